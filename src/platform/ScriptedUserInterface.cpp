@@ -1,0 +1,65 @@
+#include "platform/ScriptedUserInterface.h"
+
+namespace orvisto {
+
+namespace {
+template <class Queue>
+auto takeFront(Queue& queue, const char* what, const std::string& text) {
+    if (queue.empty()) throw TScriptedUserInterface::Unscripted(std::string("no scripted answer for ") + what + ": " + text);
+    auto value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+}  // namespace
+
+void TScriptedUserInterface::ShowMessage(const std::string& text) {
+    transcript.push_back({TInteraction::Kind::Message, text});
+}
+
+bool TScriptedUserInterface::AskYesNo(const std::string& text) {
+    transcript.push_back({TInteraction::Kind::Question, text});
+    return takeFront(yesNo, "question", text);
+}
+
+TPasswordAnswer TScriptedUserInterface::AskPassword(const std::string& caption, bool allowReadOnly) {
+    transcript.push_back({TInteraction::Kind::Password, caption + (allowReadOnly ? " [read-only allowed]" : "")});
+    TPasswordAnswer answer = takeFront(passwords, "password prompt", caption);
+    if (answer.outcome == TPasswordOutcome::ReadOnly && !allowReadOnly)
+        throw Unscripted("read-only button is not offered here: " + caption);
+    return answer;
+}
+
+std::optional<std::string> TScriptedUserInterface::AskText(const std::string& caption, const std::string& prompt,
+                                                           const std::string& initial) {
+    transcript.push_back({TInteraction::Kind::Text, caption + " | " + prompt + " | " + initial});
+    return takeFront(texts, "text input", prompt);
+}
+
+std::optional<int> TScriptedUserInterface::AskDate(const std::string& caption, int initialDay) {
+    transcript.push_back({TInteraction::Kind::Date, caption + " | " + std::to_string(initialDay)});
+    return takeFront(dates, "date dialog", caption);
+}
+
+void TScriptedUserInterface::ShowProgress(const std::string& text) {
+    transcript.push_back({TInteraction::Kind::ProgressShown, text});
+    progressVisible = true;
+}
+
+void TScriptedUserInterface::HideProgress() {
+    transcript.push_back({TInteraction::Kind::ProgressHidden, {}});
+    progressVisible = false;
+}
+
+bool TScriptedUserInterface::OpenInShell(const std::string& target) {
+    transcript.push_back({TInteraction::Kind::Shell, target});
+    return shellResult;
+}
+
+std::vector<std::string> TScriptedUserInterface::Messages() const {
+    std::vector<std::string> out;
+    for (const auto& i : transcript)
+        if (i.kind == TInteraction::Kind::Message) out.push_back(i.text);
+    return out;
+}
+
+}  // namespace orvisto

@@ -1,0 +1,63 @@
+#pragma once
+// A user who answers from a queue, for tests: every interaction is appended to the transcript with
+// its final text, and a question with no scripted answer fails loudly instead of blocking.
+
+#include "platform/UserInterface.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvisto {
+
+struct TInteraction {
+    enum class Kind { Message, Question, Password, Text, Date, ProgressShown, ProgressHidden, Shell };
+    Kind kind;
+    std::string text;
+};
+
+class TScriptedUserInterface : public TUserInterface {
+public:
+    struct Unscripted : std::logic_error {
+        using std::logic_error::logic_error;
+    };
+
+    // Answers, consumed in order by the matching kind of interaction.
+    void AnswerYesNo(bool yes) { yesNo.push_back(yes); }
+    void AnswerPassword(TPasswordOutcome outcome, std::string password = {}) {
+        passwords.push_back({outcome, std::move(password)});
+    }
+    void AnswerText(std::optional<std::string> text) { texts.push_back(std::move(text)); }
+    void AnswerDate(std::optional<int> day) { dates.push_back(day); }
+    void ShellSucceeds(bool ok) { shellResult = ok; }
+
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
+    std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override;
+    std::optional<int> AskDate(const std::string& caption, int initialDay) override;
+    void ShowProgress(const std::string& text) override;
+    void HideProgress() override;
+    bool OpenInShell(const std::string& target) override;
+
+    const std::vector<TInteraction>& Transcript() const { return transcript; }
+    // The texts of the plain messages only, in order.
+    std::vector<std::string> Messages() const;
+    bool ProgressVisible() const { return progressVisible; }
+    // True when every scripted answer was used.
+    bool AllAnswersUsed() const { return yesNo.empty() && passwords.empty() && texts.empty() && dates.empty(); }
+    void ClearTranscript() { transcript.clear(); }
+
+private:
+    std::vector<TInteraction> transcript;
+    std::deque<bool> yesNo;
+    std::deque<TPasswordAnswer> passwords;
+    std::deque<std::optional<std::string>> texts;
+    std::deque<std::optional<int>> dates;
+    bool shellResult = true;
+    bool progressVisible = false;
+};
+
+}  // namespace orvisto

@@ -1,0 +1,111 @@
+#pragma once
+// TIniFile: the INI document store for base files and the settings file. The whole file is read
+// once into one buffer; lines are kept whole, as views into that buffer until a write replaces them,
+// so loading a base of many thousand sections costs no allocation per line. Values of every section
+// except ExemptSection are deciphered in place by ApplyKey and enciphered again on write-out.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+namespace orvisto {
+
+class TUserInterface;
+
+class TIniFile {
+public:
+    // Opens and parses the file; a bare file name is taken relative to the program folder.
+    // ui receives the write-error message of a failed write-out; it may be null.
+    TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr);
+    // An empty document bound to no file, never written (for parsing bytes held in memory).
+    TIniFile();
+    ~TIniFile();  // writes the document out first, like UpdateFile
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    // Replaces the document by the parse of these bytes; Modified is cleared.
+    void LoadFromBytes(std::string bytes);
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
+    // Like ReadString without a copy; the view stays valid until the document changes.
+    std::string_view ReadView(std::string_view section, std::string_view key, std::string_view defaultValue);
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+    void RenameSection(std::string_view oldName, std::string_view newName);
+    void RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey);
+    void Clear();
+
+    // Sets the cipher key and deciphers every value outside ExemptSection.
+    void ApplyKey(const std::string& key);
+    // Sets the cipher key for the next write-out (empty: none) and marks the document modified.
+    void SetKey(const std::string& key);
+
+    // Writes the document to disk through a temporary file renamed over the old one. Returns false
+    // only when the write failed; the message has then gone to the user and Modified stays set.
+    // An unchanged or read-only document is not written and returns true.
+    bool UpdateFile();
+
+    // The bytes a write-out produces (lines enciphered as on disk).
+    std::string Serialize() const;
+    // Writes Serialize() to a device, checking every write. False on any failure.
+    bool WriteTo(QIODevice& device) const;
+
+    // Read access to the document's structure.
+    size_t SectionCount() const { return Sections.size(); }
+    const std::string& SectionName(size_t i) const { return Sections[i]; }
+    size_t LineCount(size_t section) const { return SectionLines[section].size(); }
+    std::string_view Line(size_t section, size_t line) const { return LineText(SectionLines[section][line]); }
+    // Index of the first section of that name, or -1.
+    int FindSection(std::string_view name) const;
+
+    // The fields of the store. Key changes only through ApplyKey and SetKey.
+    std::string FileName;
+    std::string Key;
+    bool Modified = false;
+    std::string Preamble;
+    size_t SectionCursor = 0;
+    size_t KeyCursor = 0;
+    std::string ExemptSection;
+    bool ReadOnly = false;
+
+private:
+    // A line is a view into buffer, or (when owned) the text ownedText[pos].
+    struct TLine {
+        uint32_t pos = 0;
+        uint32_t len = 0;  // kOwned set: pos indexes ownedText
+    };
+    static constexpr uint32_t kOwned = 0x80000000u;
+
+    std::string_view LineText(const TLine& line) const {
+        if (line.len & kOwned) return ownedText[line.pos];
+        return std::string_view(buffer.data() + line.pos, line.len);
+    }
+    void SetLine(TLine& line, std::string text);
+    void Parse();
+    size_t AppendSection(std::string_view name);
+    void InvalidateSectionIndex() { sectionIndexValid = false; }
+    bool ReportWriteError();
+
+    std::vector<std::string> Sections;
+    std::vector<std::vector<TLine>> SectionLines;
+    std::string buffer;              // the file's bytes; values deciphered in place
+    std::deque<std::string> ownedText;  // lines written since loading (stable addresses)
+    TUserInterface* ui = nullptr;
+
+    // Upper-cased section name -> index of its first section, built on the first lookup by name.
+    mutable std::unordered_map<std::string, uint32_t> sectionIndex;
+    mutable bool sectionIndexValid = false;
+};
+
+}  // namespace orvisto

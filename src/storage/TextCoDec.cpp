@@ -1,0 +1,147 @@
+#include "storage/TextCoDec.h"
+
+#include <cstring>
+
+namespace orvisto::TextCoDec {
+
+// These three tables are part of every base file written so far: never change them.
+const unsigned char kByteOrder[8] = {1, 7, 0, 5, 6, 3, 4, 2};
+const unsigned char kBitRotation[8] = {2, 1, 6, 3, 7, 5, 4, 0};
+const char kCharTable[65] = "dE2taIkXj9vTl_fPWg3woDQZBc0SA41nRUsuHLrzbC8O5yxmVKqGYpJi7eNhFM6-";
+
+namespace {
+
+struct TReverseTable {
+    unsigned char value[256];
+    TReverseTable() {
+        // A character outside the table decodes to 0.
+        std::memset(value, 0, sizeof value);
+        for (unsigned char v = 0; v < 64; ++v) value[static_cast<unsigned char>(kCharTable[v])] = v;
+    }
+};
+const TReverseTable kReverse;
+
+// Data character i is combined with the key's characters walked backwards from its last one.
+void applyKeyWalk(unsigned char* data, size_t len, std::string_view key) {
+    const size_t k = key.size();
+    size_t ki = k - 1;
+    for (size_t i = 0; i < len; ++i) {
+        data[i] ^= static_cast<unsigned char>(key[ki]);
+        ki = ki == 0 ? k - 1 : ki - 1;
+    }
+}
+
+void scrambleBlock(unsigned char* block) {
+    unsigned char reordered[8];
+    for (int j = 0; j < 8; ++j) reordered[j] = block[kByteOrder[j]];
+    for (int i = 0; i < 8; ++i) {
+        unsigned char out = 0;
+        for (int n = 0; n < 8; ++n) out |= reordered[(i + kBitRotation[n]) & 7] & (1u << n);
+        block[i] = out;
+    }
+}
+
+void unscrambleBlock(unsigned char* block) {
+    unsigned char reordered[8] = {};
+    for (int i = 0; i < 8; ++i)
+        for (int n = 0; n < 8; ++n) reordered[(i + kBitRotation[n]) & 7] |= block[i] & (1u << n);
+    for (int j = 0; j < 8; ++j) block[kByteOrder[j]] = reordered[j];
+}
+
+void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::string& out) {
+    char chars[4];
+    for (int k = 0; k < 4; ++k) {
+        const int shift = 6 - 2 * k;
+        const unsigned v = (((b0 >> shift) & 3u) << 4) | (((b1 >> shift) & 3u) << 2) | ((b2 >> shift) & 3u);
+        chars[k] = kCharTable[v];
+    }
+    out.append(chars, 4);
+}
+
+}  // namespace
+
+void encodeAppend(std::string_view text, std::string_view key, std::string& out) {
+    if (key.empty() || text.empty()) {
+        out.append(text);
+        return;
+    }
+    const size_t p8 = (8 - text.size() % 8) % 8;
+    const size_t len8 = text.size() + p8;
+    const size_t p3 = (3 - len8 % 3) % 3;
+    out.reserve(out.size() + 2 + (len8 + p3) / 3 * 4);
+    out.push_back(char('0' + p8));
+    out.push_back(char('0' + p3));
+
+    // Blocks are scrambled and combined with the key one at a time; the 3-byte groups that span
+    // block boundaries are carried over in `pending`.
+    unsigned char pending[3];
+    size_t npending = 0;
+    const size_t k = key.size();
+    size_t ki = k - 1;
+    for (size_t pos = 0; pos < len8; pos += 8) {
+        unsigned char block[8] = {};
+        const size_t take = text.size() - pos < 8 ? text.size() - pos : 8;
+        std::memcpy(block, text.data() + pos, take);
+        scrambleBlock(block);
+        for (int i = 0; i < 8; ++i) {
+            block[i] ^= static_cast<unsigned char>(key[ki]);
+            ki = ki == 0 ? k - 1 : ki - 1;
+            pending[npending++] = block[i];
+            if (npending == 3) {
+                appendGroup(pending[0], pending[1], pending[2], out);
+                npending = 0;
+            }
+        }
+    }
+    if (npending > 0) {
+        for (size_t i = npending; i < 3; ++i) pending[i] = 0;  // fillers, not combined with the key
+        appendGroup(pending[0], pending[1], pending[2], out);
+    }
+}
+
+std::string encode(std::string_view text, std::string_view key) {
+    std::string out;
+    encodeAppend(text, key, out);
+    return out;
+}
+
+size_t decodeInPlace(char* data, size_t len, std::string_view key) {
+    if (key.empty() || len < 2) return len;
+    if ((len - 2) % 4 != 0) return len;
+    if (data[0] < '0' || data[0] > '9' || data[1] < '0' || data[1] > '9') return len;
+    const size_t p8 = size_t(data[0] - '0');
+    const size_t p3 = size_t(data[1] - '0');
+
+    // Four characters become three bytes; the output never overtakes the input, so this works over
+    // the same memory.
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    const size_t groups = (len - 2) / 4;
+    size_t n = 0;
+    for (size_t g = 0; g < groups; ++g) {
+        const unsigned char* c = bytes + 2 + 4 * g;
+        unsigned char b0 = 0, b1 = 0, b2 = 0;
+        for (int k = 0; k < 4; ++k) {
+            const unsigned v = kReverse.value[c[k]];
+            const int shift = 6 - 2 * k;
+            b0 |= static_cast<unsigned char>(((v >> 4) & 3u) << shift);
+            b1 |= static_cast<unsigned char>(((v >> 2) & 3u) << shift);
+            b2 |= static_cast<unsigned char>((v & 3u) << shift);
+        }
+        bytes[n++] = b0;
+        bytes[n++] = b1;
+        bytes[n++] = b2;
+    }
+    n = p3 <= n ? n - p3 : 0;
+    applyKeyWalk(bytes, n, key);
+    for (size_t pos = 0; pos + 8 <= n; pos += 8) unscrambleBlock(bytes + pos);
+    n = p8 <= n ? n - p8 : 0;
+    return n;
+}
+
+std::string decode(std::string_view text, std::string_view key) {
+    std::string out(text);
+    out.resize(decodeInPlace(out.data(), out.size(), key));
+    return out;
+}
+
+}  // namespace orvisto::TextCoDec

@@ -1,0 +1,469 @@
+#include "platform/Paths.h"
+#include "platform/ScriptedUserInterface.h"
+#include "storage/MyIniFiles.h"
+#include "storage/TextCoDec.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace orvisto;
+using namespace orvisto::test;
+
+namespace {
+
+std::string parsed(std::string bytes) {
+    TIniFile ini;
+    ini.LoadFromBytes(std::move(bytes));
+    return ini.Serialize();
+}
+
+// Every section with its lines, as "[name]" and "line" entries, erased sections included.
+std::vector<std::string> structure(const TIniFile& ini) {
+    std::vector<std::string> out;
+    for (size_t s = 0; s < ini.SectionCount(); ++s) {
+        out.push_back("[" + ini.SectionName(s) + "]");
+        for (size_t l = 0; l < ini.LineCount(s); ++l) out.emplace_back(ini.Line(s, l));
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- Parsing ------------------------------------------------------------------------------------------
+
+TEST(IniParse, FixtureKeepsOnlySectionsAndKeyLinesWhole) {
+    TIniFile ini(Fixture("ini/odd-layout.ini"), true);
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{
+                                  "[Common]", "BaseName = My discs", "LastID=00012",
+                                  "[ Common ]", "BaseName=blanks inside the brackets", "lost=after empty header",
+                                  "[Format]", "Cols=5", "Col0=0", "Expr=a=b",
+                                  "[Common]", "BaseName=duplicate section"}));
+    EXPECT_FALSE(ini.Modified);
+}
+
+TEST(IniParse, LineRules) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string serialized;
+    };
+    const Case cases[] = {
+        {"empty file", "", ""},
+        {"only comments", "; x=1\r\n;[A]\r\n", ""},
+        {"lines before a header are lost", "a=1\r\n[S]\r\nb=2\r\n", "[S]\r\nb=2\r\n\r\n"},
+        {"a run of breaks is one break", "[S]\r\n\r\n\n\r\rk=v\r\n", "[S]\r\nk=v\r\n\r\n"},
+        {"lone CR and LF end lines", "[S]\rk=v\nj=w", "[S]\r\nk=v\r\nj=w\r\n\r\n"},
+        {"control characters trimmed", "\t [S] \x01\r\n\tk = v \t\r\n", "[S]\r\nk = v\r\n\r\n"},
+        {"one-character lines and lone = ignored", "[S]\r\nx\r\n=\r\nk=\r\n", "[S]\r\nk=\r\n\r\n"},
+        {"line without = ignored", "[S]\r\nnothing\r\nk=v\r\n", "[S]\r\nk=v\r\n\r\n"},
+        {"empty header ignored, lines go on", "[S]\r\na=1\r\n[]\r\nb=2\r\n", "[S]\r\na=1\r\nb=2\r\n\r\n"},
+        {"section without lines not written", "[A]\r\n[B]\r\nk=v\r\n", "[B]\r\nk=v\r\n\r\n"},
+        {"duplicates kept", "[S]\r\nk=1\r\nk=2\r\n[S]\r\nk=3\r\n", "[S]\r\nk=1\r\nk=2\r\n\r\n[S]\r\nk=3\r\n\r\n"},
+        {"bracket line inside is a key when it has =", "[S]\r\n[x=y\r\n", "[S]\r\n[x=y\r\n\r\n"},
+        {"UTF-8 kept byte for byte", "[Диски]\r\nИмя=Ёжик в тумане\r\n", "[Диски]\r\nИмя=Ёжик в тумане\r\n\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsed(c.input), c.serialized) << c.name;
+}
+
+// ---- Reading -------------------------------------------------------------------------------------------
+
+TEST(IniRead, NamesTrimmedValuesNot) {
+    TIniFile ini;
+    ini.LoadFromBytes("[Common]\r\n  BaseName = My discs\r\nLastID=00012\r\nExpr=a=b\r\nEmpty=\r\n"
+                      "[ Common ]\r\nBaseName=blanks\r\n[Диски]\r\nключ=значение\r\n");
+    struct Case {
+        const char *section, *key, *expected;
+    };
+    const Case cases[] = {
+        {"Common", "BaseName", " My discs"},  // the name part is trimmed for reading, the value is not
+        {"common", "lastid", "00012"},        // sections and keys without regard to case
+        {"Common", "Expr", "a=b"},            // the value holds everything after the first "="
+        {"Common", "Empty", ""},              // present but empty: not the default
+        {"Common", "Missing", "default"},
+        {"Nowhere", "BaseName", "default"},
+        {" Common ", "BaseName", "blanks"},   // blanks inside brackets are part of the name
+        {"ДИСКИ", "КЛЮЧ", "значение"},        // full Unicode upper-casing
+    };
+    for (const auto& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+}
+
+TEST(IniRead, IntegersAndBooleans) {
+    TIniFile ini;
+    ini.LoadFromBytes("[S]\r\nplain=12\r\nkey=00012\r\nneg=-7\r\nbad=12a\r\nblank= 12\r\nhuge=99999999999\r\n"
+                      "five=5\r\nzero=0\r\nhex=$1F\r\n");
+    struct Case {
+        const char* key;
+        int32_t expected;
+    };
+    const Case ints[] = {{"plain", 12}, {"key", 12}, {"neg", -7}, {"bad", -1}, {"blank", -1},
+                         {"huge", -1}, {"missing", -1}, {"hex", -1}};
+    for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger("S", c.key, -1), c.expected) << c.key;
+    EXPECT_TRUE(ini.ReadBool("S", "five", false));
+    EXPECT_FALSE(ini.ReadBool("S", "zero", true));
+    EXPECT_TRUE(ini.ReadBool("S", "bad", true));
+    EXPECT_FALSE(ini.ReadBool("S", "missing", false));
+}
+
+TEST(IniRead, CursorsSearchForwardFromTheLastReadAndWrap) {
+    TIniFile ini;
+    ini.LoadFromBytes("[A]\r\nk=first A\r\n[B]\r\nk=B\r\n[A]\r\nk=second A\r\nk=second A again\r\n");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "first A");
+    EXPECT_EQ(ini.SectionCursor, 0u);
+    EXPECT_EQ(ini.ReadString("B", "k", ""), "B");
+    EXPECT_EQ(ini.SectionCursor, 1u);
+    // From B the search goes forward, so it meets the second [A] before wrapping to the first.
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "second A");
+    EXPECT_EQ(ini.SectionCursor, 2u);
+    EXPECT_EQ(ini.KeyCursor, 0u);
+    // Within the section the key search starts at the key cursor too.
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "second A");
+    EXPECT_EQ(ini.ReadString("B", "missing", "d"), "d");
+    EXPECT_EQ(ini.SectionCursor, 1u);
+    EXPECT_EQ(ini.KeyCursor, 0u);
+}
+
+TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
+    std::string bytes;
+    for (int r = 1; r <= 50; ++r) {
+        bytes += "[" + std::to_string(r) + "]\r\n";
+        for (int k = 0; k < 4; ++k) bytes += "K" + std::to_string(k) + "=" + std::to_string(r * 10 + k) + "\r\n";
+    }
+    TIniFile ini;
+    ini.LoadFromBytes(bytes);
+    for (int r = 1; r <= 50; ++r)
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(ini.ReadInteger(std::to_string(r), "K" + std::to_string(k), -1), r * 10 + k);
+            ASSERT_EQ(ini.SectionCursor, size_t(r - 1));
+            ASSERT_EQ(ini.KeyCursor, size_t(k));
+        }
+}
+
+// ---- Changing the document -----------------------------------------------------------------------------
+
+TEST(IniWrite, ReplacingKeepsTheStoredSpellingAndAppendsWhatIsNew) {
+    TIniFile ini;
+    ini.LoadFromBytes("[Common]\r\nLastID=00012\r\nName = x\r\n");
+    ini.WriteString("common", "LastId", "13");
+    ini.WriteString("Common", "Name", "y");  // the untrimmed stored name part "Name " differs: appended
+    ini.WriteInteger("Format", "Cols", -5);
+    ini.WriteBool("Format", "SortBack", true);
+    EXPECT_TRUE(ini.Modified);
+    EXPECT_EQ(ini.Serialize(), "[Common]\r\nLastID=13\r\nName = x\r\nName=y\r\n\r\n"
+                               "[Format]\r\nCols=-5\r\nSortBack=1\r\n\r\n");
+    EXPECT_EQ(ini.ReadString("Common", "Name", ""), " x");  // reading finds the first trimmed match
+}
+
+TEST(IniWrite, WritingDoesNotMoveTheCursors) {
+    TIniFile ini;
+    ini.LoadFromBytes("[A]\r\na=1\r\nb=2\r\n[B]\r\nc=3\r\n");
+    ini.ReadString("A", "b", "");
+    ini.WriteString("B", "c", "4");
+    ini.WriteString("C", "d", "5");
+    EXPECT_EQ(ini.SectionCursor, 0u);
+    EXPECT_EQ(ini.KeyCursor, 1u);
+}
+
+TEST(IniWrite, EraseDeleteRenameAndClear) {
+    TIniFile ini;
+    ini.LoadFromBytes("[A]\r\nk=1\r\n[B]\r\nonly=1\r\n[C]\r\nx=1\r\ny=2\r\n[A]\r\nk=dup\r\n");
+
+    ini.DeleteKey("b", "ONLY");
+    EXPECT_FALSE(ini.Modified) << "DeleteKey does not touch Modified";
+    EXPECT_EQ(ini.ReadString("B", "only", "gone"), "gone");
+
+    ini.RenameKey("C", "x", "renamed");
+    ini.RenameSection("C", "D");
+    EXPECT_FALSE(ini.Modified);
+    EXPECT_EQ(ini.ReadString("D", "renamed", ""), "1");
+
+    ini.EraseSection("A");  // only the first [A]
+    EXPECT_TRUE(ini.Modified);
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "dup");
+    ini.WriteString("A", "new", "v");  // goes to the remaining [A]
+    ini.EraseSection("A");
+    ini.WriteString("A", "k", "again");  // no [A] left: a new section at the end
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[]", "[B]", "", "[D]", "renamed=1", "y=2", "[]", "[A]", "k=again"}));
+    // A section whose only line was deleted is written as a header directly followed by the next one.
+    EXPECT_EQ(ini.Serialize(), "[B]\r\n[D]\r\nrenamed=1\r\ny=2\r\n\r\n[A]\r\nk=again\r\n\r\n");
+
+    ini.Modified = false;
+    ini.Clear();
+    EXPECT_FALSE(ini.Modified);
+    EXPECT_EQ(ini.SectionCount(), 0u);
+    EXPECT_EQ(ini.ReadString("A", "k", "none"), "none");
+}
+
+TEST(IniWrite, DeletedLineKeepsItsPlaceAndOthersStayReadable) {
+    TIniFile ini;
+    ini.LoadFromBytes("[S]\r\na=1\r\nb=2\r\nc=3\r\n");
+    ini.DeleteKey("S", "b");
+    ini.WriteString("S", "b", "new");
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[S]", "a=1", "", "c=3", "b=new"}));
+    EXPECT_EQ(ini.ReadString("S", "c", ""), "3");
+}
+
+// ---- Files ---------------------------------------------------------------------------------------------
+
+TEST(IniFile, OpeningMissingAndEmptyFiles) {
+    TTempFolder dir;
+    const std::string missing = dir.File("missing.ini");
+    {
+        TIniFile ini(missing, true);
+        EXPECT_TRUE(ini.ReadOnly);
+    }
+    EXPECT_FALSE(FileExists(missing)) << "read-only opening leaves the disk untouched";
+    {
+        TIniFile ini(missing, false);
+        EXPECT_FALSE(ini.ReadOnly);
+        EXPECT_FALSE(FileExists(missing)) << "the file created to test writability is empty and deleted";
+    }
+    EXPECT_FALSE(FileExists(missing)) << "nothing written for a document without changes";
+
+    const std::string empty = dir.File("empty.ini");
+    WriteFileBytes(empty, "");
+    {
+        TIniFile ini(empty, false);
+        EXPECT_EQ(ini.SectionCount(), 0u);
+    }
+    EXPECT_FALSE(FileExists(empty));
+}
+
+TEST(IniFile, BareFileNameIsInTheProgramFolder) {
+    TTempFolder dir;
+    SetProgramFolder(dir.Path());
+    WriteFileBytes(dir.File("Bare.ini"), "[S]\r\nk=v\r\n");
+    {
+        TIniFile ini("Bare.ini", true);
+        EXPECT_EQ(ini.FileName, dir.File("Bare.ini"));
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
+    }
+    SetProgramFolder("");
+}
+
+TEST(IniFile, WriteOutProducesTheLayoutAndKeepsModified) {
+    TTempFolder dir;
+    const std::string path = dir.File("base.ovb");
+    WriteFileBytes(path, "; comment\n[Common]\nBaseName=Old\n\n[Format]\nCols=3\n");
+    {
+        TIniFile ini(path, false);
+        ini.WriteString("Common", "BaseName", "Новая");
+        EXPECT_TRUE(ini.UpdateFile());
+        EXPECT_TRUE(ini.Modified) << "Modified stays set after a successful write-out";
+        EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=Новая\r\n\r\n[Format]\r\nCols=3\r\n\r\n");
+        ini.WriteString("Format", "Cols", "4");
+    }  // destroying writes out again
+    EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=Новая\r\n\r\n[Format]\r\nCols=4\r\n\r\n");
+    EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
+}
+
+TEST(IniFile, UnchangedDocumentDoesNotTouchTheDisk) {
+    TTempFolder dir;
+    const std::string path = dir.File("base.ovb");
+    WriteFileBytes(path, "[S]\nk=v\n");
+    TIniFile ini(path, false);
+    ::unlink(path.c_str());
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST(IniFile, DocumentWithoutSectionsClearsModifiedAndWritesNothing) {
+    TTempFolder dir;
+    const std::string path = dir.File("base.ovb");
+    WriteFileBytes(path, "[S]\nk=v\n");
+    TIniFile ini(path, false);
+    ini.EraseSection("S");
+    ini.Clear();
+    ini.Modified = true;
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(ini.Modified);
+    EXPECT_EQ(ReadFileBytes(path), "[S]\nk=v\n");
+}
+
+TEST(IniFile, WriteOutKeepsTheFilePermissions) {
+    TTempFolder dir;
+    const std::string path = dir.File("private.ovb");
+    WriteFileBytes(path, "[S]\nk=v\n");
+    ::chmod(path.c_str(), 0600);
+    {
+        TIniFile ini(path, false);
+        ini.WriteString("S", "k", "w");
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// ---- Cipher hook ---------------------------------------------------------------------------------------
+
+TEST(IniCipher, ValuesOutsideTheExemptSectionAreCipheredOnDiskAndPlainInMemory) {
+    TTempFolder dir;
+    const std::string path = dir.File("protected.ovb");
+    WriteFileBytes(path, "[Common]\r\nPassword=1\r\n[00001]\r\nCol0=Ёжик\r\nEmpty=\r\n");
+    {
+        TIniFile ini(path, false);
+        ini.ExemptSection = "Common";
+        ini.SetKey("секрет");
+        EXPECT_TRUE(ini.Modified);
+    }
+    const std::string onDisk = ReadFileBytes(path);
+    EXPECT_NE(onDisk.find("Password=1\r\n"), std::string::npos);
+    EXPECT_EQ(onDisk.find("Ёжик"), std::string::npos);
+    const std::string cipheredValue = TextCoDec::encode("Ёжик", "секрет");
+    EXPECT_NE(onDisk.find("Col0=" + cipheredValue + "\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find("Empty=\r\n"), std::string::npos) << "an empty value stays empty";
+
+    TIniFile reopened(path, true);
+    reopened.ExemptSection = "common";
+    EXPECT_EQ(reopened.ReadString("00001", "Col0", ""), cipheredValue);
+    reopened.ApplyKey("секрет");
+    EXPECT_FALSE(reopened.Modified);
+    EXPECT_EQ(reopened.ReadString("00001", "Col0", ""), "Ёжик");
+    EXPECT_EQ(reopened.ReadString("Common", "Password", ""), "1");
+}
+
+TEST(IniCipher, PlainValuesWithoutCipherShapeSurviveApplyKey) {
+    TIniFile ini;
+    ini.LoadFromBytes("[S]\r\nfive=12345\r\nword=hello\r\ndigits=123456\r\n");
+    ini.ApplyKey("k");
+    EXPECT_EQ(ini.ReadString("S", "five", ""), "12345");
+    EXPECT_EQ(ini.ReadString("S", "word", ""), "hello");
+    EXPECT_NE(ini.ReadString("S", "digits", ""), "123456") << "six digits have the ciphered shape";
+}
+
+TEST(IniCipher, ChangedLinesAreDecipheredToo) {
+    TIniFile ini;
+    ini.LoadFromBytes("[S]\r\nk=x\r\n");
+    ini.WriteString("S", "k", TextCoDec::encode("changed", "key"));
+    ini.ApplyKey("key");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
+}
+
+// ---- Write failures ------------------------------------------------------------------------------------
+
+namespace {
+
+class FailAfterDevice : public QIODevice {
+public:
+    explicit FailAfterDevice(qint64 limit) : limit(limit) { open(QIODevice::WriteOnly); }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 len) override {
+        if (written + len > limit) return -1;
+        written += len;
+        return len;
+    }
+
+private:
+    qint64 limit;
+};
+
+struct WriteFailure : ::testing::Test {
+    TTempFolder dir;
+    std::string path = dir.File("base.ovb");
+    const std::string original = "[Common]\r\nBaseName=Old\r\n\r\n";
+    TScriptedUserInterface ui;
+
+    void SetUp() override {
+        WriteFileBytes(path, original);
+        ::chown(path.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    }
+    void ExpectFailedAndIntact(TIniFile& ini) {
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Write error to file " + path});
+        EXPECT_TRUE(ini.Modified);
+        EXPECT_EQ(ReadFileBytes(path), original);
+        ui.ClearTranscript();
+    }
+};
+
+}  // namespace
+
+TEST_F(WriteFailure, DeviceFailingPartWay) {
+    TIniFile ini(path, false, &ui);
+    ini.WriteString("Common", "BaseName", std::string(5000, 'x'));
+    FailAfterDevice device(100);
+    EXPECT_FALSE(ini.WriteTo(device));
+    FailAfterDevice roomy(1 << 20);
+    EXPECT_TRUE(ini.WriteTo(roomy));
+    EXPECT_EQ(roomy.written, qint64(ini.Serialize().size()));
+}
+
+TEST_F(WriteFailure, FileLayerFailingAfterSomeBytes) {
+    TIniFile ini(path, false, &ui);
+    ini.WriteString("Common", "BaseName", std::string(3u << 20, 'x'));  // several chunks of writing
+    {
+        // The kernel refuses to let any file grow beyond 64 KB: the write fails part way.
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        ExpectFailedAndIntact(ini);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    // The failed temporary file is left; the next write-out takes one more "~" and succeeds.
+    EXPECT_TRUE(FileExists(dir.File("~tmpini.tmp")));
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(FileExists(dir.File("~~tmpini.tmp")));
+    EXPECT_EQ(ReadFileBytes(path).size(), ini.Serialize().size());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(WriteFailure, ReadOnlyFolder) {
+    ::chmod(dir.Path().c_str(), 0555);
+    {
+        TScopedUnprivileged unprivileged;
+        TIniFile ini(path, false, &ui);
+        ASSERT_FALSE(ini.ReadOnly) << "the file itself is writable";
+        ini.WriteString("Common", "BaseName", "New");
+        ExpectFailedAndIntact(ini);
+        ExpectFailedAndIntact(ini);  // every later write-out tries again, and fails the same way
+    }
+    ::chmod(dir.Path().c_str(), 0777);
+}
+
+TEST_F(WriteFailure, TemporaryNameAlreadyTaken) {
+    WriteFileBytes(dir.File("~tmpini.tmp"), "someone else's");
+    WriteFileBytes(dir.File("~~tmpini.tmp"), "and another");
+    {
+        TIniFile ini(path, false, &ui);
+        ini.WriteString("Common", "BaseName", "New");
+        EXPECT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=New\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("~tmpini.tmp")), "someone else's");
+    EXPECT_EQ(ReadFileBytes(dir.File("~~tmpini.tmp")), "and another");
+    EXPECT_FALSE(FileExists(dir.File("~~~tmpini.tmp")));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(WriteFailure, FileThatCanOnlyBeReadIsNeverWritten) {
+    ::chmod(path.c_str(), 0444);
+    TScopedUnprivileged unprivileged;
+    TIniFile ini(path, false, &ui);
+    EXPECT_TRUE(ini.ReadOnly);
+    EXPECT_EQ(ini.ReadString("Common", "BaseName", ""), "Old");
+    ini.WriteString("Common", "BaseName", "New");
+    EXPECT_TRUE(ini.UpdateFile()) << "a read-only document is silently not written";
+    EXPECT_TRUE(ini.Modified);
+    EXPECT_TRUE(ui.Transcript().empty());
+    EXPECT_EQ(ReadFileBytes(path), original);
+}
+
+TEST_F(WriteFailure, ReadOnlyFlagNeverWrites) {
+    {
+        TIniFile ini(path, true, &ui);
+        ini.WriteString("Common", "BaseName", "New");
+    }
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_TRUE(ui.Transcript().empty());
+}

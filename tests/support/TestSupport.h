@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by the test programs: temporary folders, files, and a way to lose root's
+// privileges for a moment so that permission failures are real even when tests run as root.
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace orvisto::test {
+
+// A temporary folder that every user may enter and write, removed at the end of the test.
+class TTempFolder {
+public:
+    TTempFolder();
+    std::string Path() const { return dir.path().toStdString(); }
+    std::string File(const std::string& name) const { return Path() + "/" + name; }
+
+private:
+    QTemporaryDir dir;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// While alive, file permissions are checked as an ordinary user: when the process runs as root its
+// effective user becomes "nobody" (the saved user stays root, so the destructor takes it back).
+class TScopedUnprivileged {
+public:
+    TScopedUnprivileged();
+    ~TScopedUnprivileged();
+    TScopedUnprivileged(const TScopedUnprivileged&) = delete;
+    TScopedUnprivileged& operator=(const TScopedUnprivileged&) = delete;
+    // The user id files must belong to for the unprivileged user to own them.
+    static unsigned UserId();
+
+private:
+    bool dropped = false;
+};
+
+// Path of a file under tests/fixtures.
+std::string Fixture(const std::string& relative);
+
+}  // namespace orvisto::test
