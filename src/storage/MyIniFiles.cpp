@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
+#include "storage/SafeFile.h"
 #include "storage/TextCoDec.h"
 
 #include <QFile>
@@ -26,11 +27,6 @@ std::string_view namePart(std::string_view line) {
 
 bool hasEquals(std::string_view line) { return line.find('=') != std::string_view::npos; }
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 bool pathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -50,13 +46,6 @@ bool readAll(int fd, std::string& out) {
         got += size_t(n);
     }
     return got == out.size();
-}
-
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -388,39 +377,8 @@ bool TIniFile::ReportWriteError() {
 bool TIniFile::UpdateFile() {
     if (Sections.empty()) Modified = false;
     if (!Modified || ReadOnly) return true;
-
-    const std::string folder = folderOf(FileName);
-    std::string tempName = "~tmpini.tmp";
-    while (pathExists(folder + "/" + tempName)) tempName = "~" + tempName;
-    const std::string tempPath = folder + "/" + tempName;
-
-    // The new file takes the old one's permissions, so saving never changes who may read a base.
-    struct stat st;
-    const bool hadOld = ::stat(FileName.c_str(), &st) == 0;
-
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return ReportWriteError();
-    {
-        QFile temp;
-        if (!temp.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
-            ::close(fd);
-            return ReportWriteError();
-        }
-        const bool written = WriteTo(temp) && temp.flush();
-        temp.close();
-        if (!written) {
-            ::close(fd);
-            return ReportWriteError();
-        }
-    }
-    if ((hadOld && ::fchmod(fd, st.st_mode & 07777) != 0) || ::fsync(fd) != 0) {
-        ::close(fd);
+    if (!WriteFileAtomically(FileName, [this](QIODevice& device) { return WriteTo(device); }))
         return ReportWriteError();
-    }
-    if (::close(fd) != 0) return ReportWriteError();
-    // One step: the old file is replaced, never deleted first, so a failure leaves it intact.
-    if (::rename(tempPath.c_str(), FileName.c_str()) != 0) return ReportWriteError();
-    syncFolder(folder);
     return true;
 }
 
