@@ -1,0 +1,198 @@
+#include "settings/LanguageTexts.h"
+
+#include "platform/Paths.h"
+#include "platform/TextUtils.h"
+
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace orvisto {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+struct TEntryLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+bool IsHeading(std::string_view line) {
+    static constexpr std::string_view heading = "$HDR$";
+    if (line.size() < heading.size()) return false;
+    for (size_t i = 0; i < heading.size(); ++i) {
+        char c = line[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != heading[i]) return false;
+    }
+    return true;
+}
+
+// The key and value of one line, or nothing for empty, comment, heading and malformed lines.
+std::optional<TEntryLine> ParseLine(std::string_view raw) {
+    const std::string_view line = TrimView(raw);
+    if (line.empty() || line.front() == ';' || IsHeading(line)) return std::nullopt;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0 || eq + 1 == line.size()) return std::nullopt;
+    return TEntryLine{TrimView(line.substr(0, eq)), TrimView(line.substr(eq + 1))};
+}
+
+// Calls visit for every entry line in file order until it returns false. Lines end at LF; a CR
+// before it falls to the trim. A byte-order mark left by another editor is skipped.
+template <typename Visit> void ForEachEntry(std::string_view bytes, Visit visit) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end);
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+        if (const auto entry = ParseLine(line))
+            if (!visit(*entry)) return;
+    }
+}
+
+std::optional<std::string> ReadLanguageFile(const std::string& fileName) {
+    if (fileName.empty()) return std::nullopt;
+    QFile file(QString::fromStdString(ProgramFolder() + "languages/" + fileName));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return bytes.toStdString();
+}
+
+bool EqualsAsciiNoCase(std::string_view text, size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char a = text[at + i], b = word[i];
+        if (a >= 'a' && a <= 'z') a = char(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = char(b - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Every occurrence of placeholder (ASCII letters, case ignored) replaced by value, left to right;
+// the inserted value is not searched again. A UTF-8 text never holds ASCII bytes inside a multi-byte
+// character, so matching bytes is safe.
+std::string ReplacePlaceholder(const std::string& text, std::string_view placeholder,
+                               std::string_view value) {
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        if (EqualsAsciiNoCase(text, at, placeholder)) {
+            out.append(text, copied, at - copied);
+            out.append(value);
+            at += placeholder.size();
+            copied = at;
+        } else {
+            ++at;
+        }
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
+std::string LineBreaksToCR(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\r';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// A record name of more than two characters stands in double quotes; a name that starts with a line
+// break (a list of marked records) keeps the break in front of the opening quote.
+std::string QuotedRecordName(std::string_view name) {
+    if (CodePointCount(name) <= 2) return std::string(name);
+    std::string out;
+    out.reserve(name.size() + 2);
+    if (IsLineBreak(name[0]) && IsLineBreak(name[1])) {
+        out.append(name.substr(0, 2));
+        out += '"';
+        out.append(name.substr(2));
+    } else {
+        out += '"';
+        out.append(name);
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
+void TLanguageTexts::Clear() {
+    entries.clear();
+    firstOfKey.clear();
+}
+
+void TLanguageTexts::Append(std::string key, std::string value) {
+    firstOfKey.try_emplace(UpperText(key), entries.size());
+    entries.push_back({std::move(key), std::move(value)});
+}
+
+const std::string* TLanguageTexts::Find(std::string_view key) const {
+    const auto it = firstOfKey.find(UpperText(key));
+    return it == firstOfKey.end() ? nullptr : &entries[it->second].value;
+}
+
+TLanguageTexts& LanguageTexts() {
+    static TLanguageTexts texts;
+    return texts;
+}
+
+void LoadLanguageFromBytes(std::string_view bytes) {
+    TLanguageTexts& texts = LanguageTexts();
+    texts.Clear();
+    ForEachEntry(bytes, [&texts](const TEntryLine& entry) {
+        texts.Append(std::string(entry.key), std::string(entry.value));
+        return true;
+    });
+}
+
+void LoadLanguage(const std::string& fileName) {
+    const auto bytes = ReadLanguageFile(fileName);
+    LoadLanguageFromBytes(bytes ? std::string_view(*bytes) : std::string_view());
+}
+
+TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes) {
+    TLanguageHeader header;
+    ForEachEntry(bytes, [&header](const TEntryLine& entry) {
+        if (SameText(entry.key, "LanguageName"))
+            header.languageName = std::string(entry.value);
+        else if (SameText(entry.key, "Copyright"))
+            header.copyright = std::string(entry.value);
+        return header.languageName.empty() || header.copyright.empty();
+    });
+    header.isLanguage = !header.languageName.empty() && !header.copyright.empty();
+    return header;
+}
+
+TLanguageHeader ReadLanguageHeader(const std::string& fileName) {
+    const auto bytes = ReadLanguageFile(fileName);
+    return bytes ? ReadLanguageHeaderFromBytes(*bytes) : TLanguageHeader{};
+}
+
+std::string LangText(std::string_view key, std::string_view baseFile, std::string_view recName,
+                     std::string_view user, std::string_view date) {
+    const std::string* value = LanguageTexts().Find(key);
+    std::string text = value && !TrimView(*value).empty() ? *value : std::string(key);
+    text = LineBreaksToCR(text);
+    text = ReplacePlaceholder(text, "%BaseFile%", baseFile);
+    text = ReplacePlaceholder(text, "%Date%", date);
+    text = ReplacePlaceholder(text, "%RecName%", QuotedRecordName(recName));
+    text = ReplacePlaceholder(text, "%User%", user);
+    return text;
+}
+
+} // namespace orvisto

@@ -1,0 +1,61 @@
+#pragma once
+// The texts of the current language: loading a language file from the program's languages/ folder,
+// reading a language file's header, and LangText, the one lookup every window and message uses.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orvisto {
+
+struct TLanguageEntry {
+    std::string key;   // trimmed, as written in the file
+    std::string value; // trimmed; never empty for an entry read from a file
+};
+
+// The entries of the current language in file order, duplicates included. A lookup finds the first
+// entry of a key, compared without regard to case.
+class TLanguageTexts {
+public:
+    void Clear();
+    void Append(std::string key, std::string value);
+    // The value of the first entry whose key equals key without regard to case; null when none.
+    const std::string* Find(std::string_view key) const;
+    const std::vector<TLanguageEntry>& Entries() const { return entries; }
+    bool Empty() const { return entries.empty(); }
+    std::size_t Size() const { return entries.size(); }
+
+private:
+    std::vector<TLanguageEntry> entries;
+    std::unordered_map<std::string, std::size_t> firstOfKey; // upper-cased key -> entry index
+};
+
+// The one program-wide table, empty until a language is loaded.
+TLanguageTexts& LanguageTexts();
+
+// Makes the named file of the languages/ folder the current language. The table is emptied first; a
+// missing or unreadable file leaves it empty, without a message.
+void LoadLanguage(const std::string& fileName);
+// The same from the bytes of a language file.
+void LoadLanguageFromBytes(std::string_view bytes);
+
+struct TLanguageHeader {
+    bool isLanguage = false; // both header values are present and non-empty
+    std::string languageName;
+    std::string copyright;
+};
+
+// The header of the named file of the languages/ folder; a missing file gives no language file.
+TLanguageHeader ReadLanguageHeader(const std::string& fileName);
+// The same from the bytes of a language file.
+TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes);
+
+// The text of key in the current language with its placeholders filled: the key itself when the
+// language has no text for it, "\n" turned into a carriage return, then %BaseFile%, %Date%, %RecName%
+// (a name longer than two characters in double quotes) and %User% replaced, case ignored.
+std::string LangText(std::string_view key, std::string_view baseFile = {}, std::string_view recName = {},
+                     std::string_view user = {}, std::string_view date = {});
+
+} // namespace orvisto

@@ -1,0 +1,223 @@
+// The language files shipped in data/languages: each is a language file in the stored form, and
+// each has a text for every key the program asks for, with the placeholders its caller fills.
+#include "TestSupport.h"
+
+#include "platform/Paths.h"
+#include "platform/TextUtils.h"
+#include "settings/LanguageKeys.h"
+#include "settings/LanguageTexts.h"
+
+#include <QDir>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvisto {
+namespace {
+
+const std::string kDataFolder = ORVISTO_SOURCE_DIR "/data";
+const std::string kLanguagesFolder = kDataFolder + "/languages";
+
+// Placeholders each text must carry, because the window or message that shows it fills them. A key
+// not listed must carry none: a placeholder its caller does not fill would just vanish.
+const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
+    static const std::map<std::string, std::set<std::string>> table = {
+        {"MessageBaseNotFound", {"%BaseFile%"}},
+        {"MessageOldBaseFormat", {"%BaseFile%"}},
+        {"MessageOldProgramVersion", {"%BaseFile%"}},
+        {"MessageBaseCorrupt", {"%BaseFile%"}},
+        {"MessageBaseProtected", {"%BaseFile%"}},
+        {"MessageNoCreate", {"%BaseFile%"}},
+        {"MessageBaseNotSaved", {"%BaseFile%"}},
+        {"PasswordFormCaption", {"%BaseFile%"}},
+        {"FilterFormCaption", {"%BaseFile%"}},
+        {"LogFormCaption", {"%BaseFile%"}},
+        {"CopyToFormCaption", {"%BaseFile%"}},
+        {"CopytoFormLabel", {"%BaseFile%"}},
+        {"MessageDictRecordIsUsed", {"%BaseFile%", "%RecName%"}},
+        {"PictureViewFormCaption", {"%RecName%"}},
+        {"InfoFormCaption", {"%RecName%"}},
+        {"SvodkaFormCaption", {"%RecName%"}},
+        {"MessageDoubleNames", {"%RecName%"}},
+        {"MessageDeleteRecord", {"%RecName%"}},
+        {"MessageDeleteDictRecord", {"%RecName%"}},
+        {"MessageNotDebt", {"%RecName%"}},
+        {"MessageNotDebtNoMail", {"%RecName%"}},
+        {"LogNewRecordAction", {"%RecName%"}},
+        {"LogEditRecordAction", {"%RecName%"}},
+        {"LogKillRecordAction", {"%RecName%"}},
+        {"LogDebtRecordAction", {"%RecName%", "%User%"}},
+        {"LogReturnRecordAction", {"%RecName%", "%User%"}},
+        {"MessageDebtRequest", {"%RecName%", "%User%"}},
+        {"MessageReturnRequest", {"%RecName%", "%User%"}},
+        {"MessageNoDeleteDebt", {"%RecName%", "%Date%", "%User%"}},
+        {"MessageAlreadyDebt", {"%RecName%", "%Date%", "%User%"}},
+        {"DolgMailReminding", {"%RecName%", "%Date%"}},
+        {"MessageAnotherOwner", {"%User%"}},
+        {"MessageStateOwner", {"%User%"}},
+        {"DolgMailRequestHeader", {"%User%"}},
+        {"DolgMailGreeting", {"%User%"}},
+        {"MessageStateDebt", {"%Date%", "%User%"}},
+        {"MessageStateNew", {"%Date%"}},
+        {"MessageIncorrectDate", {"%Date%"}},
+        {"MessageImportedRecords", {"%Date%"}},
+        {"MessageRecordsCopied", {"%Date%"}},
+        {"DolgMailSubject", {"%Date%"}},
+        {"MessageBaseState", {"%ALL%", "%SHOW%", "%DEBT%"}},
+    };
+    return table;
+}
+
+const std::vector<std::string> kKnownPlaceholders = {"%BaseFile%", "%Date%", "%RecName%", "%User%",
+                                                     "%ALL%",      "%SHOW%", "%DEBT%"};
+
+std::set<std::string> PlaceholdersIn(const std::string& text) {
+    const std::string upper = UpperText(text);
+    std::set<std::string> found;
+    for (const std::string& p : kKnownPlaceholders)
+        if (upper.find(UpperText(p)) != std::string::npos) found.insert(p);
+    return found;
+}
+
+std::string Joined(const std::set<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+    return out;
+}
+
+std::vector<std::string> ShippedLanguageFiles() {
+    std::vector<std::string> names;
+    const QStringList files =
+        QDir(QString::fromStdString(kLanguagesFolder)).entryList({QStringLiteral("*.lng")}, QDir::Files);
+    for (const QString& file : files) names.push_back(file.toStdString());
+    return names;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+class TShippedLanguage : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        SetProgramFolder(kDataFolder);
+        bytes = test::ReadFileBytes(kLanguagesFolder + "/" + GetParam());
+    }
+    void TearDown() override {
+        SetProgramFolder("");
+        LoadLanguageFromBytes("");
+    }
+    std::string bytes;
+};
+
+TEST(LanguageFiles, TheDefaultLanguageAndEnglishAreShipped) {
+    const std::vector<std::string> files = ShippedLanguageFiles();
+    EXPECT_NE(std::find(files.begin(), files.end(), "russian.lng"), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), "english.lng"), files.end());
+}
+
+TEST(LanguageFiles, RequiredKeysAreUniqueAndExcludeTheHeader) {
+    std::set<std::string> seen;
+    for (const std::string& key : RequiredLanguageKeys()) {
+        EXPECT_TRUE(seen.insert(UpperText(key)).second) << key << " is listed twice";
+        EXPECT_FALSE(SameText(key, "LanguageName") || SameText(key, "Copyright")) << key;
+    }
+    for (const auto& [key, placeholders] : PlaceholdersByKey())
+        EXPECT_TRUE(seen.count(UpperText(key))) << key << " has placeholders but is not a required key";
+}
+
+TEST_P(TShippedLanguage, IsALanguageFile) {
+    const TLanguageHeader header = ReadLanguageHeader(GetParam());
+    EXPECT_TRUE(header.isLanguage);
+    EXPECT_FALSE(header.languageName.empty());
+    EXPECT_FALSE(header.copyright.empty());
+    // The language editor writes the header as the first two lines; keep the files in its form.
+    const std::vector<std::string> lines = SplitLines(bytes);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "LanguageName = " + header.languageName);
+    EXPECT_EQ(lines[1], "Copyright = " + header.copyright);
+}
+
+TEST_P(TShippedLanguage, IsUtf8WithoutMarkAndCrLfLineEnds) {
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF") << "byte-order mark";
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    EXPECT_FALSE(decoder.hasError()) << "not valid UTF-8";
+    EXPECT_FALSE(text.isEmpty());
+    size_t badLineEnd = std::string::npos;
+    for (size_t i = 0; i < bytes.size() && badLineEnd == std::string::npos; ++i) {
+        const bool lf = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+        const bool cr = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
+        if (lf || cr) badLineEnd = i;
+    }
+    EXPECT_EQ(badLineEnd, std::string::npos) << "a line end other than CR LF at this byte";
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << "the last line has no line end";
+}
+
+TEST_P(TShippedLanguage, EveryLineIsAnEntryHeadingOrComment) {
+    std::map<std::string, std::string> keys; // upper-cased -> as written
+    for (const std::string& line : SplitLines(bytes)) {
+        const std::string_view trimmed = TrimView(line);
+        if (trimmed.empty() || trimmed.front() == ';' || trimmed.substr(0, 5) == "$HDR$") continue;
+        const size_t eq = trimmed.find('=');
+        ASSERT_TRUE(eq != std::string_view::npos && eq > 0 && eq + 1 < trimmed.size())
+            << "malformed: " << line;
+        const std::string key(TrimView(trimmed.substr(0, eq)));
+        EXPECT_TRUE(keys.emplace(UpperText(key), key).second)
+            << key << " stands twice; only the first is used";
+    }
+    std::set<std::string> known = {"LANGUAGENAME", "COPYRIGHT"};
+    for (const std::string& key : RequiredLanguageKeys()) known.insert(UpperText(key));
+    for (const auto& [upper, key] : keys)
+        EXPECT_TRUE(known.count(upper)) << key << " is asked for by no window";
+}
+
+TEST_P(TShippedLanguage, HasATextForEveryRequiredKey) {
+    LoadLanguage(GetParam());
+    std::string missing;
+    for (const std::string& key : RequiredLanguageKeys()) {
+        const std::string* value = LanguageTexts().Find(key);
+        if (!value || TrimView(*value).empty()) missing += " " + key;
+    }
+    EXPECT_EQ(missing, "") << "keys without a text";
+}
+
+TEST_P(TShippedLanguage, TextsCarryTheirCallersPlaceholders) {
+    LoadLanguage(GetParam());
+    const auto& table = PlaceholdersByKey();
+    for (const TLanguageEntry& entry : LanguageTexts().Entries()) {
+        std::set<std::string> expected;
+        for (const auto& [key, placeholders] : table)
+            if (SameText(key, entry.key)) expected = placeholders;
+        EXPECT_EQ(Joined(PlaceholdersIn(entry.value)), Joined(expected)) << entry.key << " = " << entry.value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TShippedLanguage, ::testing::ValuesIn(ShippedLanguageFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace orvisto
