@@ -1,0 +1,424 @@
+#include "storage/Catalogue.h"
+
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace orvisto {
+
+namespace {
+
+const char* const kBuiltInCarriers[] = {"CD", "CD-R", "CD-RW", "DVD", "On HDD", "VHS"};
+
+bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+// The record numbers that have a section of their own, ascending, up to lastId. Going by the
+// sections instead of counting 1 to lastId keeps erased records and a damaged "LastID" cheap.
+std::vector<int32_t> recordNumbers(const TIniFile& ini, int32_t lastId) {
+    std::vector<int32_t> numbers;
+    numbers.reserve(ini.SectionCount());
+    for (size_t s = 0; s < ini.SectionCount(); ++s) {
+        const std::string& name = ini.SectionName(s);
+        if (name.size() < 5 || (name.size() > 5 && name[0] == '0')) continue;
+        const auto n = ParseInteger(name);
+        if (!n || *n < 1 || *n > lastId || name[0] == '-' || name[0] == '+') continue;
+        numbers.push_back(*n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// A count read from a section can be no larger than the lines it would need.
+int32_t boundedCount(int32_t count, const TIniFile& ini, std::string_view section) {
+    const int s = ini.FindSection(section);
+    const int32_t lines = s < 0 ? 0 : int32_t(ini.LineCount(size_t(s)));
+    return std::clamp(count, 0, lines);
+}
+
+}  // namespace
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+    return path.substr(0, dot) + ext;
+}
+
+TCatalogue::TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock)
+    : setup(setup), ui(ui), window(window), clock(clock) {}
+
+TCatalogue::~TCatalogue() = default;
+
+void TCatalogue::Message(const char* key, const std::string& baseFile) { ui.ShowMessage(LangText(key, baseFile)); }
+
+void TCatalogue::AddRecentFile(const std::string& fileName) {
+    RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
+    RecentFiles.insert(RecentFiles.begin(), fileName);
+    if (RecentFiles.size() > kRecentCapacity) RecentFiles.resize(kRecentCapacity);
+}
+
+std::string TCatalogue::RecentCaption(const std::string& fileName) {
+    const QString name = QString::fromStdString(fileName);
+    const QList<uint> chars = name.toUcs4();
+    if (chars.size() <= 64) return fileName;
+    return "..." + QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + (chars.size() - 61), 61)
+                       .toStdString();
+}
+
+int TCatalogue::IndexOfOpenBase(const std::string& fileName) const {
+    const std::string_view wanted = TrimView(fileName);
+    for (size_t i = 0; i < Bases.size(); ++i)
+        if (SameText(TrimView(Bases[i]->ini->FileName), wanted)) return int(i);
+    return -1;
+}
+
+int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quiet) {
+    AddRecentFile(fileName);
+
+    if (const int open = IndexOfOpenBase(fileName); open >= 0) {
+        const int previous = window.CurrentTab();
+        window.SetCurrentTab(open);
+        window.ShowBase(open, previous, Bases.size() == 1);
+        if (!reload) return open;
+        // Its unsaved changes are dropped: nothing of it is written while it closes.
+        Bases[size_t(open)]->ini->ReadOnly = true;
+        Bases[size_t(open)]->log->LogReadOnly = true;
+        CloseCurrentBase();
+    }
+
+    if (!fileExists(fileName)) {
+        Message("MessageBaseNotFound", fileName);
+        return -1;
+    }
+
+    auto ini = std::make_unique<TIniFile>(fileName, false, &ui);
+    ini->ExemptSection = "Common";
+
+    const int32_t version = ini->ReadInteger("Common", "MinorVersion", -1);
+    if (version == -1) {
+        Message("MessageOldBaseFormat", ini->FileName);
+        return -1;
+    }
+    if (version > 201) Message("MessageOldProgramVersion", ini->FileName);
+
+    bool readOnlyPassword = ini->ReadBool("Common", "ReadOnly", false);
+    const bool fullPassword = ini->ReadBool("Common", "Password", false);
+    if (fullPassword) readOnlyPassword = false;
+
+    const TSignatureCheck signature =
+        CheckSignature(ini->ReadView("Common", "Signature", ""), SignatureCreateDay(*ini, clock));
+    if (!signature.valid) {
+        if (!quiet) Message("MessageBaseCorrupt", ini->FileName);
+        return -1;
+    }
+
+    if (fullPassword || readOnlyPassword) {
+        const TPasswordAnswer answer = ui.AskPassword(ini->ReadString("Common", "BaseName", ""), readOnlyPassword);
+        if (answer.outcome == TPasswordOutcome::Cancel) return -1;
+        if (readOnlyPassword) {
+            ini->ApplyKey(signature.readOnlyPassword);
+            if (answer.outcome == TPasswordOutcome::ReadOnly) {
+                ini->ReadOnly = true;
+            } else if (answer.password != signature.readOnlyPassword) {
+                Message("MessageIncorrect_RO_Password");
+                ini->ReadOnly = true;
+            }
+        } else {
+            if (answer.outcome != TPasswordOutcome::Ok ||
+                !CheckValueMatches(ini->ReadView("CheckSum", "Summ", ""), answer.password, CheckValueCreateDay(*ini))) {
+                Message("MessageIncorrectPassword");
+                return -1;
+            }
+            ini->ApplyKey(answer.password);
+        }
+    }
+
+    if (version <= 200) ini->WriteInteger("Common", "MinorVersion", 201);
+
+    ui.ShowProgress(LangText("MessageLoadingBase") + " 0%");
+
+    auto base = std::make_unique<TBase>();
+    const std::string storedName(TrimView(ini->ReadView("Common", "BaseName", "")));
+    base->name = storedName.empty() ? fileName : ini->ReadString("Common", "BaseName", "");
+    base->ini = std::move(ini);
+    base->hasPassword = fullPassword;
+    base->hasRoPassword = readOnlyPassword;
+    base->loaded = Reopening;
+    base->searchCol = 2;
+    Bases.push_back(std::move(base));
+    const int b = int(Bases.size()) - 1;
+
+    LoadBase(b);
+
+    TBase& opened = *Bases[size_t(b)];
+    opened.filter.values.assign(size_t(opened.cols), std::string());
+    opened.filter.sortCol = opened.ini->ReadInteger("Format", "SortCol", 0);
+    opened.filter.sortBack = opened.ini->ReadBool("Format", "SortBack", false);
+    opened.filter.listRow = 0;
+    opened.viewValid = false;
+    opened.shown.clear();
+
+    opened.log = std::make_unique<TLog>(ChangeFileExt(opened.ini->FileName, ".log"),
+                                        opened.ini->ReadOnly || !setup.LogEnabled);
+    if (setup.LogEnabled && setup.LogLimited) opened.log->SetLimitKB(setup.LogMaxSizeLimit);
+
+    if (setup.MakeBackUp) MakeBackUp(opened.ini->FileName);
+
+    ui.HideProgress();
+    window.SortBase(b);
+
+    const int previous = window.CurrentTab();
+    window.AddTab(opened.name);
+    window.SetCurrentTab(b);
+    window.ShowBase(b, previous, Bases.size() == 1);
+
+    if (!OverdueList.empty()) window.QueueEvent(2);
+    return b;
+}
+
+void TCatalogue::MakeBackUp(const std::string& path) {
+    // The copy is byte for byte as the file lies on disk; a failure is skipped silently and never
+    // spoils the backup made at an earlier opening.
+    QFile source(QString::fromStdString(path));
+    if (!source.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = source.readAll();
+    if (bytes.size() != source.size()) return;
+    WriteFileAtomically(ChangeFileExt(path, ".bak"), [&](QIODevice& device) {
+        return device.write(bytes) == bytes.size();
+    });
+}
+
+void TCatalogue::LoadBase(int b) {
+    TBase& base = *Bases[size_t(b)];
+    TIniFile& ini = *base.ini;
+
+    base.lastId = LastIdValue(ini.ReadView("Common", "LastID", "0"));
+    base.copyPicture = ini.ReadBool("Common", "CopyPicture", false);
+    base.autoNum = ini.ReadBool("Common", "AutoNum", true);
+    base.autoGroup = ini.ReadBool("Common", "AutoGroup", false);
+    base.autoNumField = ini.ReadInteger("Common", "AutoNumField", -1);
+    base.firstNum = ini.ReadInteger("Common", "FirstNum", 1);
+    base.pictureDir = ini.ReadString("Common", "PictureDir", "");
+
+    // A base has 3 to 63 columns; a damaged count must not make rows of millions of cells.
+    base.cols = std::clamp(ini.ReadInteger("Format", "Cols", 0), 0, 63);
+    base.columns.assign(size_t(base.cols), TColumnMetrics());
+    for (int i = 0; i < base.cols; ++i) {
+        const std::string n = std::to_string(i + 1);
+        TColumnMetrics& column = base.columns[size_t(i)];
+        column.name = ini.ReadString("Columns", "Name" + n, n);
+        column.show = ini.ReadBool("Columns", "Show" + n, true);
+        column.width = ini.ReadInteger("Columns", "Width" + n, 0);
+        column.order = ini.ReadInteger("Columns", "Order" + n, i + 1);
+        column.colType = ini.ReadInteger("Format", "Col" + std::to_string(i), 5);
+    }
+
+    const int32_t lastContact = boundedCount(ini.ReadInteger("Dict0", "Last", 0), ini, "Dict0");
+    base.contacts.assign(size_t(lastContact) + 1, TContacts());
+    for (int32_t n = 1; n <= lastContact; ++n) {
+        const std::string key = std::to_string(n);
+        TContacts& contact = base.contacts[size_t(n)];
+        contact.name = ini.ReadString("Dict0", key, "");
+        contact.phone = ini.ReadString("Dict0", key + ".p", "");
+        contact.mail = ini.ReadString("Dict0", key + ".e", "");
+        contact.comment = ini.ReadString("Dict0", key + ".t", "");
+        contact.ownerFont = ini.ReadInteger("Dict0", key + ".cc", -1);
+        contact.ownerBack = ini.ReadInteger("Dict0", key + ".bc", -1);
+        contact.debtFont = ini.ReadInteger("Dict0", key + ".cd", -1);
+        contact.debtBack = ini.ReadInteger("Dict0", key + ".bd", -1);
+    }
+
+    base.dicts = std::clamp(ini.ReadInteger("Format", "Dicts", 0), 0, 8);
+    base.dictionaries.resize(size_t(base.dicts));
+    for (int d = 1; d <= base.dicts; ++d) {
+        const std::string section = "Dict" + std::to_string(d);
+        auto& list = base.dictionaries[size_t(d - 1)];
+        list.clear();
+        list.push_back(ini.ReadString(section, "Name", section));
+        const int32_t last = boundedCount(ini.ReadInteger(section, "Last", 0), ini, section);
+        for (int32_t n = 1; n <= last; ++n) list.push_back(ini.ReadString(section, std::to_string(n), ""));
+    }
+
+    // Records, one section after another in file order, so the store's cursors keep each read short.
+    base.base.clear();
+    const std::vector<int32_t> numbers = recordNumbers(ini, base.lastId);
+    base.base.reserve(numbers.size());
+    const bool scanOverdue = !base.loaded && setup.DebtWarnings;
+    const int32_t today = DayNumber(clock.Today());
+    const std::string loadingText = LangText("MessageLoadingBase");
+    std::vector<std::string> columnKeys;
+    for (int i = 0; i < base.cols; ++i) columnKeys.push_back("Col" + std::to_string(i));
+    std::vector<std::string_view> cells;
+    int shownPercent = 200;
+    for (const int32_t j : numbers) {
+        const std::string key = RecordKey(j);
+        const auto entered = ParseInteger(ini.ReadView(key, "Ent", ""));
+        if (!entered || *entered == -1) continue;
+
+        const std::string entText = std::to_string(*entered);
+        cells.clear();
+        cells.push_back(key);
+        cells.push_back(entText);
+        for (const char* slot : {"Hoz", "Giv", "GDt", "Lines", "Imgs"}) cells.push_back(ini.ReadView(key, slot, "0"));
+        cells.resize(rfFirstColumn);
+        for (const auto& columnKey : columnKeys) cells.push_back(ini.ReadView(key, columnKey, ""));
+        TRow row;
+        row.Assign(cells);
+
+        if (scanOverdue && row[rfDebtor] != "0") {
+            const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
+            const int days = today - given;
+            if (days > setup.DebtWarningDays) OverdueList.push_back({b, row.Text(rfDebtor), key, days});
+        }
+        base.base.push_back(std::move(row));
+
+        const int percent = int(int64_t(j) * 100 / base.lastId);
+        if (std::abs(percent - shownPercent) >= 5) {
+            shownPercent = percent;
+            ui.ShowProgress(loadingText + " " + std::to_string(percent) + "%");
+        }
+    }
+
+    base.filter.values.resize(size_t(base.cols));
+
+    base.carriers.assign(std::begin(kBuiltInCarriers), std::end(kBuiltInCarriers));
+    const int32_t ownCarriers = boundedCount(ini.ReadInteger("Carriers", "Count", 0), ini, "Carriers");
+    for (int32_t n = 1; n <= ownCarriers; ++n) base.carriers.push_back(ini.ReadString("Carriers", std::to_string(n), ""));
+
+    base.loaded = true;
+    ui.HideProgress();
+}
+
+void TCatalogue::DropBase(int b) {
+    Bases.erase(Bases.begin() + b);
+    window.RemoveTab(b);
+    // The overdue list refers to bases by index: the closed base's entries go, later ones move down.
+    std::erase_if(OverdueList, [b](const TOverdueEntry& e) { return e.base == b; });
+    for (auto& e : OverdueList)
+        if (e.base > b) --e.base;
+}
+
+bool TCatalogue::CloseCurrentBase() {
+    const int b = window.CurrentTab();
+    if (b < 0 || b >= int(Bases.size())) return true;
+    Closing = true;
+    window.SetClosing(true);
+    window.SaveColumnWidths(b);
+    TBase& base = *Bases[size_t(b)];
+    base.ini->WriteInteger("Format", "SortCol", base.filter.sortCol);
+    base.ini->WriteBool("Format", "SortBack", base.filter.sortBack);
+
+    if (!base.ini->UpdateFile()) {
+        // The store has said why; the base stays open with everything typed into it.
+        Message("MessageBaseNotSaved", base.ini->FileName);
+        Closing = false;
+        window.SetClosing(false);
+        window.ShowBase(b, -1, true);
+        return false;
+    }
+    base.ini->ReadOnly = true;  // written just now: destroying it must not write it again
+    if (base.log) base.log->WriteOut();
+
+    DropBase(b);
+    Closing = false;
+    window.SetClosing(false);
+    if (Bases.empty()) {
+        window.ShowNoBaseState();
+    } else {
+        const int current = b > 0 ? b - 1 : 0;
+        window.SetCurrentTab(current);
+        window.ShowBase(current, -1, true);
+    }
+    return true;
+}
+
+void TCatalogue::AutoSaveTick() {
+    if (EditorOpen) return;
+    if (!setup.AutoSave) {
+        AutoSaveTicks = 0;
+        return;
+    }
+    if (++AutoSaveTicks < setup.AutoSaveMinutes) return;
+    AutoSaveTicks = 0;
+    if (Bases.empty()) return;
+    ui.ShowProgress(LangText("MessageAutoSaveProcess"));
+    for (auto& base : Bases) base->ini->UpdateFile();
+    ui.HideProgress();
+}
+
+bool TCatalogue::SaveAs(const std::string& newName) {
+    const int b = window.CurrentTab();
+    if (b < 0 || b >= int(Bases.size())) return false;
+    if (IndexOfOpenBase(newName) >= 0) {
+        Message("MessageNoSavetoOpenedBase");
+        return false;
+    }
+    const std::string oldName = Bases[size_t(b)]->ini->FileName;
+    if (!CloseCurrentBase()) return false;  // its changes stay in memory, nothing is copied
+
+    auto reopenOld = [&] {
+        Message("MessageNoCreate", newName);
+        Reopening = true;
+        OpenBaseFile(oldName, false, false);
+        Reopening = false;
+        return false;
+    };
+    QFile target(QString::fromStdString(newName));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return reopenOld();
+    QFile source(QString::fromStdString(oldName));
+    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    const bool copied = target.write(bytes) == bytes.size() && target.flush() && ::fsync(target.handle()) == 0;
+    target.close();
+    if (!copied || target.error() != QFileDevice::NoError) return reopenOld();
+
+    Reopening = true;
+    const int opened = OpenBaseFile(newName, false, false);
+    Reopening = false;
+    return opened >= 0;
+}
+
+bool TCatalogue::ExitProgram(const std::function<void()>& saveSettings) {
+    if (setup.ConfirmExiting && !ui.AskYesNo(LangText("MessageExit"))) return false;
+    NoInfoRefresh = true;
+    saveSettings();
+
+    // Each base is closed once; one that cannot be written stays open and the next one is tried.
+    std::vector<const TBase*> unsaved;
+    auto wasTried = [&](const TBase* base) { return std::find(unsaved.begin(), unsaved.end(), base) != unsaved.end(); };
+    while (Bases.size() > unsaved.size()) {
+        int current = window.CurrentTab();
+        if (current < 0 || current >= int(Bases.size()) || wasTried(Bases[size_t(current)].get())) {
+            current = 0;
+            while (wasTried(Bases[size_t(current)].get())) ++current;
+            window.SetCurrentTab(current);
+        }
+        Closing = true;
+        if (!CloseCurrentBase()) unsaved.push_back(Bases[size_t(current)].get());
+    }
+    if (unsaved.empty()) return true;
+
+    if (!ui.AskYesNo(LangText("MessageExitUnsaved"))) {
+        NoInfoRefresh = false;
+        return false;
+    }
+    while (!Bases.empty()) {
+        Bases.back()->ini->ReadOnly = true;
+        if (Bases.back()->log) Bases.back()->log->LogReadOnly = true;
+        DropBase(int(Bases.size()) - 1);
+    }
+    return true;
+}
+
+}  // namespace orvisto

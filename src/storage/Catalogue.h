@@ -1,0 +1,80 @@
+#pragma once
+// The open bases of one main window and what happens to them: opening with every check, loading
+// into rows, the autosave tick, closing, Save As and the program's exit. The core reaches the user
+// through the user-interface port and the main window through its port.
+
+#include "storage/BaseModel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvisto {
+
+class TClock;
+class TMainWindowPort;
+class TUserInterface;
+struct TSetup;
+
+struct TOverdueEntry {
+    int base = 0;
+    std::string debtor;  // contact number as text
+    std::string key;     // record key
+    int days = 0;
+    bool operator==(const TOverdueEntry&) const = default;
+};
+
+class TCatalogue {
+public:
+    static constexpr size_t kRecentCapacity = 9;
+
+    TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);
+    ~TCatalogue();
+
+    // Opens a base into a new tab, or shows it when it is open already; the index in Bases or -1.
+    int OpenBaseFile(const std::string& fileName, bool reload, bool quiet);
+    // (Re)reads base b's settings, columns, contacts, dictionaries, records and carriers.
+    void LoadBase(int b);
+
+    // Closes the base of the current tab. False when its file could not be written: the message has
+    // been shown and the base stays open with its changes.
+    bool CloseCurrentBase();
+    // The minute tick of the autosave timer.
+    void AutoSaveTick();
+    // Save As onto newName (the dialog has been answered). True when the copy is open.
+    bool SaveAs(const std::string& newName);
+    // The program's exit after the window's close request: false keeps the program running.
+    // saveSettings runs while every base is still open.
+    bool ExitProgram(const std::function<void()>& saveSettings);
+
+    // The recent-files list, newest first.
+    void AddRecentFile(const std::string& fileName);
+    static std::string RecentCaption(const std::string& fileName);
+
+    int IndexOfOpenBase(const std::string& fileName) const;
+
+    std::vector<std::unique_ptr<TBase>> Bases;
+    std::vector<TOverdueEntry> OverdueList;
+    std::vector<std::string> RecentFiles;
+    bool Reopening = false;
+    bool EditorOpen = false;
+    bool Closing = false;
+    bool NoInfoRefresh = false;
+    int AutoSaveTicks = 0;
+
+private:
+    void Message(const char* key, const std::string& baseFile = {});
+    void DropBase(int b);
+    void MakeBackUp(const std::string& path);
+
+    TSetup& setup;
+    TUserInterface& ui;
+    TMainWindowPort& window;
+    const TClock& clock;
+};
+
+// The path with its extension (after the last dot of the file name) replaced; appended when none.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+}  // namespace orvisto

@@ -1,0 +1,96 @@
+#pragma once
+// TLog: the binary log of what was done to a base's records, kept beside the base as "<base>.log".
+// Read whole when the base opens, appended to in memory, written once when the base closes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+namespace orvisto {
+
+class TBase;
+
+enum TLogAction : uint8_t {
+    laNewRecord = 1,
+    laEditRecord = 2,
+    laKillRecord = 3,
+    laDebtRecord = 4,
+    laReturnRecord = 5,
+};
+
+// Bits of WhenParts.
+enum : uint8_t { wpDate = 1, wpTime = 2 };
+
+struct TLogEntry {
+    int32_t EntrySize = 0;
+    uint8_t Action = 0;
+    double When = 0;
+    uint8_t WhenParts = 0;
+    uint8_t ContactNoLength = 0;
+    char ContactNo[10] = {};  // bytes beyond the length are written back as read
+    std::string ContactName;
+    uint8_t RecordNoLength = 0;
+    char RecordNo[10] = {};
+    std::string RecordName;
+
+    std::string_view ContactNoText() const { return std::string_view(ContactNo, ContactNoLength); }
+    std::string_view RecordNoText() const { return std::string_view(RecordNo, RecordNoLength); }
+};
+
+class TLog {
+public:
+    static constexpr char kHeader[] = "Orvistocatalog 2 log file. Please don't edit this file manually!!!\x1a";
+    static constexpr size_t kHeaderSize = 67;
+    static constexpr size_t kEntryFixedSize = 44;
+
+    // Opens and reads the log; a missing file is created empty (unless readOnly).
+    TLog(const std::string& fileName, bool readOnly);
+    // An empty read-only log bound to no file.
+    TLog();
+
+    void SetLimitKB(int32_t k) { SizeLimit = int64_t(k) * 1024; }
+    // Appends an entry; false when the log is read-only. The contact's name is taken from base.
+    bool AddEntry(uint8_t action, uint8_t whenParts, const TBase& base, std::string_view recordName,
+                  std::string_view recordKey, std::string_view contactNo, double when);
+    // Writes the log if it was changed (oldest entries dropped to fit SizeLimit), then empties it.
+    void WriteOut();
+
+    int EntryCount() const { return int(LogEntries.size()); }
+    int EntryAction(int i) const { return LogEntries[size_t(i)].Action; }
+    std::string EntryTimeText(int i) const;
+    std::string EntryContactName(int i, const TBase& base) const;
+    std::string EntryRecordName(int i, const TBase& base) const;
+
+    // The reader and writer of the file layout, over any device.
+    void ReadFrom(QIODevice& device);
+    void LoadFromBytes(std::string_view bytes);
+    bool WriteTo(QIODevice& device) const;
+
+    std::string LogFileName;
+    bool LogReadOnly = false;
+    bool LogModified = false;
+    int64_t SizeLimit = 0;  // bytes; 0 = no bound
+    std::vector<TLogEntry> LogEntries;
+
+private:
+    // The row of the record with the given number in base, or -1.
+    ptrdiff_t FindRecord(const TBase& base, int32_t number) const;
+
+    // Where each record key lies in the rows of the base last asked about, so the log view's
+    // queries do not scan every row per entry. A hit is checked against the row every time; the
+    // index is rebuilt when the rows it was made from have changed.
+    struct TRowIndex {
+        const TBase* base = nullptr;
+        size_t rows = 0;
+        int32_t lastId = 0;
+        std::unordered_map<int32_t, size_t> rowOf;
+    };
+    mutable TRowIndex rowIndex;
+};
+
+}  // namespace orvisto

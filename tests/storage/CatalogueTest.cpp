@@ -1,0 +1,645 @@
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/ScriptedUserInterface.h"
+#include "platform/TextUtils.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/Catalogue.h"
+#include "storage/TextCoDec.h"
+
+#include "TestSupport.h"
+
+#include <optional>
+#include <sys/stat.h>
+
+using namespace orvisto;
+using namespace orvisto::test;
+
+namespace {
+
+const QDate kToday(2026, 12, 22);
+
+// A small base written the way the program writes one.
+struct TBaseSpec {
+    std::string name = "Test base";
+    int minorVersion = 201;
+    bool writeVersion = true;
+    int createDay = 45000;
+    int lastId = 5;
+    std::vector<int> erased = {2, 4};
+    enum { None, ReadOnlyPassword, FullPassword } protection = None;
+    std::string password;
+    std::vector<std::pair<int, int>> lentDaysAgo;  // record, days
+};
+
+void WriteBase(const std::string& path, const TBaseSpec& spec) {
+    ::unlink(path.c_str());
+    TIniFile ini(path, false);
+    ini.WriteString("Common", "BaseName", spec.name);
+    ini.WriteString("Common", "LastID", RecordKey(spec.lastId));
+    if (spec.writeVersion) ini.WriteInteger("Common", "MinorVersion", spec.minorVersion);
+    ini.WriteInteger("Common", "CreateDate", spec.createDay);
+    ini.WriteBool("Common", "Password", spec.protection == TBaseSpec::FullPassword);
+    ini.WriteBool("Common", "ReadOnly", spec.protection == TBaseSpec::ReadOnlyPassword);
+    ini.WriteString("Common", "Signature",
+                    MakeSignature(spec.createDay, spec.protection == TBaseSpec::ReadOnlyPassword ? spec.password : ""));
+    ini.WriteInteger("Format", "Cols", 4);
+    for (int i = 0; i < 4; ++i) ini.WriteInteger("Format", "Col" + std::to_string(i), i < 3 ? i : 31);
+    ini.WriteInteger("Format", "Dicts", 2);
+    ini.WriteInteger("Format", "SortCol", 1);
+    ini.WriteBool("Format", "SortBack", true);
+    ini.WriteString("Dict1", "Name", "Жанры");
+    ini.WriteInteger("Dict1", "Last", 3);
+    ini.WriteString("Dict1", "1", "Рок");
+    ini.WriteString("Dict1", "3", "Джаз");
+    ini.WriteInteger("Dict2", "Last", 0);
+    ini.WriteInteger("Dict0", "Last", 2);
+    ini.WriteString("Dict0", "1", "Анна");
+    ini.WriteString("Dict0", "1.e", "anna@example.org");
+    ini.WriteInteger("Dict0", "1.cd", 255);
+    ini.WriteString("Dict0", "2", "Boris");
+    for (int n = 1; n <= 4; ++n) ini.WriteString("Columns", "Name" + std::to_string(n), "Column " + std::to_string(n));
+    ini.WriteInteger("Columns", "Width2", 120);
+    ini.WriteBool("Columns", "Show3", false);
+    ini.WriteInteger("Carriers", "Count", 1);
+    ini.WriteString("Carriers", "1", "Blu-ray");
+    if (spec.protection == TBaseSpec::FullPassword) ini.WriteString("CheckSum", "Summ", PlainCheckValue(spec.createDay));
+    for (int r = 1; r <= spec.lastId; ++r) {
+        if (std::find(spec.erased.begin(), spec.erased.end(), r) != spec.erased.end()) continue;
+        const std::string key = RecordKey(r);
+        ini.WriteInteger(key, "Ent", DayNumber(kToday) - r);
+        int given = 0;
+        for (const auto& [record, days] : spec.lentDaysAgo)
+            if (record == r) given = DayNumber(kToday) - days;
+        ini.WriteInteger(key, "Giv", given ? 1 : 0);
+        ini.WriteInteger(key, "GDt", given);
+        ini.WriteInteger(key, "Lines", 1);
+        ini.WriteString(key, "Line1", "Описание " + std::to_string(r));
+        ini.WriteString(key, "Col0", "Исполнитель " + std::to_string(r));
+        ini.WriteString(key, "Col1", "Album " + std::to_string(r));
+        ini.WriteInteger(key, "Col2", 64 + r);
+        ini.WriteString(key, "Col3", "3;1");
+    }
+    if (spec.protection != TBaseSpec::None) {
+        ini.ExemptSection = "Common";
+        ini.SetKey(spec.password);
+    }
+}
+
+// Messages carry their key and placeholders, so a test reads which message came with what.
+const char kTestLanguage[] =
+    "MessageBaseNotFound=NotFound %BaseFile%\n"
+    "MessageOldBaseFormat=OldFormat %BaseFile%\n"
+    "MessageOldProgramVersion=NewerVersion %BaseFile%\n"
+    "MessageBaseCorrupt=Corrupt %BaseFile%\n"
+    "MessageIncorrect_RO_Password=WrongReadOnlyPassword\n"
+    "MessageIncorrectPassword=WrongPassword\n"
+    "MessageLoadingBase=Loading\n"
+    "MessageAutoSaveProcess=Saving\n"
+    "MessageNoSavetoOpenedBase=AlreadyOpen\n"
+    "MessageNoCreate=NoCreate %BaseFile%\n"
+    "MessageExit=Exit?\n"
+    "MessageBaseNotSaved=NotSaved %BaseFile%\n"
+    "MessageExitUnsaved=QuitAnyway?\n";
+
+struct CatalogueTest : ::testing::Test {
+    TTempFolder dir;
+    TSetup setup;
+    TScriptedUserInterface ui;
+    TRecordingMainWindow window;
+    TFixedClock clock{kToday};
+    TCatalogue catalogue{setup, ui, window, clock};
+
+    static void SetUpTestSuite() { LoadLanguageFromBytes(kTestLanguage); }
+    static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
+
+    std::string Base(const std::string& name, const TBaseSpec& spec = {}) {
+        const std::string path = dir.File(name);
+        WriteBase(path, spec);
+        return path;
+    }
+    std::vector<std::string> Keys(int b) {
+        std::vector<std::string> keys;
+        for (const auto& row : catalogue.Bases[size_t(b)]->base) keys.push_back(row.Text(rfKey));
+        return keys;
+    }
+};
+
+}  // namespace
+
+// ---- Opening -----------------------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
+    const std::string path = Base("plain.ovb");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    const TBase& base = *catalogue.Bases[0];
+    EXPECT_EQ(base.name, "Test base");
+    EXPECT_EQ(base.lastId, 5);
+    EXPECT_EQ(Keys(0), (std::vector<std::string>{"00001", "00003", "00005"})) << "erased records leave no gap";
+    const TRow& row = base.base[1];
+    ASSERT_EQ(row.size(), size_t(base.cols) + 10);
+    EXPECT_EQ(row[rfEntered], std::to_string(DayNumber(kToday) - 3));
+    EXPECT_EQ(row[rfLines], "1");
+    EXPECT_EQ(row[rfImages], "0") << "missing keys take their defaults";
+    EXPECT_EQ(row[7], "");
+    EXPECT_EQ(row[rfFirstColumn], "Исполнитель 3");
+    EXPECT_EQ(row[rfFirstColumn + 2], "67");
+    EXPECT_EQ(base.columns[1].width, 120);
+    EXPECT_FALSE(base.columns[2].show);
+    EXPECT_EQ(base.columns[3].colType, 31);
+    EXPECT_EQ(base.columns[3].order, 4);
+    ASSERT_EQ(base.contacts.size(), 3u);
+    EXPECT_EQ(base.contacts[1].debtFont, 255);
+    EXPECT_EQ(base.contacts[1].ownerFont, -1);
+    ASSERT_EQ(base.dictionaries.size(), 2u);
+    EXPECT_EQ(base.dictionaries[0], (std::vector<std::string>{"Жанры", "Рок", "", "Джаз"}));
+    EXPECT_EQ(base.dictionaries[1], (std::vector<std::string>{"Dict2"})) << "a dictionary without a name";
+    EXPECT_EQ(DictValueText(base, 1, row[rfFirstColumn + 3], false), "Джаз, Рок");
+    EXPECT_EQ(base.carriers.back(), "Blu-ray");
+    EXPECT_EQ(base.carriers.size(), 7u);
+    EXPECT_EQ(base.filter.sortCol, 1);
+    EXPECT_TRUE(base.filter.sortBack);
+    EXPECT_EQ(base.filter.values.size(), 4u);
+    EXPECT_EQ(base.searchCol, 2);
+    EXPECT_FALSE(base.ini->ReadOnly);
+
+    EXPECT_EQ(window.tabs, std::vector<std::string>{"Test base"});
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"SortBase 0", "AddTab Test base", "ShowBase 0 -1 first"}));
+    EXPECT_EQ(catalogue.RecentFiles.front(), path);
+    EXPECT_FALSE(ui.ProgressVisible());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_TRUE(FileExists(dir.File("plain.log"))) << "a writable base gets its log file";
+    EXPECT_EQ(ReadFileBytes(dir.File("plain.log")), "");
+}
+
+TEST_F(CatalogueTest, ProgressAdvancesInStepsOfFivePercent) {
+    TBaseSpec spec;
+    spec.lastId = 100;
+    spec.erased = {};
+    catalogue.OpenBaseFile(Base("hundred.ovb", spec), false, false);
+    std::vector<std::string> shown;
+    for (const auto& i : ui.Transcript())
+        if (i.kind == TInteraction::Kind::ProgressShown) shown.push_back(i.text);
+    ASSERT_EQ(shown.size(), 21u);  // " 0%" before loading, then 1%, 6%, ..., 96%
+    EXPECT_EQ(shown[0], "Loading 0%");
+    EXPECT_EQ(shown[1], "Loading 1%");
+    EXPECT_EQ(shown[2], "Loading 6%");
+    EXPECT_EQ(shown.back(), "Loading 96%");
+}
+
+TEST_F(CatalogueTest, FailuresOfOpening) {
+    struct Case {
+        const char* name;
+        TBaseSpec spec;
+        std::string signature;  // replaces the stored one when set
+        bool quiet;
+        std::vector<std::string> messages;
+        bool opens;
+    };
+    TBaseSpec noVersion;
+    noVersion.writeVersion = false;
+    TBaseSpec newer;
+    newer.minorVersion = 202;
+    const std::string forged = TextCoDec::encode("01.01.2000 Something else", SignatureKey());
+    const Case cases[] = {
+        {"no MinorVersion", noVersion, "", false, {"OldFormat %"}, false},
+        {"newer version", newer, "", false, {"NewerVersion %"}, true},
+        {"wrong signature", {}, forged, false, {"Corrupt %"}, false},
+        {"wrong signature, quiet", {}, forged, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        const std::string path = Base("case.ovb", c.spec);
+        if (!c.signature.empty()) {
+            TIniFile ini(path, false);
+            ini.WriteString("Common", "Signature", c.signature);
+        }
+        const int b = cat.OpenBaseFile(path, false, c.quiet);
+        EXPECT_EQ(b >= 0, c.opens);
+        std::vector<std::string> expected;
+        for (std::string m : c.messages) expected.push_back(m.replace(m.find('%'), 1, path));
+        EXPECT_EQ(caseUi.Messages(), expected);
+        EXPECT_EQ(cat.RecentFiles.front(), path) << "the recent list gains the file either way";
+        EXPECT_EQ(caseWindow.tabs.size(), c.opens ? 1u : 0u);
+    }
+}
+
+TEST_F(CatalogueTest, MissingFile) {
+    const std::string path = dir.File("nowhere.ovb");
+    EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"NotFound " + path});
+    EXPECT_EQ(catalogue.RecentFiles, std::vector<std::string>{path});
+}
+
+TEST_F(CatalogueTest, OldVersionIsUpgradedWhenWritten) {
+    TBaseSpec spec;
+    spec.minorVersion = 200;
+    const std::string path = Base("old.ovb", spec);
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    EXPECT_TRUE(catalogue.CloseCurrentBase());
+    TIniFile ini(path, true);
+    EXPECT_EQ(ini.ReadInteger("Common", "MinorVersion", 0), 201);
+}
+
+TEST_F(CatalogueTest, AlreadyOpenBaseIsShownOrReloaded) {
+    const std::string a = Base("a.ovb");
+    const std::string b = Base("b.ovb");
+    catalogue.OpenBaseFile(a, false, false);
+    catalogue.OpenBaseFile(b, false, false);
+    window.calls.clear();
+    EXPECT_EQ(catalogue.OpenBaseFile("  " + a + " ", false, false), 0) << "trimmed, without regard to case";
+    EXPECT_EQ(window.calls, std::vector<std::string>{"ShowBase 0 1"});
+    EXPECT_EQ(catalogue.Bases.size(), 2u);
+
+    // Reload drops the unsaved change and reads the file again, into a tab at the end.
+    catalogue.Bases[0]->ini->WriteString("00001", "Col0", "changed in memory");
+    catalogue.Bases[0]->base[0].Set(rfFirstColumn, "changed in memory");
+    const int reloaded = catalogue.OpenBaseFile(a, true, false);
+    ASSERT_EQ(reloaded, 1);
+    EXPECT_EQ(window.tabs, (std::vector<std::string>{"Test base", "Test base"}));
+    EXPECT_EQ(catalogue.Bases[1]->ini->FileName, a);
+    EXPECT_EQ(catalogue.Bases[1]->base[0][rfFirstColumn], "Исполнитель 1");
+    TIniFile onDisk(a, true);
+    EXPECT_EQ(onDisk.ReadString("00001", "Col0", ""), "Исполнитель 1");
+}
+
+TEST_F(CatalogueTest, ReadOnlyPassword) {
+    TBaseSpec spec;
+    spec.protection = TBaseSpec::ReadOnlyPassword;
+    spec.password = "Читатель";
+    struct Case {
+        const char* name;
+        TPasswordOutcome outcome;
+        std::string typed;
+        bool readOnly;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"right password", TPasswordOutcome::Ok, "Читатель", false, {}},
+        {"read-only button", TPasswordOutcome::ReadOnly, "", true, {}},
+        {"wrong case", TPasswordOutcome::Ok, "читатель", true, {"WrongReadOnlyPassword"}},
+        {"empty", TPasswordOutcome::Ok, "", true, {"WrongReadOnlyPassword"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        caseUi.AnswerPassword(c.outcome, c.typed);
+        const int b = cat.OpenBaseFile(Base("ro.ovb", spec), false, false);
+        ASSERT_EQ(b, 0);
+        EXPECT_EQ(caseUi.Transcript().front().text, "Test base [read-only allowed]");
+        EXPECT_EQ(cat.Bases[0]->ini->ReadOnly, c.readOnly);
+        EXPECT_EQ(cat.Bases[0]->log->LogReadOnly, c.readOnly);
+        EXPECT_TRUE(cat.Bases[0]->hasRoPassword);
+        EXPECT_EQ(caseUi.Messages(), c.messages);
+        EXPECT_EQ(cat.Bases[0]->base[0][rfFirstColumn], "Исполнитель 1") << "deciphered either way";
+    }
+}
+
+TEST_F(CatalogueTest, FullPassword) {
+    TBaseSpec spec;
+    spec.protection = TBaseSpec::FullPassword;
+    spec.password = "Secret";
+    const std::string path = Base("full.ovb", spec);
+    EXPECT_EQ(ReadFileBytes(path).find("Исполнитель"), std::string::npos);
+
+    ui.AnswerPassword(TPasswordOutcome::Cancel);
+    EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    ui.AnswerPassword(TPasswordOutcome::Ok, "secret");
+    EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"WrongPassword"});
+    EXPECT_TRUE(window.tabs.empty());
+
+    ui.AnswerPassword(TPasswordOutcome::Ok, "Secret");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    EXPECT_EQ(ui.Transcript().back().kind, TInteraction::Kind::ProgressHidden);
+    EXPECT_TRUE(catalogue.Bases[0]->hasPassword);
+    EXPECT_FALSE(catalogue.Bases[0]->ini->ReadOnly);
+    EXPECT_EQ(catalogue.Bases[0]->base[2][rfFirstColumn + 1], "Album 5");
+    EXPECT_EQ(catalogue.Bases[0]->dictionaries[0][1], "Рок");
+}
+
+TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
+    for (const auto protection : {TBaseSpec::None, TBaseSpec::ReadOnlyPassword, TBaseSpec::FullPassword}) {
+        SCOPED_TRACE(int(protection));
+        TBaseSpec spec;
+        spec.protection = protection;
+        spec.password = "pw";
+        const std::string path = Base("trip.ovb", spec);
+        setup.AutoSaveMinutes = 1;
+        if (protection != TBaseSpec::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+        TBase& base = *catalogue.Bases[0];
+        base.ini->WriteString("00003", "Col1", "Изменено");
+        base.base[1].Set(rfFirstColumn + 1, "Изменено");
+        base.filter.sortCol = 3;
+
+        catalogue.AutoSaveTick();
+        {
+            TIniFile saved(path, true);
+            saved.ExemptSection = "Common";
+            if (protection != TBaseSpec::None) {
+                EXPECT_EQ(saved.ReadString("00003", "Col1", ""), TextCoDec::encode("Изменено", "pw"));
+                saved.ApplyKey("pw");
+            }
+            EXPECT_EQ(saved.ReadString("00003", "Col1", ""), "Изменено");
+            EXPECT_EQ(saved.ReadInteger("Format", "SortCol", -1), 1) << "the sort state waits for the closing";
+        }
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+        EXPECT_EQ(window.calls.back(), "ShowNoBaseState");
+
+        if (protection != TBaseSpec::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+        EXPECT_EQ(catalogue.Bases[0]->base[1][rfFirstColumn + 1], "Изменено");
+        EXPECT_EQ(catalogue.Bases[0]->filter.sortCol, 3);
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
+TEST_F(CatalogueTest, BackupCopyIsByteForByte) {
+    const std::string path = Base("backed.ovb");
+    WriteFileBytes(dir.File("backed.bak"), "an older backup");
+    setup.MakeBackUp = true;
+    const std::string before = ReadFileBytes(path);
+    catalogue.OpenBaseFile(path, false, false);
+    EXPECT_EQ(ReadFileBytes(dir.File("backed.bak")), before);
+}
+
+TEST_F(CatalogueTest, OverdueScan) {
+    TBaseSpec spec;
+    spec.lastId = 4;
+    spec.erased = {};
+    spec.lentDaysAgo = {{1, 16}, {2, 15}, {3, 40}};
+    const std::string path = Base("lent.ovb", spec);
+    {
+        TIniFile ini(path, false);
+        ini.WriteString("00004", "Giv", "2");
+        ini.WriteString("00004", "GDt", "not a day");  // counts as today: 0 days away
+    }
+    setup.DebtWarnings = true;
+    setup.DebtWarningDays = 15;
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    EXPECT_EQ(catalogue.OverdueList, (std::vector<TOverdueEntry>{{0, "1", "00001", 16}, {0, "1", "00003", 40}}));
+    EXPECT_EQ(window.calls.back(), "QueueEvent 2");
+
+    // Reloading the rows (after a deletion, say) does not scan again.
+    catalogue.LoadBase(0);
+    EXPECT_EQ(catalogue.OverdueList.size(), 2u);
+    // Closing the base takes its entries out of the list.
+    catalogue.CloseCurrentBase();
+    EXPECT_TRUE(catalogue.OverdueList.empty());
+
+    // A reopening (Save As, structure change) does not scan either.
+    catalogue.Reopening = true;
+    catalogue.OpenBaseFile(path, false, false);
+    EXPECT_TRUE(catalogue.OverdueList.empty());
+}
+
+TEST_F(CatalogueTest, LogIsReadOnlyWhenSwitchedOff) {
+    setup.LogEnabled = false;
+    catalogue.OpenBaseFile(Base("nolog.ovb"), false, false);
+    EXPECT_TRUE(catalogue.Bases[0]->log->LogReadOnly);
+    EXPECT_FALSE(FileExists(dir.File("nolog.log")));
+}
+
+// ---- Closing -----------------------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, ClosingMovesTheCurrentTab) {
+    struct Case {
+        int close;
+        std::vector<std::string> remaining;
+        int current;
+    };
+    const Case cases[] = {{0, {"B", "C"}, 0}, {1, {"A", "C"}, 0}, {2, {"A", "B"}, 1}};
+    for (const auto& c : cases) {
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        for (const char* name : {"A", "B", "C"}) {
+            TBaseSpec spec;
+            spec.name = name;
+            cat.OpenBaseFile(Base(std::string(name) + ".ovb", spec), false, false);
+        }
+        caseWindow.SetCurrentTab(c.close);
+        ASSERT_TRUE(cat.CloseCurrentBase());
+        EXPECT_EQ(caseWindow.tabs, c.remaining);
+        EXPECT_EQ(caseWindow.current, c.current);
+        EXPECT_EQ(caseWindow.calls.back(), "ShowBase " + std::to_string(c.current) + " -1 first");
+        std::vector<std::string> names;
+        for (const auto& b : cat.Bases) names.push_back(b->name);
+        EXPECT_EQ(names, c.remaining);
+    }
+}
+
+TEST_F(CatalogueTest, ClosingWritesColumnWidthsAndSortState) {
+    const std::string path = Base("sorted.ovb");
+    catalogue.OpenBaseFile(path, false, false);
+    catalogue.Bases[0]->filter.sortCol = 2;
+    catalogue.Bases[0]->filter.sortBack = false;
+    window.calls.clear();
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"Closing on", "SaveColumnWidths 0", "RemoveTab 0", "Closing off",
+                                                      "ShowNoBaseState"}));
+    TIniFile ini(path, true);
+    EXPECT_EQ(ini.ReadInteger("Format", "SortCol", -1), 2);
+    EXPECT_EQ(ini.ReadString("Format", "SortBack", ""), "0");
+}
+
+TEST_F(CatalogueTest, ReadOnlyBaseWritesNeitherFileNorLog) {
+    TBaseSpec spec;
+    spec.protection = TBaseSpec::ReadOnlyPassword;
+    spec.password = "x";
+    const std::string path = Base("locked.ovb", spec);
+    WriteFileBytes(dir.File("locked.log"), "");
+    const std::string before = ReadFileBytes(path);
+    ui.AnswerPassword(TPasswordOutcome::ReadOnly);
+    catalogue.OpenBaseFile(path, false, false);
+    catalogue.Bases[0]->filter.sortCol = 3;
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(dir.File("locked.log")), "");
+}
+
+TEST_F(CatalogueTest, FailedWriteKeepsTheBaseOpen) {
+    TTempFolder sub;
+    const std::string path = sub.File("unsaved.ovb");
+    WriteBase(path, {});
+    ::chown(path.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    std::optional<TScopedUnprivileged> unprivileged(std::in_place);
+    catalogue.OpenBaseFile(path, false, false);
+    catalogue.Bases[0]->ini->WriteString("00001", "Col0", "typed by the user");
+    unprivileged.reset();
+    ASSERT_EQ(::chmod(sub.Path().c_str(), 0555), 0);
+    unprivileged.emplace();
+    EXPECT_FALSE(catalogue.CloseCurrentBase());
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Write error to file " + path, "NotSaved " + path}));
+    ASSERT_EQ(catalogue.Bases.size(), 1u);
+    EXPECT_EQ(window.tabs.size(), 1u);
+    EXPECT_EQ(catalogue.Bases[0]->ini->ReadString("00001", "Col0", ""), "typed by the user");
+
+    // At exit the user is asked; No keeps the program and the base.
+    setup.ConfirmExiting = false;
+    ui.ClearTranscript();
+    ui.AnswerYesNo(false);
+    int settingsSaved = 0;
+    EXPECT_FALSE(catalogue.ExitProgram([&] { ++settingsSaved; }));
+    EXPECT_EQ(settingsSaved, 1);
+    EXPECT_EQ(catalogue.Bases.size(), 1u);
+    EXPECT_EQ(ui.Transcript().back().text, "QuitAnyway?");
+
+    // Once the folder can be written again, the same base closes normally.
+    unprivileged.reset();
+    ::chmod(sub.Path().c_str(), 0777);
+    unprivileged.emplace();
+    EXPECT_TRUE(catalogue.CloseCurrentBase());
+    TIniFile ini(path, true);
+    EXPECT_EQ(ini.ReadString("00001", "Col0", ""), "typed by the user");
+}
+
+TEST_F(CatalogueTest, ExitAfterAFailedWriteCanQuitAnyway) {
+    TTempFolder sub;
+    const std::string stuck = sub.File("stuck.ovb");
+    WriteBase(stuck, {});
+    ::chown(stuck.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    const std::string fine = Base("fine.ovb");
+    ::chown(fine.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    std::optional<TScopedUnprivileged> unprivileged(std::in_place);
+    catalogue.OpenBaseFile(stuck, false, false);
+    catalogue.OpenBaseFile(fine, false, false);
+    catalogue.Bases[1]->filter.sortCol = 3;
+    unprivileged.reset();
+    ASSERT_EQ(::chmod(sub.Path().c_str(), 0555), 0);
+    unprivileged.emplace();
+    setup.ConfirmExiting = false;
+    ui.AnswerYesNo(true);
+    EXPECT_TRUE(catalogue.ExitProgram([] {}));
+    EXPECT_TRUE(ui.AllAnswersUsed());
+    EXPECT_EQ(ui.Transcript().back().text, "QuitAnyway?");
+    EXPECT_TRUE(catalogue.Bases.empty());
+    EXPECT_TRUE(window.tabs.empty());
+    TIniFile ini(fine, true);
+    EXPECT_EQ(ini.ReadInteger("Format", "SortCol", -1), 3) << "the other base was closed and written";
+    unprivileged.reset();
+    ::chmod(sub.Path().c_str(), 0777);
+}
+
+TEST_F(CatalogueTest, ExitAsksFirstAndSavesSettingsBeforeClosing) {
+    catalogue.OpenBaseFile(Base("one.ovb"), false, false);
+    catalogue.OpenBaseFile(Base("two.ovb"), false, false);
+    ui.AnswerYesNo(false);
+    int basesWhenSaved = -1;
+    EXPECT_FALSE(catalogue.ExitProgram([&] { basesWhenSaved = int(catalogue.Bases.size()); }));
+    EXPECT_EQ(basesWhenSaved, -1) << "No: nothing is written";
+    EXPECT_EQ(catalogue.Bases.size(), 2u);
+
+    ui.AnswerYesNo(true);
+    EXPECT_TRUE(catalogue.ExitProgram([&] { basesWhenSaved = int(catalogue.Bases.size()); }));
+    EXPECT_EQ(basesWhenSaved, 2);
+    EXPECT_TRUE(catalogue.Bases.empty());
+    EXPECT_TRUE(catalogue.NoInfoRefresh);
+}
+
+// ---- Autosave ----------------------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, AutosaveCountsMinutesOutsideEditors) {
+    const std::string path = Base("auto.ovb");
+    catalogue.OpenBaseFile(path, false, false);
+    setup.AutoSaveMinutes = 3;
+    auto changeAndTick = [&](int ticks) {
+        catalogue.Bases[0]->ini->WriteString("00001", "Col0", "v" + std::to_string(ticks));
+        for (int i = 0; i < ticks; ++i) catalogue.AutoSaveTick();
+        TIniFile ini(path, true);
+        return ini.ReadString("00001", "Col0", "");
+    };
+    EXPECT_EQ(changeAndTick(2), "Исполнитель 1");
+    catalogue.EditorOpen = true;
+    EXPECT_EQ(changeAndTick(5), "Исполнитель 1") << "minutes with an editor open are not counted";
+    catalogue.EditorOpen = false;
+    EXPECT_EQ(changeAndTick(1), "v1");
+    EXPECT_EQ(catalogue.AutoSaveTicks, 0);
+    setup.AutoSave = false;
+    catalogue.AutoSaveTicks = 2;
+    EXPECT_EQ(changeAndTick(1), "v1");
+    EXPECT_EQ(catalogue.AutoSaveTicks, 0);
+}
+
+// ---- Save As -----------------------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, SaveAs) {
+    const std::string original = Base("orig.ovb");
+    const std::string other = Base("other.ovb");
+    catalogue.OpenBaseFile(other, false, false);
+    catalogue.OpenBaseFile(original, false, false);
+    catalogue.Bases[1]->ini->WriteString("00001", "Col0", "before Save As");
+
+    EXPECT_FALSE(catalogue.SaveAs(other));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"AlreadyOpen"});
+
+    const std::string copy = dir.File("copy.ovb");
+    EXPECT_TRUE(catalogue.SaveAs(copy));
+    ASSERT_EQ(catalogue.Bases.size(), 2u);
+    EXPECT_EQ(catalogue.Bases[1]->ini->FileName, copy);
+    EXPECT_EQ(window.current, 1);
+    EXPECT_EQ(catalogue.Bases[1]->base[0][rfFirstColumn], "before Save As");
+    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(original)) << "the old file was written, then copied";
+
+    // A target that cannot be created: the message, and the old base comes back.
+    const std::string impossible = dir.File("missing-folder/copy.ovb");
+    EXPECT_FALSE(catalogue.SaveAs(impossible));
+    EXPECT_EQ(ui.Messages().back(), "NoCreate " + impossible);
+    ASSERT_EQ(catalogue.Bases.size(), 2u);
+    EXPECT_EQ(catalogue.Bases[1]->ini->FileName, copy);
+}
+
+// ---- Recent files and helpers ------------------------------------------------------------------------
+
+TEST_F(CatalogueTest, RecentFilesNewestFirstUpToNine) {
+    for (int i = 1; i <= 11; ++i) catalogue.AddRecentFile("/f" + std::to_string(i));
+    catalogue.AddRecentFile("/f5");
+    EXPECT_EQ(catalogue.RecentFiles,
+              (std::vector<std::string>{"/f5", "/f11", "/f10", "/f9", "/f8", "/f7", "/f6", "/f4", "/f3"}));
+    const std::string longName = "/" + std::string(70, 'a') + "Ж.ovb";
+    const std::string caption = TCatalogue::RecentCaption(longName);
+    EXPECT_EQ(caption.substr(0, 3), "...");
+    EXPECT_EQ(CodePointCount(caption), 64u);
+    EXPECT_EQ(caption.substr(caption.size() - 6), "Ж.ovb");
+    EXPECT_EQ(TCatalogue::RecentCaption("/short.ovb"), "/short.ovb");
+}
+
+TEST(BaseHelpers, NamesDigitsAndDictionaryValues) {
+    EXPECT_EQ(MergeNames("  Pink Floyd ", ""), "Pink Floyd");
+    EXPECT_EQ(MergeNames("Pink Floyd", "The Wall"), "Pink Floyd - The Wall");
+    EXPECT_EQ(MergeNames("", "The Wall"), "The Wall");
+    EXPECT_EQ(MergeNames(" ", " "), "");
+    EXPECT_EQ(DigitsToInt("22-12-2026", -1), 22122026);
+    EXPECT_EQ(DigitsToInt("12:05", -1), 1205);
+    EXPECT_EQ(DigitsToInt("none", -1), -1);
+    EXPECT_EQ(DigitsToInt("", 7), 7);
+    EXPECT_EQ(RecordKey(7), "00007");
+
+    TBase base;
+    base.dictionaries = {{"Genres", "Rock", "Pop", "Jazz"}};
+    base.contacts.resize(3);
+    base.contacts[2].name = "Boris";
+    base.contacts[2].mail = "boris@example.org";
+    struct Case {
+        int k;
+        const char* value;
+        bool mail;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "3;1", false, "Jazz, Rock"}, {1, "3", false, "Jazz"},     {1, "0", false, ""},
+        {1, "", false, ""},              {1, " 2 ; x;9;", false, "Pop"}, {0, "2", false, "Boris"},
+        {0, "2", true, "boris@example.org"}, {0, "5", false, ""},    {4, "1", false, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DictValueText(base, c.k, c.value, c.mail), c.text) << c.value;
+}
