@@ -1,0 +1,170 @@
+#include "platform/QtUserInterface.h"
+
+#include "design/PasswordUnit.h"
+#include "settings/LanguageTexts.h"
+#include "storage/BaseFormat.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvisto {
+
+QString WidgetText(const std::string& text) {
+    QString result = QString::fromStdString(text);
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+QString ButtonText(const char* key) {
+    const std::string text = LangText(key);
+    if (text == key) return {};  // LangText gives the key back when the language lacks it
+    return WidgetText(text);
+}
+
+namespace {
+
+QString applicationTitle() {
+    const QString display = QGuiApplication::applicationDisplayName();
+    return display.isEmpty() ? QCoreApplication::applicationName() : display;
+}
+
+void captionButton(QAbstractButton* button, const char* key) {
+    if (!button) return;
+    const QString text = ButtonText(key);
+    if (!text.isEmpty()) button->setText(text);
+}
+
+void captionButtons(QDialogButtonBox* box) {
+    captionButton(box->button(QDialogButtonBox::Ok), "ButtonOk");
+    captionButton(box->button(QDialogButtonBox::Cancel), "ButtonCancel");
+}
+
+}  // namespace
+
+TQtUserInterface::TQtUserInterface(QWidget* parent) : parent(parent) {}
+
+TQtUserInterface::~TQtUserInterface() {
+    // The window sends its messages here, so it must not outlive this object; QPointer knows when the
+    // parent window has deleted it already.
+    delete passwordForm.data();
+}
+
+// A box opened while another modal window is up belongs on top of that window.
+static QWidget* boxParent(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return fallback;
+}
+
+void TQtUserInterface::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::Information, applicationTitle(), WidgetText(text), QMessageBox::Ok,
+                    boxParent(parent));
+    box.setObjectName(QStringLiteral("MessageBox"));
+    captionButton(box.button(QMessageBox::Ok), "ButtonOk");
+    box.exec();
+}
+
+bool TQtUserInterface::AskYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, applicationTitle(), WidgetText(text),
+                    QMessageBox::Yes | QMessageBox::No, boxParent(parent));
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+TPasswordForm& TQtUserInterface::PasswordForm() {
+    if (!passwordForm) passwordForm = new TPasswordForm(this, parent);
+    return *passwordForm;
+}
+
+TPasswordAnswer TQtUserInterface::AskPassword(const std::string& caption, bool allowReadOnly) {
+    TPasswordForm& form = PasswordForm();
+    form.PromptBaseName = caption;
+    form.PassMode = allowReadOnly ? pmAskReadOnly : pmAskFull;
+    form.NoPasswordYet = false;
+    form.exec();
+
+    TPasswordAnswer answer;
+    switch (form.PassResult) {
+    case prOk:
+        answer.outcome = TPasswordOutcome::Ok;
+        answer.password = form.PasswordText;
+        break;
+    case prReadOnly:
+        answer.outcome = allowReadOnly ? TPasswordOutcome::ReadOnly : TPasswordOutcome::Cancel;
+        break;
+    default:
+        answer.outcome = TPasswordOutcome::Cancel;
+        break;
+    }
+    // The answer carries the password on; the window keeps no copy.
+    form.CancelClicked();
+    return answer;
+}
+
+std::optional<std::string> TQtUserInterface::AskText(const std::string& caption, const std::string& prompt,
+                                                     const std::string& initial) {
+    QInputDialog dialog(boxParent(parent));
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(WidgetText(caption));
+    dialog.setLabelText(WidgetText(prompt));
+    dialog.setTextValue(QString::fromStdString(initial));
+    const QString ok = ButtonText("ButtonOk");
+    const QString cancel = ButtonText("ButtonCancel");
+    if (!ok.isEmpty()) dialog.setOkButtonText(ok);
+    if (!cancel.isEmpty()) dialog.setCancelButtonText(cancel);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+std::optional<int> TQtUserInterface::AskDate(const std::string& caption, int initialDay) {
+    QDialog dialog(boxParent(parent));
+    dialog.setObjectName(QStringLiteral("DateDialog"));
+    dialog.setWindowTitle(WidgetText(caption));
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setObjectName(QStringLiteral("Calendar"));
+    calendar->setGridVisible(true);
+    const QDate initial = DateOfDayNumber(initialDay);
+    calendar->setSelectedDate(initial.isValid() ? initial : QDate::currentDate());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    captionButtons(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(calendar);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return DayNumber(calendar->selectedDate());
+}
+
+void TQtUserInterface::ShowProgress(const std::string& text) {
+    if (onShowProgress) onShowProgress(text);
+}
+
+void TQtUserInterface::HideProgress() {
+    if (onHideProgress) onHideProgress();
+}
+
+bool TQtUserInterface::OpenInShell(const std::string& target) {
+    const QString text = QString::fromStdString(target).trimmed();
+    if (text.isEmpty()) return false;
+    // A mailto link is handed on as it is: whoever built it has encoded it already.
+    const QUrl url = text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
+                         ? QUrl::fromEncoded(text.toUtf8(), QUrl::TolerantMode)
+                         : QUrl::fromUserInput(text);
+    if (!url.isValid()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace orvisto

@@ -1,0 +1,53 @@
+#pragma once
+// The user-interface port on Qt Widgets: message boxes, the password window, the input box, the
+// date dialog, and the shell through QDesktopServices.
+
+#include "platform/UserInterface.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace orvisto {
+
+class TPasswordForm;
+
+// A language text for a widget: the carriage returns LangText produces become line feeds.
+QString WidgetText(const std::string& text);
+// LangText of a button key, or an empty text when the language lacks it (keep Qt's own caption).
+QString ButtonText(const char* key);
+
+class TQtUserInterface : public TUserInterface {
+public:
+    explicit TQtUserInterface(QWidget* parent = nullptr);
+    ~TQtUserInterface() override;
+    TQtUserInterface(const TQtUserInterface&) = delete;
+    TQtUserInterface& operator=(const TQtUserInterface&) = delete;
+
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
+    std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override;
+    std::optional<int> AskDate(const std::string& caption, int initialDay) override;
+    void ShowProgress(const std::string& text) override;
+    void HideProgress() override;
+    bool OpenInShell(const std::string& target) override;
+
+    // The one password window, created on first use; the password command shows the same one.
+    TPasswordForm& PasswordForm();
+
+    // The main window's message window; until it is set, progress is not shown.
+    std::function<void(const std::string&)> onShowProgress;
+    std::function<void()> onHideProgress;
+
+private:
+    QWidget* parent;
+    QPointer<TPasswordForm> passwordForm;
+};
+
+}  // namespace orvisto
