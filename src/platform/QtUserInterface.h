@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -34,6 +35,8 @@ public:
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;
+    std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+                                                  const std::vector<int>& preselected) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
     bool OpenInShell(const std::string& target) override;

@@ -40,6 +40,14 @@ std::optional<int> TScriptedUserInterface::AskDate(const std::string& caption, i
     return takeFront(dates, "date dialog", caption);
 }
 
+std::optional<std::vector<int>> TScriptedUserInterface::ChooseEntries(const TBase&, int dictionary, bool multiple,
+                                                                      const std::vector<int>& preselected) {
+    std::string text = "dictionary " + std::to_string(dictionary) + (multiple ? " multiple" : " single");
+    for (int n : preselected) text += " " + std::to_string(n);
+    transcript.push_back({TInteraction::Kind::Choice, text});
+    return takeFront(choices, "chooser", text);
+}
+
 void TScriptedUserInterface::ShowProgress(const std::string& text) {
     transcript.push_back({TInteraction::Kind::ProgressShown, text});
     progressVisible = true;

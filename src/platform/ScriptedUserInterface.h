@@ -12,7 +12,7 @@
 namespace orvisto {
 
 struct TInteraction {
-    enum class Kind { Message, Question, Password, Text, Date, ProgressShown, ProgressHidden, Shell };
+    enum class Kind { Message, Question, Password, Text, Date, Choice, ProgressShown, ProgressHidden, Shell };
     Kind kind;
     std::string text;
 };
@@ -30,6 +30,7 @@ public:
     }
     void AnswerText(std::optional<std::string> text) { texts.push_back(std::move(text)); }
     void AnswerDate(std::optional<int> day) { dates.push_back(day); }
+    void AnswerChoice(std::optional<std::vector<int>> entries) { choices.push_back(std::move(entries)); }
     void ShellSucceeds(bool ok) { shellResult = ok; }
 
     void ShowMessage(const std::string& text) override;
@@ -38,6 +39,8 @@ public:
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;
+    std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+                                                  const std::vector<int>& preselected) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
     bool OpenInShell(const std::string& target) override;
@@ -47,7 +50,9 @@ public:
     std::vector<std::string> Messages() const;
     bool ProgressVisible() const { return progressVisible; }
     // True when every scripted answer was used.
-    bool AllAnswersUsed() const { return yesNo.empty() && passwords.empty() && texts.empty() && dates.empty(); }
+    bool AllAnswersUsed() const {
+        return yesNo.empty() && passwords.empty() && texts.empty() && dates.empty() && choices.empty();
+    }
     void ClearTranscript() { transcript.clear(); }
 
 private:
@@ -56,6 +61,7 @@ private:
     std::deque<TPasswordAnswer> passwords;
     std::deque<std::optional<std::string>> texts;
     std::deque<std::optional<int>> dates;
+    std::deque<std::optional<std::vector<int>>> choices;
     bool shellResult = true;
     bool progressVisible = false;
 };

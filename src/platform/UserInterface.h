@@ -4,8 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvisto {
+
+class TBase;
 
 enum class TPasswordOutcome { Ok, Cancel, ReadOnly };
 
@@ -29,6 +32,10 @@ public:
                                                const std::string& initial) = 0;
     // The date dialog over day numbers; nullopt when cancelled.
     virtual std::optional<int> AskDate(const std::string& caption, int initialDay) = 0;
+    // Choosing entries of dictionary `dictionary` of base (0: its contacts): the chosen entry numbers,
+    // nullopt when cancelled. With multiple off at most one number comes back.
+    virtual std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+                                                          const std::vector<int>& preselected) = 0;
     // The small progress message window, shown until HideProgress.
     virtual void ShowProgress(const std::string& text) = 0;
     virtual void HideProgress() = 0;
