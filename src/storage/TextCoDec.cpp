@@ -1,5 +1,6 @@
 #include "storage/TextCoDec.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace orvisto::TextCoDec {
@@ -11,15 +12,58 @@ const char kCharTable[65] = "dE2taIkXj9vTl_fPWg3woDQZBc0SA41nRUsuHLrzbC8O5yxmVKq
 
 namespace {
 
-struct TReverseTable {
-    unsigned char value[256];
-    TReverseTable() {
-        // A character outside the table decodes to 0.
-        std::memset(value, 0, sizeof value);
-        for (unsigned char v = 0; v < 64; ++v) value[static_cast<unsigned char>(kCharTable[v])] = v;
+// Bit n of every byte of a block, as a 64-bit word (byte i of the block is bits 8i..8i+7).
+constexpr uint64_t kPlane = 0x0101010101010101ULL;
+
+uint64_t loadBlock(const unsigned char* b) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+}
+
+void storeBlock(uint64_t v, unsigned char* b) {
+    for (int i = 0; i < 8; ++i, v >>= 8) b[i] = static_cast<unsigned char>(v);
+}
+
+constexpr uint64_t rotr(uint64_t v, unsigned bits) { return bits == 0 ? v : (v >> bits) | (v << (64 - bits)); }
+constexpr uint64_t rotl(uint64_t v, unsigned bits) { return bits == 0 ? v : (v << bits) | (v >> (64 - bits)); }
+
+// Output byte i, bit n, is bit n of reordered byte (i + r(n)) mod 8: each bit plane n is rotated
+// by r(n) bytes.
+void scrambleBlock(unsigned char* block) {
+    unsigned char reordered[8];
+    for (int j = 0; j < 8; ++j) reordered[j] = block[kByteOrder[j]];
+    const uint64_t in = loadBlock(reordered);
+    uint64_t out = 0;
+    for (int n = 0; n < 8; ++n) out |= rotr(in & (kPlane << n), 8u * kBitRotation[n]);
+    storeBlock(out, block);
+}
+
+void unscrambleBlock(unsigned char* block) {
+    const uint64_t out = loadBlock(block);
+    uint64_t in = 0;
+    for (int n = 0; n < 8; ++n) in |= rotl(out & (kPlane << n), 8u * kBitRotation[n]);
+    unsigned char reordered[8];
+    storeBlock(in, reordered);
+    for (int j = 0; j < 8; ++j) block[kByteOrder[j]] = reordered[j];
+}
+
+// For character position k of a group and a character code: its bits of the three bytes, as
+// b0 << 16 | b1 << 8 | b2. A character outside the table contributes nothing (decodes as 0).
+struct TDecodeTable {
+    uint32_t bits[4][256];
+    TDecodeTable() {
+        std::memset(bits, 0, sizeof bits);
+        for (unsigned v = 0; v < 64; ++v) {
+            const auto c = static_cast<unsigned char>(kCharTable[v]);
+            for (int k = 0; k < 4; ++k) {
+                const int shift = 6 - 2 * k;
+                bits[k][c] = (((v >> 4) & 3u) << (16 + shift)) | (((v >> 2) & 3u) << (8 + shift)) | ((v & 3u) << shift);
+            }
+        }
     }
 };
-const TReverseTable kReverse;
+const TDecodeTable kDecode;
 
 // Data character i is combined with the key's characters walked backwards from its last one.
 void applyKeyWalk(unsigned char* data, size_t len, std::string_view key) {
@@ -29,23 +73,6 @@ void applyKeyWalk(unsigned char* data, size_t len, std::string_view key) {
         data[i] ^= static_cast<unsigned char>(key[ki]);
         ki = ki == 0 ? k - 1 : ki - 1;
     }
-}
-
-void scrambleBlock(unsigned char* block) {
-    unsigned char reordered[8];
-    for (int j = 0; j < 8; ++j) reordered[j] = block[kByteOrder[j]];
-    for (int i = 0; i < 8; ++i) {
-        unsigned char out = 0;
-        for (int n = 0; n < 8; ++n) out |= reordered[(i + kBitRotation[n]) & 7] & (1u << n);
-        block[i] = out;
-    }
-}
-
-void unscrambleBlock(unsigned char* block) {
-    unsigned char reordered[8] = {};
-    for (int i = 0; i < 8; ++i)
-        for (int n = 0; n < 8; ++n) reordered[(i + kBitRotation[n]) & 7] |= block[i] & (1u << n);
-    for (int j = 0; j < 8; ++j) block[kByteOrder[j]] = reordered[j];
 }
 
 void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::string& out) {
@@ -119,17 +146,10 @@ size_t decodeInPlace(char* data, size_t len, std::string_view key) {
     size_t n = 0;
     for (size_t g = 0; g < groups; ++g) {
         const unsigned char* c = bytes + 2 + 4 * g;
-        unsigned char b0 = 0, b1 = 0, b2 = 0;
-        for (int k = 0; k < 4; ++k) {
-            const unsigned v = kReverse.value[c[k]];
-            const int shift = 6 - 2 * k;
-            b0 |= static_cast<unsigned char>(((v >> 4) & 3u) << shift);
-            b1 |= static_cast<unsigned char>(((v >> 2) & 3u) << shift);
-            b2 |= static_cast<unsigned char>((v & 3u) << shift);
-        }
-        bytes[n++] = b0;
-        bytes[n++] = b1;
-        bytes[n++] = b2;
+        const uint32_t v = kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
+        bytes[n++] = static_cast<unsigned char>(v >> 16);
+        bytes[n++] = static_cast<unsigned char>(v >> 8);
+        bytes[n++] = static_cast<unsigned char>(v);
     }
     n = p3 <= n ? n - p3 : 0;
     applyKeyWalk(bytes, n, key);

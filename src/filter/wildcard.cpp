@@ -1,0 +1,169 @@
+#include "filter/wildcard.h"
+
+#include "platform/TextUtils.h"
+
+#include <QString>
+
+#include <array>
+
+namespace orvisto {
+
+namespace {
+
+constexpr char32_t kStar = U'*';
+constexpr char32_t kAnyOne = U'?';
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Code points below this bound are one or two UTF-8 bytes; their upper case is taken from a table.
+constexpr char32_t kTableLimit = 0x800;
+// Marks a code point whose upper case is more than one code point (German sharp s becomes "SS"):
+// such a text goes the whole way through UpperText.
+constexpr char32_t kNotSingle = 0xFFFFFFFF;
+
+// Built from QString::toUpper itself, so the per-code-point path gives exactly what UpperText gives.
+// Unicode's locale-free upper-casing has no context rules, so mapping one code point at a time is
+// the same as mapping the whole text.
+const std::array<char32_t, kTableLimit>& UpperTable() {
+    static const std::array<char32_t, kTableLimit> table = [] {
+        std::array<char32_t, kTableLimit> t{};
+        for (char32_t cp = 0; cp < kTableLimit; ++cp) {
+            const QString upper = QString(QChar(char16_t(cp))).toUpper();
+            if (upper.size() == 1)
+                t[cp] = upper[0].unicode();
+            else if (upper.size() == 2 && upper[0].isHighSurrogate() && upper[1].isLowSurrogate())
+                t[cp] = QChar::surrogateToUcs4(upper[0], upper[1]);
+            else
+                t[cp] = kNotSingle;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Decodes UTF-8; a malformed sequence becomes one replacement character per byte it spoils.
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t cp = 0, minimum = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            length = 2, cp = b & 0x1F, minimum = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            length = 3, cp = b & 0x0F, minimum = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            length = 4, cp = b & 0x07, minimum = 0x10000;
+        bool valid = length != 0 && i + length <= n;
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
+        }
+        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
+        if (valid) {
+            out.push_back(cp);
+            i += length;
+        } else {
+            out.push_back(kReplacement);
+            ++i;
+        }
+    }
+}
+
+// The fast path: every character one or two bytes with a single-code-point upper case.
+bool UpperShortCodePoints(std::string_view s, std::u32string& out) {
+    const auto& table = UpperTable();
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        if (b < 0x80) {
+            out.push_back(b >= 'a' && b <= 'z' ? char32_t(b - 'a' + 'A') : char32_t(b));
+            continue;
+        }
+        if (b < 0xC2 || b > 0xDF || i + 1 >= n) return false;
+        const unsigned char c = static_cast<unsigned char>(s[i + 1]);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = (char32_t(b & 0x1F) << 6) | (c & 0x3F);
+        ++i;
+        const char32_t upper = table[cp];
+        if (upper == kNotSingle) return false;
+        out.push_back(upper);
+    }
+    return true;
+}
+
+} // namespace
+
+void UpperCodePoints(std::string_view text, std::u32string& out) {
+    out.clear();
+    if (UpperShortCodePoints(text, out)) return;
+    out.clear();
+    DecodeUtf8(UpperText(text), out);
+}
+
+TWildPattern::TWildPattern(std::string_view pattern) {
+    std::u32string upper;
+    UpperCodePoints(pattern, upper);
+    tokens.reserve(upper.size() + 1);
+    size_t trailingStars = 0;
+    for (const char32_t c : upper) {
+        if (c == kStar) {
+            ++trailingStars;
+            if (trailingStars > 1) continue; // inside a pattern, "**" means what "*" means
+        } else {
+            trailingStars = 0;
+        }
+        tokens.push_back(c);
+    }
+    // Two or more stars at the end cannot match where the value ends: at least one more character.
+    if (trailingStars >= 2) {
+        tokens.back() = kAnyOne;
+        tokens.push_back(kStar);
+    }
+}
+
+bool TWildPattern::Matches(std::u32string_view value) const {
+    // Greedy matching that, on a mismatch, lets only the latest star take one more character. Going
+    // back to an earlier star can never help: whatever it would let the later parts match, the later
+    // star can match as well. So each star position is resumed at most once per value position.
+    const size_t n = value.size(), m = tokens.size();
+    constexpr size_t kNone = size_t(-1);
+    size_t i = 0, j = 0, starToken = kNone, starValue = 0;
+    while (i < n) {
+        if (j < m && tokens[j] == kStar) {
+            starToken = j++;
+            starValue = i;
+        } else if (j < m && (tokens[j] == kAnyOne || tokens[j] == value[i])) {
+            ++i;
+            ++j;
+        } else if (starToken != kNone) {
+            j = starToken + 1;
+            i = ++starValue;
+        } else {
+            return false;
+        }
+    }
+    while (j < m && tokens[j] == kStar) ++j;
+    return j == m;
+}
+
+bool TWildPattern::Matches(std::string_view value, std::u32string& scratch) const {
+    UpperCodePoints(value, scratch);
+    return Matches(std::u32string_view(scratch));
+}
+
+bool WildMatch(std::string_view value, std::string_view pattern) {
+    std::u32string scratch;
+    return TWildPattern(pattern).Matches(value, scratch);
+}
+
+} // namespace orvisto
