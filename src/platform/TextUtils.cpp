@@ -14,19 +14,23 @@ std::string UpperText(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size())).toUpper().toStdString();
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x == y) continue;
-            if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-            if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-            if (x != y) return false;
-        }
-        return true;
+bool SameTextFolded(std::string_view a, std::string_view b) {
+    // Byte by byte while both sides are ASCII: a difference there settles it, because everything
+    // before it was equal. Only a text with other letters needs the full Unicode comparison.
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if ((x | y) & 0x80) return UpperText(a) == UpperText(b);
+        const unsigned char ux = x >= 'a' && x <= 'z' ? x - 32 : x;
+        const unsigned char uy = y >= 'a' && y <= 'z' ? y - 32 : y;
+        if (ux != uy) return false;
     }
-    return UpperText(a) == UpperText(b);
+    if (a.size() == b.size()) return true;
+    // An equal start and different lengths: only a letter whose upper case is longer (like "ß")
+    // could make them equal.
+    return !(IsAscii(a) && IsAscii(b)) && UpperText(a) == UpperText(b);
 }
 
 std::optional<int32_t> ParseInteger(std::string_view s) {

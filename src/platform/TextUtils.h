@@ -3,6 +3,7 @@
 // (ASCII fast path), trimming of control characters, and integer parsing.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,12 @@ inline bool IsAscii(std::string_view s) {
 std::string UpperText(std::string_view s);
 
 // Equal without regard to case, by upper-casing both.
-bool SameText(std::string_view a, std::string_view b);
+bool SameTextFolded(std::string_view a, std::string_view b);
+inline bool SameText(std::string_view a, std::string_view b) {
+    // Most comparisons in a base are of identical texts ("00017" against "00017").
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+    return SameTextFolded(a, b);
+}
 
 // Leading and trailing characters with codes up to 32 removed.
 inline std::string_view TrimView(std::string_view s) {

@@ -10,6 +10,9 @@
 #include <QIODevice>
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,33 +22,100 @@ namespace orvisto {
 
 namespace {
 
-// The name part of a line: the text before its first "=" (the whole line when it has none).
-std::string_view namePart(std::string_view line) {
-    const size_t eq = line.find('=');
-    return eq == std::string_view::npos ? line : line.substr(0, eq);
-}
-
-bool hasEquals(std::string_view line) { return line.find('=') != std::string_view::npos; }
-
 bool pathExists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Reads the whole file behind fd. False when fewer bytes than its size could be read.
-bool readAll(int fd, std::string& out) {
+// Reads the whole file behind fd into a buffer that is not zero-filled first. False when fewer
+// bytes than its size could be read.
+bool readAll(int fd, std::unique_ptr<char[]>& out, size_t& size) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;
     if (st.st_size < 0 || uint64_t(st.st_size) >= 0x7fffffffu) return false;  // lines address 31 bits
-    out.resize(size_t(st.st_size));
+    size = size_t(st.st_size);
+    out.reset(new char[size + 1]);
     size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    while (got < size) {
+        const ssize_t n = ::read(fd, out.get() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += size_t(n);
     }
-    return got == out.size();
+    return got == size;
+}
+
+// Finds the end of the line at p (the next CR or LF, or end) and whether a "=" comes before it,
+// sixteen bytes at a time where the processor allows.
+const char* findLineEnd(const char* p, const char* end, bool& equals) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eq = _mm_set1_epi8('=');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const unsigned equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
+        if (breaks) {
+            const unsigned at = unsigned(__builtin_ctz(breaks));
+            if (equalSigns & ((1u << at) - 1)) equals = true;
+            return p + at;
+        }
+        if (equalSigns) equals = true;
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') {
+        equals |= *p == '=';
+        ++p;
+    }
+    return p;
+}
+
+// An ASCII key without blanks at its ends and without "=" is matched the cheap way when the
+// line's start is ASCII too: the usual line is "Key=value".
+bool isPlainAsciiKey(std::string_view key) {
+    if (key.empty() || key.front() <= 32 || key.back() <= 32) return false;  // also rejects bytes >= 0x80
+    for (const char c : key)
+        if (c == '=' || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The line's name part (before its first "="), trimmed, equals key; eq receives the "=" position.
+bool nameMatches(std::string_view text, std::string_view key, bool plainAsciiKey, size_t& eq) {
+    if (plainAsciiKey) {
+        const size_t k = key.size();
+        if (text.size() <= k) {
+            if (IsAscii(text)) return false;  // the name part is shorter than the key
+        } else {
+            if (text[k] == '=' && std::memcmp(text.data(), key.data(), k) == 0) {
+                eq = k;  // the usual case: the same spelling
+                return true;
+            }
+            size_t i = 0;
+            for (; i < k; ++i) {
+                const auto c = static_cast<unsigned char>(text[i]);
+                if (c & 0x80) break;  // another script: the full comparison decides
+                const auto x = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+                const auto kc = static_cast<unsigned char>(key[i]);
+                const auto y = static_cast<unsigned char>(kc >= 'a' && kc <= 'z' ? kc - 32 : kc);
+                if (x != y) return false;
+            }
+            if (i == k) {
+                const auto next = static_cast<unsigned char>(text[k]);
+                if (next == '=') {
+                    eq = k;
+                    return true;
+                }
+                if (next > 32) return false;
+                eq = text.find('=', k);
+                return eq != std::string_view::npos && TrimView(text.substr(k, eq - k)).empty();
+            }
+        }
+    }
+    eq = text.find('=');
+    if (eq == std::string_view::npos) return false;
+    return SameText(TrimView(text.substr(0, eq)), key);
 }
 
 }  // namespace
@@ -79,13 +149,14 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
             return;
         }
     }
-    const bool complete = readAll(fd, buffer);
+    const bool complete = readAll(fd, buffer, bufferSize);
     ::close(fd);
     if (!complete) {
-        buffer.clear();
+        buffer.reset();
+        bufferSize = 0;
         return;
     }
-    if (buffer.empty()) {
+    if (bufferSize == 0) {
         ::unlink(FileName.c_str());
         return;
     }
@@ -95,50 +166,49 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
 TIniFile::~TIniFile() { UpdateFile(); }
 
 void TIniFile::LoadFromBytes(std::string bytes) {
-    buffer = std::move(bytes);
+    bufferSize = bytes.size();
+    buffer.reset(new char[bufferSize + 1]);
+    std::memcpy(buffer.get(), bytes.data(), bufferSize);
     Parse();
 }
 
 void TIniFile::Parse() {
     Sections.clear();
     SectionLines.clear();
+    flatLines.clear();
     ownedText.clear();
     InvalidateSectionIndex();
     SectionCursor = KeyCursor = 0;
+    flatLines.reserve(bufferSize / 16 + 16);
 
-    // First pass: all lines into one flat list, so that each section's list is allocated once.
-    std::vector<TLine> flat;
-    std::vector<size_t> firstLine;  // per section, index into flat
-    flat.reserve(buffer.size() / 24 + 16);
-
-    const char* const base = buffer.data();
-    const size_t size = buffer.size();
-    size_t pos = 0;
-    while (pos < size) {
-        // Skip the run of line breaks, then take one line.
-        while (pos < size && (base[pos] == '\r' || base[pos] == '\n')) ++pos;
-        size_t end = pos;
-        while (end < size && base[end] != '\r' && base[end] != '\n') ++end;
-        std::string_view line = TrimView(std::string_view(base + pos, end - pos));
-        pos = end;
+    const char* const base = buffer.get();
+    const char* p = base;
+    const char* const end = base + bufferSize;
+    auto closeSection = [&] {
+        if (!SectionLines.empty()) SectionLines.back().count = uint32_t(flatLines.size() - SectionLines.back().first);
+    };
+    while (p < end) {
+        // Skip the run of line breaks, then take the line up to the next CR or LF.
+        while (p < end && (*p == '\r' || *p == '\n')) ++p;
+        if (p == end) break;
+        bool equals = false;
+        const char* q = findLineEnd(p, end, equals);
+        const std::string_view line = TrimView(std::string_view(p, size_t(q - p)));
+        p = q;
         if (line.size() <= 1 || line.front() == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
             if (line.size() > 2) {
+                closeSection();
                 Sections.emplace_back(line.substr(1, line.size() - 2));
-                firstLine.push_back(flat.size());
+                SectionLines.emplace_back();
+                SectionLines.back().first = uint32_t(flatLines.size());
             }
             continue;
         }
-        if (Sections.empty() || !hasEquals(line)) continue;
-        flat.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size())});
+        if (Sections.empty() || !equals) continue;
+        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size())});
     }
-
-    SectionLines.resize(Sections.size());
-    for (size_t s = 0; s < Sections.size(); ++s) {
-        const size_t from = firstLine[s];
-        const size_t to = s + 1 < Sections.size() ? firstLine[s + 1] : flat.size();
-        SectionLines[s].assign(flat.begin() + long(from), flat.begin() + long(to));
-    }
+    closeSection();
     Modified = false;
 }
 
@@ -155,12 +225,25 @@ void TIniFile::SetLine(TLine& line, std::string text) {
 size_t TIniFile::AppendSection(std::string_view name) {
     Sections.emplace_back(name);
     SectionLines.emplace_back();
+    SectionLines.back().first = uint32_t(flatLines.size());
     const size_t index = Sections.size() - 1;
     if (sectionIndexValid) sectionIndex.try_emplace(UpperText(name), uint32_t(index));
     return index;
 }
 
 int TIniFile::FindSection(std::string_view name) const {
+    if (name.empty()) return -1;  // an erased section has no name to be found by
+    if (sectionIndexValid) {
+        const auto it = sectionIndex.find(UpperText(name));
+        return it == sectionIndex.end() ? -1 : int(it->second);
+    }
+    for (size_t i = 0; i < Sections.size(); ++i)
+        if (SameText(Sections[i], name)) return int(i);
+    return -1;
+}
+
+int TIniFile::FirstSectionForWrite(std::string_view name) {
+    // Writes search from the first section; an index keeps many writes into a large base cheap.
     if (!sectionIndexValid) {
         sectionIndex.clear();
         sectionIndex.reserve(Sections.size());
@@ -168,9 +251,21 @@ int TIniFile::FindSection(std::string_view name) const {
             if (!Sections[i].empty()) sectionIndex.try_emplace(UpperText(Sections[i]), uint32_t(i));
         sectionIndexValid = true;
     }
-    if (name.empty()) return -1;  // an erased section has no name to be found by
-    const auto it = sectionIndex.find(UpperText(name));
-    return it == sectionIndex.end() ? -1 : int(it->second);
+    return FindSection(name);
+}
+
+void TIniFile::IndexForget(size_t s) {
+    // Section s loses its name: the next section of that name, if any, becomes the first one.
+    if (!sectionIndexValid) return;
+    const std::string upper = UpperText(Sections[s]);
+    const auto it = sectionIndex.find(upper);
+    if (it == sectionIndex.end() || it->second != uint32_t(s)) return;
+    sectionIndex.erase(it);
+    for (size_t i = s + 1; i < Sections.size(); ++i)
+        if (SameText(Sections[i], Sections[s])) {
+            sectionIndex.emplace(upper, uint32_t(i));
+            break;
+        }
 }
 
 std::string_view TIniFile::ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
@@ -190,15 +285,14 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
         SectionCursor = found;
         KeyCursor = 0;
     }
-    const auto& lines = SectionLines[found];
-    const size_t lineCount = lines.size();
+    const size_t lineCount = SectionLines[found].size();
     if (lineCount == 0) return defaultValue;
     const size_t lineStart = KeyCursor < lineCount ? KeyCursor : 0;
+    const bool plainKey = isPlainAsciiKey(key);
     for (size_t n = 0, j = lineStart; n < lineCount; ++n, j = j + 1 == lineCount ? 0 : j + 1) {
-        const std::string_view text = LineText(lines[j]);
-        const size_t eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (SameText(TrimView(text.substr(0, eq)), key)) {
+        const std::string_view text = LineText(LineAt(found, j));
+        size_t eq;
+        if (nameMatches(text, key, plainKey, eq)) {
             KeyCursor = j;
             return text.substr(eq + 1);
         }
@@ -220,10 +314,11 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Modified = true;
-    int s = FindSection(section);
+    int s = FirstSectionForWrite(section);
     if (s < 0) s = int(AppendSection(section));
-    auto& lines = SectionLines[size_t(s)];
-    for (auto& line : lines) {
+    const size_t lineCount = SectionLines[size_t(s)].size();
+    for (size_t j = 0; j < lineCount; ++j) {
+        TLine& line = LineAt(size_t(s), j);
         const std::string_view text = LineText(line);
         const size_t eq = text.find('=');
         if (eq == std::string_view::npos) continue;
@@ -238,8 +333,9 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     std::string added;
     added.reserve(key.size() + 1 + value.size());
     added.append(key).append("=").append(value);
-    lines.emplace_back();
-    SetLine(lines.back(), std::move(added));
+    auto& extra = SectionLines[size_t(s)].extra;
+    extra.emplace_back();
+    SetLine(extra.back(), std::move(added));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -253,18 +349,21 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::EraseSection(std::string_view section) {
     const int s = FindSection(section);
     if (s < 0) return;
+    IndexForget(size_t(s));
     Sections[size_t(s)].clear();
-    SectionLines[size_t(s)].clear();
-    InvalidateSectionIndex();
+    ClearLines(size_t(s));
     Modified = true;
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     const int s = FindSection(section);
     if (s < 0) return;
-    for (auto& line : SectionLines[size_t(s)]) {
+    const size_t lineCount = SectionLines[size_t(s)].size();
+    for (size_t j = 0; j < lineCount; ++j) {
+        TLine& line = LineAt(size_t(s), j);
         const std::string_view text = LineText(line);
-        if (hasEquals(text) && SameText(namePart(text), key)) {
+        const size_t eq = text.find('=');
+        if (eq != std::string_view::npos && SameText(text.substr(0, eq), key)) {
             // The empty line keeps its place, so the key cursor still points where it did.
             if (line.len & kOwned) ownedText[line.pos].clear();
             else line = TLine{};
@@ -276,14 +375,20 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 void TIniFile::RenameSection(std::string_view oldName, std::string_view newName) {
     const int s = FindSection(oldName);
     if (s < 0) return;
+    IndexForget(size_t(s));
     Sections[size_t(s)] = std::string(newName);
-    InvalidateSectionIndex();
+    if (sectionIndexValid && !newName.empty()) {
+        auto [it, added] = sectionIndex.try_emplace(UpperText(newName), uint32_t(s));
+        if (!added && it->second > uint32_t(s)) it->second = uint32_t(s);
+    }
 }
 
 void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
     const int s = FindSection(section);
     if (s < 0) return;
-    for (auto& line : SectionLines[size_t(s)]) {
+    const size_t lineCount = SectionLines[size_t(s)].size();
+    for (size_t j = 0; j < lineCount; ++j) {
+        TLine& line = LineAt(size_t(s), j);
         const std::string_view text = LineText(line);
         const size_t eq = text.find('=');
         if (eq == std::string_view::npos) continue;
@@ -299,6 +404,7 @@ void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std:
 void TIniFile::Clear() {
     Sections.clear();
     SectionLines.clear();
+    flatLines.clear();
     ownedText.clear();
     InvalidateSectionIndex();
 }
@@ -307,8 +413,10 @@ void TIniFile::ApplyKey(const std::string& key) {
     Key = key;
     if (Key.empty()) return;
     for (size_t s = 0; s < Sections.size(); ++s) {
-        if (SectionLines[s].empty() || SameText(Sections[s], ExemptSection)) continue;
-        for (auto& line : SectionLines[s]) {
+        const size_t lineCount = SectionLines[s].size();
+        if (lineCount == 0 || SameText(Sections[s], ExemptSection)) continue;
+        for (size_t j = 0; j < lineCount; ++j) {
+            TLine& line = LineAt(s, j);
             if (line.len & kOwned) {
                 std::string& text = ownedText[line.pos];
                 const size_t eq = text.find('=');
@@ -316,7 +424,7 @@ void TIniFile::ApplyKey(const std::string& key) {
                 const size_t valueLen = TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, Key);
                 text.resize(eq + 1 + valueLen);
             } else {
-                char* text = buffer.data() + line.pos;
+                char* text = buffer.get() + line.pos;
                 const void* eqp = std::memchr(text, '=', line.len);
                 if (!eqp) continue;
                 const size_t eq = size_t(static_cast<const char*>(eqp) - text);
@@ -335,15 +443,15 @@ void TIniFile::SetKey(const std::string& key) {
 std::string TIniFile::Serialize() const {
     std::string out;
     // Ciphered values are about 4/3 of the plain ones.
-    out.reserve(Preamble.size() + buffer.size() + buffer.size() / (Key.empty() ? 8 : 2) + 1024);
+    out.reserve(Preamble.size() + bufferSize + bufferSize / (Key.empty() ? 8 : 2) + 1024);
     out.append(Preamble);
     for (size_t s = 0; s < Sections.size(); ++s) {
-        const auto& lines = SectionLines[s];
-        if (Sections[s].empty() || lines.empty()) continue;
+        const size_t lineCount = SectionLines[s].size();
+        if (Sections[s].empty() || lineCount == 0) continue;
         out.append("[").append(Sections[s]).append("]\r\n");
         const bool cipher = !Key.empty() && !SameText(Sections[s], ExemptSection);
-        for (const auto& line : lines) {
-            const std::string_view text = LineText(line);
+        for (size_t j = 0; j < lineCount; ++j) {
+            const std::string_view text = LineText(LineAt(s, j));
             if (text.empty()) continue;
             const size_t eq = cipher ? text.find('=') : std::string_view::npos;
             if (eq == std::string_view::npos) {
@@ -354,7 +462,7 @@ std::string TIniFile::Serialize() const {
             }
             out.append("\r\n");
         }
-        if (!LineText(lines.back()).empty()) out.append("\r\n");
+        if (!LineText(LineAt(s, lineCount - 1)).empty()) out.append("\r\n");
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,7 +66,7 @@ public:
     size_t SectionCount() const { return Sections.size(); }
     const std::string& SectionName(size_t i) const { return Sections[i]; }
     size_t LineCount(size_t section) const { return SectionLines[section].size(); }
-    std::string_view Line(size_t section, size_t line) const { return LineText(SectionLines[section][line]); }
+    std::string_view Line(size_t section, size_t line) const { return LineText(LineAt(section, line)); }
     // Index of the first section of that name, or -1.
     int FindSection(std::string_view name) const;
 
@@ -87,25 +88,50 @@ private:
     };
     static constexpr uint32_t kOwned = 0x80000000u;
 
+    // The lines read from the file lie in one flat list; lines added later go to `extra`.
+    struct TSectionLines {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        std::vector<TLine> extra;
+        size_t size() const { return count + extra.size(); }
+        bool empty() const { return size() == 0; }
+    };
+
     std::string_view LineText(const TLine& line) const {
         if (line.len & kOwned) return ownedText[line.pos];
-        return std::string_view(buffer.data() + line.pos, line.len);
+        return std::string_view(buffer.get() + line.pos, line.len);
+    }
+    TLine& LineAt(size_t s, size_t j) {
+        TSectionLines& lines = SectionLines[s];
+        return j < lines.count ? flatLines[lines.first + j] : lines.extra[j - lines.count];
+    }
+    const TLine& LineAt(size_t s, size_t j) const {
+        const TSectionLines& lines = SectionLines[s];
+        return j < lines.count ? flatLines[lines.first + j] : lines.extra[j - lines.count];
+    }
+    void ClearLines(size_t s) {
+        SectionLines[s].count = 0;
+        SectionLines[s].extra.clear();
     }
     void SetLine(TLine& line, std::string text);
     void Parse();
     size_t AppendSection(std::string_view name);
+    int FirstSectionForWrite(std::string_view name);
     void InvalidateSectionIndex() { sectionIndexValid = false; }
+    void IndexForget(size_t section);
     bool ReportWriteError();
 
     std::vector<std::string> Sections;
-    std::vector<std::vector<TLine>> SectionLines;
-    std::string buffer;              // the file's bytes; values deciphered in place
+    std::vector<TSectionLines> SectionLines;
+    std::vector<TLine> flatLines;
+    std::unique_ptr<char[]> buffer;  // the file's bytes; values deciphered in place
+    size_t bufferSize = 0;
     std::deque<std::string> ownedText;  // lines written since loading (stable addresses)
     TUserInterface* ui = nullptr;
 
-    // Upper-cased section name -> index of its first section, built on the first lookup by name.
-    mutable std::unordered_map<std::string, uint32_t> sectionIndex;
-    mutable bool sectionIndexValid = false;
+    // Upper-cased section name -> index of its first section, built by the first write.
+    std::unordered_map<std::string, uint32_t> sectionIndex;
+    bool sectionIndexValid = false;
 };
 
 }  // namespace orvisto

@@ -198,6 +198,22 @@ TEST(IniWrite, EraseDeleteRenameAndClear) {
     EXPECT_EQ(ini.ReadString("A", "k", "none"), "none");
 }
 
+TEST(IniWrite, WritesFindTheFirstSectionAfterErasingAndRenaming) {
+    TIniFile ini;
+    ini.LoadFromBytes("[A]\r\nk=1\r\n[B]\r\nk=2\r\n[A]\r\nk=3\r\n[A]\r\nk=4\r\n");
+    ini.WriteString("a", "k", "first");  // the lookup of sections by name is built here
+    ini.EraseSection("A");
+    ini.WriteString("A", "k", "second");
+    ini.RenameSection("B", "A");  // now the first [A] again
+    ini.WriteString("A", "k", "renamed");
+    ini.RenameSection("A", "C");
+    ini.WriteString("A", "x", "third");
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[]", "[C]", "k=renamed", "[A]", "k=second", "x=third", "[A]",
+                                                         "k=4"}));
+    ini.WriteString("C", "k", "c");
+    EXPECT_EQ(ini.ReadString("C", "k", ""), "c");
+}
+
 TEST(IniWrite, DeletedLineKeepsItsPlaceAndOthersStayReadable) {
     TIniFile ini;
     ini.LoadFromBytes("[S]\r\na=1\r\nb=2\r\nc=3\r\n");

@@ -1,0 +1,313 @@
+// Storage benchmarks on generated bases of 10000 and 100000 records (and 1000000 with --large).
+// Each store operation is set beside its floor: reading the file's bytes, writing as many bytes
+// durably. The budgets are ratios of medians taken in one run:
+//   BM_ParseBase     <= 5 x BM_ReadFile
+//   BM_DecipherBase  <= 8 x BM_ReadFile
+//   BM_WriteBase     <= 3 x BM_WriteFile
+// BM_ReadFile and BM_WriteFile work on the plain base; the protected base is larger (file_MB).
+// The library reports each case as <name>/<N>/repeats:5/real_time_median (and _mean, ...).
+// Counters: file_MB (size of the base on disk), peak_MB (peak resident memory while the case ran:
+// the kernel's high-water mark VmHWM, reset when the case starts) and maxrss_MB (getrusage
+// ru_maxrss, which Linux takes from the same high-water mark, so it is reset with it).
+#include "BaseGenerator.h"
+
+#include "storage/BaseFormat.h"
+#include "storage/MyIniFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using orvisto::TIniFile;
+namespace gen = orvisto::bench;
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Writes bytes to a new file, flushes it to the disk and renames it over target: what any save
+// that cannot lose the old file must do at least.
+bool WriteDurably(const std::string& temp, const std::string& target, const std::string& bytes) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) return false;
+    // The rename itself is made durable too, as the store does.
+    const std::string folder = target.substr(0, target.rfind('/'));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+double FileMegabytes(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? double(st.st_size) / (1024.0 * 1024.0) : 0.0;
+}
+
+// Peak resident memory per case: freed heap goes back to the system first (the generator may have
+// run just before), then the kernel's high-water mark (VmHWM) is reset.
+void ResetPeakMemory() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+void SetMemoryCounters(benchmark::State& state, const std::string& path) {
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["maxrss_MB"] = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["file_MB"] = FileMegabytes(path);
+}
+
+// A scratch folder beside the cached bases, on the same file system, for the write cases.
+std::string WorkFolder() {
+    const std::string folder = gen::BenchCacheFolder() + "/work-" + std::to_string(::getpid());
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder;
+}
+
+void RemoveWorkFolder(const std::string& folder) {
+    QDir(QString::fromStdString(folder)).removeRecursively();
+}
+
+std::string BaseOrSkip(benchmark::State& state, bool protectedBase) {
+    const std::string path = gen::CachedBase(int(state.range(0)), protectedBase);
+    if (path.empty()) state.SkipWithError("the generated base could not be written");
+    return path;
+}
+
+std::string_view TrimmedName(std::string_view line) {
+    size_t end = line.find('=');
+    if (end == std::string_view::npos) return {};
+    size_t begin = 0;
+    while (begin < end && static_cast<unsigned char>(line[begin]) <= 32) ++begin;
+    while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
+    return line.substr(begin, end - begin);
+}
+
+// ---- Cases -------------------------------------------------------------------------------------------
+
+void BM_ReadFile(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, false);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string data = ReadAll(path);
+        bytes = data.size();
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+    SetMemoryCounters(state, path);
+}
+
+// Not budgeted: building the document alone (reading and splitting into sections and lines),
+// the first part of BM_ParseBase.
+void BM_OpenDocument(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, false);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    for (auto _ : state) {
+        TIniFile ini(path, true);
+        benchmark::DoNotOptimize(ini.SectionCount());
+    }
+    SetMemoryCounters(state, path);
+}
+
+// Opening as loading does it: the document is built, then every value is read in file order, so
+// the store's cursors meet each key one or two comparisons away.
+void BM_ParseBase(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, false);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    size_t values = 0;
+    for (auto _ : state) {
+        TIniFile ini(path, true);
+        size_t total = 0;
+        values = 0;
+        for (size_t s = 0; s < ini.SectionCount(); ++s) {
+            const std::string& section = ini.SectionName(s);
+            for (size_t l = 0; l < ini.LineCount(s); ++l) {
+                const std::string_view key = TrimmedName(ini.Line(s, l));
+                if (key.empty()) continue;
+                total += ini.ReadView(section, key, "").size();
+                ++values;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["values"] = double(values);
+    SetMemoryCounters(state, path);
+}
+
+// Opening a protected base: the timed region is the construction (reading and splitting the file)
+// plus ApplyKey (deciphering every value outside "Common"), as the program opens such a base.
+void BM_DecipherBase(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, true);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    {
+        TIniFile check(path, true);
+        check.ExemptSection = "Common";
+        check.ApplyKey(gen::kBenchPassword);
+        const int32_t day = check.ReadInteger("Common", "CreateDate", 0);
+        if (check.ReadString("CheckSum", "Summ", "") != orvisto::PlainCheckValue(day)) {
+            state.SkipWithError("the protected base does not decipher with its password");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        TIniFile ini(path, true);
+        ini.ExemptSection = "Common";
+        ini.ApplyKey(gen::kBenchPassword);
+        benchmark::DoNotOptimize(ini.SectionCount());
+    }
+    SetMemoryCounters(state, path);
+}
+
+void BM_WriteFile(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, false);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    const std::string bytes = ReadAll(path);
+    const std::string folder = WorkFolder();
+    const std::string temp = folder + "/floor.tmp", target = folder + "/floor.ovb";
+    for (auto _ : state) {
+        if (!WriteDurably(temp, target, bytes)) {
+            state.SkipWithError("the scratch file could not be written");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes.size()));
+    SetMemoryCounters(state, path);
+    RemoveWorkFolder(folder);
+}
+
+// Saving after an edit: one value changes in the loaded document, then the whole file is written
+// out. The document is loaded outside the timed region; each iteration is one write-out.
+void WriteBaseCase(benchmark::State& state, bool protectedBase) {
+    const std::string path = BaseOrSkip(state, protectedBase);
+    if (path.empty()) return;
+    ResetPeakMemory();
+    const std::string folder = WorkFolder();
+    const std::string work = folder + "/work.ovb";
+    if (!QFile::copy(QString::fromStdString(path), QString::fromStdString(work))) {
+        state.SkipWithError("the base could not be copied to the scratch folder");
+        return;
+    }
+    {
+        TIniFile ini(work, false);
+        ini.ExemptSection = "Common";
+        if (protectedBase) ini.ApplyKey(gen::kBenchPassword);
+        const std::string section = orvisto::RecordKey(1);
+        int64_t round = 0;
+        for (auto _ : state) {
+            ini.WriteString(section, "Col5", (++round & 1) ? "Мелодия Records" : "Apex Studio");
+            if (!ini.UpdateFile()) {
+                state.SkipWithError("UpdateFile failed");
+                break;
+            }
+        }
+        SetMemoryCounters(state, work);
+        ini.Modified = false; // nothing left for the destructor to write
+    }
+    RemoveWorkFolder(folder);
+}
+
+void BM_WriteBase(benchmark::State& state) {
+    WriteBaseCase(state, false);
+}
+// Not budgeted: the same write-out with every value outside "Common" enciphered on the way.
+void BM_WriteProtectedBase(benchmark::State& state) {
+    WriteBaseCase(state, true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+
+    std::vector<int64_t> sizes = {10000, 100000};
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0) {
+            sizes.push_back(1000000);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int benchArgc = int(args.size());
+    args.push_back(nullptr);
+
+    using Case = void (*)(benchmark::State&);
+    const std::pair<const char*, Case> cases[] = {
+        {"BM_ReadFile", BM_ReadFile},
+        {"BM_OpenDocument", BM_OpenDocument},
+        {"BM_ParseBase", BM_ParseBase},
+        {"BM_DecipherBase", BM_DecipherBase},
+        {"BM_WriteFile", BM_WriteFile},
+        {"BM_WriteBase", BM_WriteBase},
+        {"BM_WriteProtectedBase", BM_WriteProtectedBase},
+    };
+    for (const auto& [name, fn] : cases) {
+        auto* b = benchmark::RegisterBenchmark(name, fn);
+        for (const int64_t n : sizes) b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+
+    benchmark::Initialize(&benchArgc, args.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
