@@ -10,6 +10,7 @@
 // the kernel's high-water mark VmHWM, reset when the case starts) and maxrss_MB (getrusage
 // ru_maxrss, which Linux takes from the same high-water mark, so it is reset with it).
 #include "BaseGenerator.h"
+#include "BenchMemory.h"
 
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
@@ -87,19 +88,8 @@ double FileMegabytes(const std::string& path) {
 
 // Peak resident memory per case: freed heap goes back to the system first (the generator may have
 // run just before), then the kernel's high-water mark (VmHWM) is reset.
-void ResetPeakMemory() {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0.0;
-}
+using orvisto::bench::PeakMegabytes;
+using orvisto::bench::ResetPeakMemory;
 
 void SetMemoryCounters(benchmark::State& state, const std::string& path) {
     struct rusage usage;

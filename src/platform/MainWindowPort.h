@@ -23,7 +23,7 @@ public:
     // Each data column's width into the base's columns and its document.
     virtual void SaveColumnWidths(int b) = 0;
     virtual void ShowNoBaseState() = 0;
-    // Queues a deferred event: 1 reopen the previous run's bases, 2 show the overdue reminder.
+    // Queues a deferred event: 0 reopen the previous run's bases, 2 show the overdue reminder.
     virtual void QueueEvent(int event) = 0;
     // While set, the record list paints nothing.
     virtual void SetClosing(bool closing) = 0;
