@@ -1,0 +1,100 @@
+// Sorting benchmarks: SortBase on the generated bases of 10000 and 100000 records, by the first
+// column of each kind (text, digits, date, single choice), ascending. Budget:
+//   BM_SortBase/100000/<kind>  <= 3 x BM_ReadFile/100000
+// Each case loads its base once; before every iteration, outside the timed region, the rows get
+// back the order they had in the file, so every iteration sorts the same unsorted base.
+#include "BaseGenerator.h"
+
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/ScriptedUserInterface.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/Catalogue.h"
+#include "window/Sorting.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvisto;
+
+struct TSortKind {
+    const char* name;
+    std::function<bool(int32_t)> matches;
+};
+
+const TSortKind kKinds[] = {
+    {"text", [](int32_t t) { return t == ctText; }},
+    {"number", [](int32_t t) { return t == ctDigits; }},
+    {"date", [](int32_t t) { return t == ctDate; }},
+    {"dictionary", [](int32_t t) { return IsSingleChoice(t); }},
+};
+
+// A catalogue with the ports it needs, holding one opened base.
+struct TLoadedBase {
+    TSetup setup;
+    TScriptedUserInterface ui;
+    TRecordingMainWindow window;
+    TSystemClock clock;
+    TCatalogue catalogue{setup, ui, window, clock};
+};
+
+void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
+    const std::string path = bench::CachedBase(records, false);
+    if (path.empty()) {
+        state.SkipWithError("the generated base could not be written");
+        return;
+    }
+    auto loaded = std::make_unique<TLoadedBase>();
+    if (loaded->catalogue.OpenBaseFile(path, false, true) != 0) {
+        state.SkipWithError("the generated base could not be opened");
+        return;
+    }
+    TBase& base = *loaded->catalogue.Bases[0];
+    // The cached base is shared by every run: nothing of this one may be written back.
+    base.ini->ReadOnly = true;
+    if (base.log) base.log->LogReadOnly = true;
+
+    int column = -1;
+    for (int c = 0; c < base.cols && column < 0; ++c)
+        if (kind.matches(base.columns[size_t(c)].colType)) column = c;
+    if (column < 0) {
+        state.SkipWithError("the generated base has no column of this kind");
+        return;
+    }
+    base.filter.sortCol = column;
+    base.filter.sortBack = false;
+
+    const std::vector<TRow> fileOrder = base.base;
+    for (auto _ : state) {
+        state.PauseTiming();
+        base.base = fileOrder;
+        loaded->ui.ClearTranscript();
+        state.ResumeTiming();
+        SortBase(base, loaded->setup, loaded->ui);
+    }
+    state.counters["rows"] = double(base.base.size());
+}
+
+const bool kRegistered = [] {
+    for (const int records : {10000, 100000}) {
+        for (const TSortKind& kind : kKinds) {
+            const std::string name = "BM_SortBase/" + std::to_string(records) + "/" + kind.name;
+            benchmark::RegisterBenchmark(
+                name.c_str(), [records, &kind](benchmark::State& state) { SortCase(state, records, kind); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,472 @@
+#include "window/Sorting.h"
+
+#include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+namespace orvisto {
+
+namespace {
+
+int Sign(int64_t a, int64_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
+
+// By the bytes' codes (unsigned), a prefix before the longer text: what string_view's compare does.
+int CompareTexts(std::string_view a, std::string_view b) {
+    const int c = a.compare(b);
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+int32_t IntegerOr(std::string_view s, int32_t defaultValue) { return ParseInteger(s).value_or(defaultValue); }
+
+bool IsTextType(int colType) {
+    return colType == ctName1 || colType == ctName2 || colType == ctText || colType == ctBool;
+}
+bool IsDictionaryType(int colType) { return colType >= 31 && colType <= 49; }
+
+// A carrier value as one integer ordered by kind, then count; the count (value mod 64) lies
+// within -63..63, so kind * 128 + count keeps that order for negative values too.
+int64_t CarrierKey(int32_t value) { return int64_t(value / 64) * 128 + value % 64; }
+
+std::string_view Slot(const TRow& row, size_t slot) { return slot < row.size() ? row[slot] : std::string_view(); }
+
+// The first eight bytes of a text, big-endian and padded with zeros: unequal prefixes order the
+// texts as a byte comparison would, so most comparisons never touch the rows' own buffers.
+uint64_t Prefix8(std::string_view s) {
+    uint64_t v = 0;
+    const size_t count = std::min<size_t>(s.size(), 8);
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < count ? uint64_t(static_cast<unsigned char>(s[i])) : 0);
+    return v;
+}
+
+// A hash of a text's length and its first and last eight bytes, cheap enough for every row: texts
+// of one column rarely share all three, and a slot's text is compared in full before it counts.
+uint64_t QuickHash(std::string_view s) {
+    uint64_t tail = 0;
+    if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
+    const uint64_t h = (Prefix8(s) ^ s.size()) * 0x9E3779B97F4A7C15ull + tail * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 31);
+}
+
+// Sort column keys lie below 2^63, leaving the top bit to the lent flag. Every numeric key here
+// (32-bit integers, times, carriers, dates up to year * 400) is far inside +-2^62.
+constexpr uint64_t kKeyLimit = (uint64_t(1) << 63) - 1;
+uint64_t Biased(int64_t v) { return uint64_t(v) + (uint64_t(1) << 62); }
+
+// Shows "<text> <p>%" when p has moved by 4 points or more since the last report; the first
+// report therefore always shows 0%.
+class TSortProgress {
+public:
+    TSortProgress(TUserInterface& ui, std::string text) : ui(ui), text(std::move(text)) {}
+    void Report(int percent) {
+        if (percent - last < 4) return;
+        last = percent;
+        ui.ShowProgress(text + " " + std::to_string(percent) + "%");
+    }
+
+private:
+    TUserInterface& ui;
+    std::string text;
+    int last = -110;
+};
+
+// Where the report stands after each stage of a sort, by the stages' shares of the time on large
+// bases: reading the rows' keys, then sorting them, then the name tie-breaks and moving the rows.
+constexpr int kKeysRead = 60;
+constexpr int kKeysSorted = 80;
+
+// One row's place in the sort as two words compared as one 128-bit number: hi holds the lent
+// flag above the sort column's key, lo the ranks of the first and the second name.
+struct TSortItem {
+    uint64_t hi;
+    uint64_t lo;
+    uint32_t row;
+};
+
+// Least significant byte first, each pass a stable counting sort, so the whole is stable: records
+// with equal keys keep their order. Bytes in which all keys agree cost nothing.
+void RadixSort(std::vector<TSortItem>& items) {
+    const size_t n = items.size();
+    if (n < 2) return;
+    uint64_t varyHi = 0, varyLo = 0;
+    for (const TSortItem& item : items) {
+        varyHi |= item.hi ^ items[0].hi;
+        varyLo |= item.lo ^ items[0].lo;
+    }
+    constexpr int kDigitBits = 11;
+    constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+    std::vector<TSortItem> buffer(n);
+    std::vector<uint32_t> start(size_t(1) << kDigitBits);
+    for (int word = 0; word < 2; ++word) {
+        const uint64_t vary = word == 0 ? varyLo : varyHi;
+        for (int shift = 0; shift < 64; shift += kDigitBits) {
+            if (((vary >> shift) & kDigitMask) == 0) continue;
+            auto digit = [&](const TSortItem& item) { return size_t(((word == 0 ? item.lo : item.hi) >> shift) & kDigitMask); };
+            std::fill(start.begin(), start.end(), 0);
+            for (const TSortItem& item : items) ++start[digit(item)];
+            uint32_t sum = 0;
+            for (uint32_t& count : start) {
+                const uint32_t c = count;
+                count = sum;
+                sum += c;
+            }
+            for (const TSortItem& item : items) buffer[start[digit(item)]++] = item;
+            items.swap(buffer);
+        }
+    }
+}
+
+// Gives each distinct text a number as it is met, keeping its own copy of the text, then ranks the
+// distinct texts in byte order. The sort then compares integers only: for a large base the rows'
+// buffers lie far beyond the caches, and after one sort they are scattered in memory as well.
+// Open addressing over a compact table, as the node chains of a standard map cost a cache miss
+// per step for every row.
+class TTextRanker {
+public:
+    TTextRanker() { table.assign(1024, {0, kEmpty}); }
+
+    uint32_t Intern(std::string_view text) {
+        const uint64_t hash = QuickHash(text);
+        const uint32_t tag = uint32_t(hash >> 32);
+        const size_t mask = table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = table[i];
+            if (slot.id == kEmpty) {
+                const uint32_t id = uint32_t(spans.size());
+                slot = {tag, id};
+                spans.push_back({uint32_t(texts.size()), uint32_t(text.size())});
+                texts.append(text);
+                if (spans.size() * 4 > table.size() * 3) Grow();
+                return id;
+            }
+            if (slot.tag == tag && Text(slot.id) == text) return slot.id;
+        }
+    }
+
+    // The rank of each number handed out; equal texts have one number, so ranks are dense.
+    std::vector<uint32_t> RankOfId() const {
+        struct TEntry {
+            uint64_t prefix;
+            uint32_t id;
+        };
+        std::vector<TEntry> byText(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i) byText[i] = {Prefix8(Text(uint32_t(i))), uint32_t(i)};
+        std::sort(byText.begin(), byText.end(), [&](const TEntry& x, const TEntry& y) {
+            if (x.prefix != y.prefix) return x.prefix < y.prefix;
+            return Text(x.id) < Text(y.id);
+        });
+        std::vector<uint32_t> rank(spans.size());
+        for (size_t i = 0; i < byText.size(); ++i) rank[byText[i].id] = uint32_t(i);
+        return rank;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    // Eight bytes a slot, so the table of a column's distinct texts stays in the near caches.
+    struct TSlot {
+        uint32_t tag;  // the upper half of the text's hash
+        uint32_t id;
+    };
+    struct TSpan {
+        uint32_t begin;
+        uint32_t size;
+    };
+
+    std::string_view Text(uint32_t id) const { return std::string_view(texts).substr(spans[id].begin, spans[id].size); }
+
+    void Grow() {
+        table.assign(table.size() * 2, {0, kEmpty});
+        const size_t mask = table.size() - 1;
+        for (uint32_t id = 0; id < spans.size(); ++id) {
+            const uint64_t hash = QuickHash(Text(id));
+            size_t i = hash & mask;
+            while (table[i].id != kEmpty) i = (i + 1) & mask;
+            table[i] = {uint32_t(hash >> 32), id};
+        }
+    }
+
+    std::vector<TSlot> table;  // a power of two, at most three quarters full
+    std::string texts;         // the distinct texts, one after the other
+    std::vector<TSpan> spans;  // where each text lies in texts, by number
+};
+
+// The rank of each dictionary entry by its text (equal texts share a rank): comparing ranks gives
+// the comparison of the entry texts.
+std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
+    TTextRanker ranker;
+    std::vector<uint32_t> ids(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) ids[k] = ranker.Intern(entries[k]);
+    const std::vector<uint32_t> rankOfId = ranker.RankOfId();
+    std::vector<uint64_t> rank(entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) rank[k] = rankOfId[ids[k]];
+    return rank;
+}
+
+// Bits needed for values up to v.
+int BitWidth(uint64_t v) {
+    int bits = 0;
+    while (v != 0) {
+        ++bits;
+        v >>= 1;
+    }
+    return bits;
+}
+
+// The order of base's rows (as indexes) after the sort; each row's keys are read once.
+std::vector<int> SortedOrder(const TBase& base, bool debtFirst, TSortProgress& progress) {
+    const size_t n = base.base.size();
+    int32_t c = base.filter.sortCol;
+    // A deleted sort column leaves an index past the columns: sort by the first name instead.
+    if (c < 0 || c >= base.cols || size_t(c) >= base.columns.size()) c = 0;
+    const int colType = size_t(c) < base.columns.size() ? base.columns[size_t(c)].colType : ctName1;
+    const size_t slot = size_t(rfFirstColumn + c);
+    const bool textPrimary = IsTextType(colType);
+
+    std::vector<uint64_t> entryRanks;
+    if (IsDictionaryType(colType)) {
+        TDictionaryCache cache(base.dictionaries);
+        entryRanks = EntryRanks(cache.Entries(colType));
+    }
+
+    // Rows go in chunks: first only where each row's texts lie (a short loop, so the processor
+    // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
+    // Reading the rows is most of a sort's time, so each row is read only here.
+    struct TRowTexts {
+        std::string_view value, name1, name2, debtor;
+    };
+    constexpr size_t kChunk = 64;
+    std::array<TRowTexts, kChunk> texts;
+    std::vector<uint64_t> primary(n);
+    std::vector<uint32_t> id1(n), id2(n);
+    std::vector<uint8_t> notLent(n);
+    TTextRanker primaryRanker, name1Ranker, name2Ranker;
+    for (size_t begin = 0; begin < n; begin += kChunk) {
+        const size_t end = std::min(n, begin + kChunk);
+        for (size_t r = begin; r < end; ++r) {
+            const TRow& row = base.base[r];
+            TRowTexts& t = texts[r - begin];
+            t = {Slot(row, slot), Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1),
+                 debtFirst ? Slot(row, rfDebtor) : std::string_view()};
+            __builtin_prefetch(t.name1.data());
+            __builtin_prefetch(t.name2.data());
+            __builtin_prefetch(t.value.data());
+        }
+        for (size_t r = begin; r < end; ++r) {
+            const TRowTexts& t = texts[r - begin];
+            notLent[r] = debtFirst && IntegerOr(t.debtor, 0) == 0 ? 1 : 0;
+            if (textPrimary) {
+                primary[r] = primaryRanker.Intern(t.value);
+            } else if (IsDictionaryType(colType)) {
+                const int32_t k = DictionaryChoice(t.value);
+                // A number outside the dictionary is the empty text, which is element 0.
+                primary[r] = entryRanks[k >= 0 && size_t(k) < entryRanks.size() ? size_t(k) : 0];
+            } else if (colType == ctDigits) {
+                primary[r] = Biased(IntegerOr(t.value, 0));
+            } else if (colType == ctCarrier) {
+                primary[r] = Biased(CarrierKey(IntegerOr(t.value, 0)));
+            } else if (colType == ctTime) {
+                primary[r] = Biased(TimeKey(t.value));
+            } else if (colType == ctDate) {
+                primary[r] = Biased(DateKey(t.value));
+            } else {
+                primary[r] = 0;  // a type without an order: every value equal
+            }
+            id1[r] = name1Ranker.Intern(t.name1);
+            id2[r] = name2Ranker.Intern(t.name2);
+        }
+    }
+    progress.Report(kKeysRead);
+
+    // Numbers of first appearance become ranks. Descending reverses the sort column and both
+    // names; lent records come first whatever the direction. The keys are packed tight (the
+    // column's smallest key taken off, the names' ranks side by side), so that few radix passes
+    // remain.
+    const bool back = base.filter.sortBack;
+    const std::vector<uint32_t> rank1 = name1Ranker.RankOfId(), rank2 = name2Ranker.RankOfId();
+    const std::vector<uint32_t> rankPrimary = primaryRanker.RankOfId();
+    if (textPrimary)
+        for (uint64_t& key : primary) key = rankPrimary[size_t(key)];
+    uint64_t lowest = UINT64_MAX;
+    for (uint64_t& key : primary) {
+        if (back) key = kKeyLimit - key;
+        lowest = std::min(lowest, key);
+    }
+    const uint64_t last1 = rank1.empty() ? 0 : rank1.size() - 1, last2 = rank2.empty() ? 0 : rank2.size() - 1;
+    const int bits2 = BitWidth(last2);
+    std::vector<TSortItem> items(n);
+    for (size_t r = 0; r < n; ++r) {
+        const uint64_t r1 = back ? last1 - rank1[id1[r]] : rank1[id1[r]];
+        const uint64_t r2 = back ? last2 - rank2[id2[r]] : rank2[id2[r]];
+        items[r] = {uint64_t(notLent[r]) << 63 | (primary[r] - lowest), r1 << bits2 | r2, uint32_t(r)};
+    }
+    RadixSort(items);
+    progress.Report(kKeysSorted);
+
+    std::vector<int> order(n);
+    for (size_t p = 0; p < n; ++p) order[p] = int(items[p].row);
+    return order;
+}
+
+}  // namespace
+
+// ---- Comparison ------------------------------------------------------------------------------------
+
+void TDictionaryCache::Build(int32_t colType) {
+    built = true;
+    entries.assign(1, std::string_view());
+    const int32_t d = DictOfColumn(colType);
+    if (d < 1 || size_t(d) > dictionaries.size()) return;
+    const auto& dict = dictionaries[size_t(d - 1)];
+    // Line 0 of a dictionary is its name; as an entry number 0 means none.
+    for (size_t k = 1; k < dict.size(); ++k) entries.push_back(dict[k]);
+}
+
+const std::vector<std::string_view>& TDictionaryCache::Entries(int32_t colType) {
+    if (!built) Build(colType);
+    return entries;
+}
+
+std::string_view TDictionaryCache::Entry(int32_t k, int32_t colType) {
+    const auto& all = Entries(colType);
+    return k >= 0 && size_t(k) < all.size() ? all[size_t(k)] : std::string_view();
+}
+
+int32_t DictionaryChoice(std::string_view value) {
+    // A ";" at the very start does not cut: such a value is no number at all.
+    const size_t semicolon = value.find(';');
+    if (semicolon != std::string_view::npos && semicolon > 0) value = value.substr(0, semicolon);
+    return IntegerOr(value, 0);
+}
+
+int CompareValues(std::string_view a, std::string_view b, int colType, TDictionaryCache& cache) {
+    if (IsTextType(colType)) return CompareTexts(a, b);
+    if (IsDictionaryType(colType))
+        return CompareTexts(cache.Entry(DictionaryChoice(a), colType), cache.Entry(DictionaryChoice(b), colType));
+    switch (colType) {
+    case ctDigits:
+        return Sign(IntegerOr(a, 0), IntegerOr(b, 0));
+    case ctCarrier:
+        return Sign(CarrierKey(IntegerOr(a, 0)), CarrierKey(IntegerOr(b, 0)));
+    case ctTime:
+        return Sign(TimeKey(a), TimeKey(b));
+    case ctDate:
+        return Sign(DateKey(a), DateKey(b));
+    default:
+        return 0;
+    }
+}
+
+int CompareValues(std::string_view a, std::string_view b, int colType, const TBase& base) {
+    TDictionaryCache cache(base.dictionaries);
+    return CompareValues(a, b, colType, cache);
+}
+
+int TimeKey(std::string_view s) {
+    const size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return 0;
+    const int64_t hours = colon == 0 ? 0 : IntegerOr(s.substr(0, colon), 0);
+    const int64_t minutes = IntegerOr(s.substr(colon + 1), 0);
+    return int32_t(hours * 60 + minutes);  // modular, like the 32-bit arithmetic of the stored form
+}
+
+int64_t DateKey(std::string_view s) {
+    const size_t first = s.find('-');
+    if (first == std::string_view::npos) return 0;
+    const std::string_view rest = s.substr(first + 1);
+    const size_t second = rest.find('-');
+    if (second == std::string_view::npos) return 0;
+    // An empty day or month reads as "0"; only a malformed month takes the default 1.
+    const int64_t day = first == 0 ? 0 : IntegerOr(s.substr(0, first), 0);
+    const int64_t month = second == 0 ? 0 : IntegerOr(rest.substr(0, second), 1);
+    const int64_t year = IntegerOr(rest.substr(second + 1), 0);
+    return year * 400 + month * 32 - 32 + day;
+}
+
+// ---- Grouping --------------------------------------------------------------------------------------
+
+std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
+    const size_t n = values.size();
+    std::vector<int> groupOf(n, -1);
+    std::vector<int> counts;
+    std::unordered_map<std::string_view, int> ids;
+    ids.reserve(n);
+    for (size_t p = 0; p < n; ++p) {
+        const std::string_view key = TrimView(values[p]);
+        if (key.empty()) continue;
+        const auto [it, added] = ids.try_emplace(key, int(counts.size()));
+        if (added) counts.push_back(0);
+        groupOf[p] = it->second;
+        ++counts[size_t(it->second)];
+    }
+    // The members of each group, in order, one group after the other.
+    std::vector<int> start(counts.size() + 1, 0);
+    for (size_t g = 0; g < counts.size(); ++g) start[g + 1] = start[g] + counts[g];
+    std::vector<int> members(size_t(start.back()));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t p = 0; p < n; ++p)
+        if (groupOf[p] >= 0) members[size_t(fill[size_t(groupOf[p])]++)] = int(p);
+
+    // A group's first row pulls in the later members, each directly behind it, so they end up in
+    // reverse; the rows without a value keep their turn.
+    std::vector<int> order;
+    order.reserve(n);
+    for (size_t p = 0; p < n; ++p) {
+        const int g = groupOf[p];
+        if (g < 0) {
+            order.push_back(int(p));
+            continue;
+        }
+        const int first = start[size_t(g)], end = start[size_t(g) + 1];
+        if (members[size_t(first)] != int(p)) continue;  // already placed behind its group's first row
+        order.push_back(int(p));
+        for (int m = end - 1; m > first; --m) order.push_back(members[size_t(m)]);
+    }
+    return order;
+}
+
+// ---- SortBase --------------------------------------------------------------------------------------
+
+void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
+    const size_t n = base.base.size();
+    if (n > 1) {
+        const std::string text = LangText("MessageSortingBase");
+        ui.ShowProgress(text);
+        TSortProgress progress(ui, text);
+        progress.Report(0);
+
+        std::vector<int> order = SortedOrder(base, setup.DebtMoveToFirst, progress);
+
+        // The grouping column is 1-based; without one (-1) or past the columns nothing groups.
+        if (base.autoGroup && n >= 3 && base.autoNumField >= 1 && base.autoNumField <= base.cols) {
+            const size_t g = size_t(base.autoNumField) + 9;
+            std::vector<std::string_view> values(n);
+            for (size_t p = 0; p < n; ++p) values[p] = Slot(base.base[size_t(order[p])], g);
+            const std::vector<int> grouped = GroupOrder(values);
+            std::vector<int> combined(n);
+            for (size_t p = 0; p < n; ++p) combined[p] = order[size_t(grouped[p])];
+            order = std::move(combined);
+        }
+
+        // One move per row; the texts themselves are never copied.
+        std::vector<TRow> rows;
+        rows.reserve(n);
+        for (size_t p = 0; p < n; ++p) {
+            if (p + 8 < n) __builtin_prefetch(&base.base[size_t(order[p + 8])]);
+            rows.push_back(std::move(base.base[size_t(order[p])]));
+        }
+        base.base = std::move(rows);
+        progress.Report(100);
+    }
+    ui.HideProgress();
+    base.viewValid = false;
+}
+
+}  // namespace orvisto
