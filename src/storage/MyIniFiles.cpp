@@ -45,9 +45,10 @@ bool readAll(int fd, std::unique_ptr<char[]>& out, size_t& size) {
     return got == size;
 }
 
-// Finds the end of the line at p (the next CR or LF, or end) and whether a "=" comes before it,
-// sixteen bytes at a time where the processor allows.
-const char* findLineEnd(const char* p, const char* end, bool& equals) {
+// Finds the end of the line at p (the next CR or LF, or end) and its first "=" before that end
+// (null when none), sixteen bytes at a time where the processor allows.
+const char* findLineEnd(const char* p, const char* end, const char*& firstEquals) {
+    firstEquals = nullptr;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -55,18 +56,19 @@ const char* findLineEnd(const char* p, const char* end, bool& equals) {
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        const unsigned equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
+        unsigned equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
         if (breaks) {
             const unsigned at = unsigned(__builtin_ctz(breaks));
-            if (equalSigns & ((1u << at) - 1)) equals = true;
+            equalSigns &= (1u << at) - 1;
+            if (!firstEquals && equalSigns) firstEquals = p + __builtin_ctz(equalSigns);
             return p + at;
         }
-        if (equalSigns) equals = true;
+        if (!firstEquals && equalSigns) firstEquals = p + __builtin_ctz(equalSigns);
         p += 16;
     }
 #endif
     while (p < end && *p != '\r' && *p != '\n') {
-        equals |= *p == '=';
+        if (*p == '=' && !firstEquals) firstEquals = p;
         ++p;
     }
     return p;
@@ -81,41 +83,41 @@ bool isPlainAsciiKey(std::string_view key) {
     return true;
 }
 
-// The line's name part (before its first "="), trimmed, equals key; eq receives the "=" position.
-bool nameMatches(std::string_view text, std::string_view key, bool plainAsciiKey, size_t& eq) {
+// Whether a name part is plain ASCII without blanks at its ends: then it can equal an ASCII key
+// only byte for byte (case aside), so a different length settles it.
+bool isPlainAsciiName(std::string_view name) {
+    if (name.empty() || static_cast<unsigned char>(name.front()) <= 32 || static_cast<unsigned char>(name.back()) <= 32)
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool asciiSameText(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The line's name part (before its first "=", at eq), trimmed, equals key.
+bool nameMatches(std::string_view text, size_t eq, std::string_view key, bool plainAsciiKey) {
+    if (eq > text.size()) return false;  // no "="
+    const std::string_view name = text.substr(0, eq);
     if (plainAsciiKey) {
         const size_t k = key.size();
-        if (text.size() <= k) {
-            if (IsAscii(text)) return false;  // the name part is shorter than the key
-        } else {
-            if (text[k] == '=' && std::memcmp(text.data(), key.data(), k) == 0) {
-                eq = k;  // the usual case: the same spelling
-                return true;
-            }
-            size_t i = 0;
-            for (; i < k; ++i) {
-                const auto c = static_cast<unsigned char>(text[i]);
-                if (c & 0x80) break;  // another script: the full comparison decides
-                const auto x = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-                const auto kc = static_cast<unsigned char>(key[i]);
-                const auto y = static_cast<unsigned char>(kc >= 'a' && kc <= 'z' ? kc - 32 : kc);
-                if (x != y) return false;
-            }
-            if (i == k) {
-                const auto next = static_cast<unsigned char>(text[k]);
-                if (next == '=') {
-                    eq = k;
-                    return true;
-                }
-                if (next > 32) return false;
-                eq = text.find('=', k);
-                return eq != std::string_view::npos && TrimView(text.substr(k, eq - k)).empty();
-            }
+        if (eq == k) {
+            if (std::memcmp(text.data(), key.data(), k) == 0) return true;  // the usual case: the same spelling
+            if (isPlainAsciiName(name)) return asciiSameText(text.data(), key.data(), k);
+        } else if (isPlainAsciiName(name)) {
+            return false;
         }
     }
-    eq = text.find('=');
-    if (eq == std::string_view::npos) return false;
-    return SameText(TrimView(text.substr(0, eq)), key);
+    return SameText(TrimView(name), key);
 }
 
 }  // namespace
@@ -191,8 +193,8 @@ void TIniFile::Parse() {
         // Skip the run of line breaks, then take the line up to the next CR or LF.
         while (p < end && (*p == '\r' || *p == '\n')) ++p;
         if (p == end) break;
-        bool equals = false;
-        const char* q = findLineEnd(p, end, equals);
+        const char* firstEquals;
+        const char* q = findLineEnd(p, end, firstEquals);
         const std::string_view line = TrimView(std::string_view(p, size_t(q - p)));
         p = q;
         if (line.size() <= 1 || line.front() == ';') continue;
@@ -205,14 +207,16 @@ void TIniFile::Parse() {
             }
             continue;
         }
-        if (Sections.empty() || !equals) continue;
-        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size())});
+        if (Sections.empty() || !firstEquals) continue;
+        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size()), uint32_t(firstEquals - line.data())});
     }
     closeSection();
     Modified = false;
 }
 
 void TIniFile::SetLine(TLine& line, std::string text) {
+    const size_t eq = text.find('=');
+    line.eq = eq == std::string::npos ? kNoEquals : uint32_t(eq);
     if (line.len & kOwned) {
         ownedText[line.pos] = std::move(text);
         return;
@@ -290,11 +294,11 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
     const size_t lineStart = KeyCursor < lineCount ? KeyCursor : 0;
     const bool plainKey = isPlainAsciiKey(key);
     for (size_t n = 0, j = lineStart; n < lineCount; ++n, j = j + 1 == lineCount ? 0 : j + 1) {
-        const std::string_view text = LineText(LineAt(found, j));
-        size_t eq;
-        if (nameMatches(text, key, plainKey, eq)) {
+        const TLine& line = LineAt(found, j);
+        const std::string_view text = LineText(line);
+        if (nameMatches(text, line.eq, key, plainKey)) {
             KeyCursor = j;
-            return text.substr(eq + 1);
+            return text.substr(line.eq + 1);
         }
     }
     return defaultValue;
@@ -367,6 +371,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
             // The empty line keeps its place, so the key cursor still points where it did.
             if (line.len & kOwned) ownedText[line.pos].clear();
             else line = TLine{};
+            line.eq = kNoEquals;
             return;
         }
     }

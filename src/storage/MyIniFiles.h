@@ -84,9 +84,11 @@ private:
     // A line is a view into buffer, or (when owned) the text ownedText[pos].
     struct TLine {
         uint32_t pos = 0;
-        uint32_t len = 0;  // kOwned set: pos indexes ownedText
+        uint32_t len = 0;           // kOwned set: pos indexes ownedText
+        uint32_t eq = kNoEquals;    // position of the first "=", found once
     };
     static constexpr uint32_t kOwned = 0x80000000u;
+    static constexpr uint32_t kNoEquals = 0xFFFFFFFFu;
 
     // The lines read from the file lie in one flat list; lines added later go to `extra`.
     struct TSectionLines {
