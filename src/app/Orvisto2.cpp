@@ -1,0 +1,25 @@
+// Orvisto2, the catalogue program: the splash first, then the main window, whose creation loads
+// the settings, the language and the skin; the files named on the command line are opened once the
+// window is on screen.
+#include "platform/Clock.h"
+#include "window/MainFormUnit.h"
+#include "window/SplashScreenUnit.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvisto2"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvistocatalog"));
+    QApplication::setOrganizationName(QStringLiteral("Orvisto"));
+
+    orvisto::TSplashScreen splash;
+    splash.ShowStartup();
+
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+    orvisto::TMainForm form(files, &splash, orvisto::SystemClock());
+    form.show();
+    return app.exec();
+}

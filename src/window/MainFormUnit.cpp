@@ -1,0 +1,1177 @@
+#include "window/MainFormUnit.h"
+
+#include "design/BasePassword.h"
+#include "design/PasswordUnit.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "settings/Skins.h"
+#include "storage/BaseModel.h"
+#include "storage/MyIniFiles.h"
+#include "window/RecordListUnit.h"
+#include "window/Sorting.h"
+#include "window/SplashScreenUnit.h"
+#include "window/TemporaryMessagesUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orvisto {
+
+namespace {
+
+constexpr char kWindowCaption[] = "Orvistocatalog 2.01 ";
+constexpr char kPlacementSection[] = "MainFormMetrics";
+constexpr int kButtonPanelHeight = 30;
+constexpr int kToolbarMargin = 4;  // the buttons' distance from the panel's left edge
+constexpr int kHeaderPanelHeight = 23;
+constexpr int kSmallButtonSide = 18;
+constexpr int kSplitterWidth = 4;
+constexpr int kHintShowMs = 20000;
+
+// Hints appear 200 ms after the pointer rests (the toolbar's, the header panel's and the list's).
+class THintTimingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 200;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A language text as a menu caption: a "&" of the text is shown, not taken as a mnemonic.
+QString MenuText(const char* key) {
+    QString text = WidgetText(LangText(key));
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
+QString EntryCaption(const std::string& caption) {
+    QString text = WidgetText(caption);
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return text;
+}
+
+// Actions of a menu that is refilled are deleted later: the refill may run inside the signal of
+// one of them (a click on a recent file opens a base, which refills the lists).
+void EmptyMenu(QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+}
+
+TMouseButton CoreButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return TMouseButton::Left;
+    case Qt::RightButton: return TMouseButton::Right;
+    default: return TMouseButton::Middle;
+    }
+}
+
+bool UseQtFileDialog() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+QStringList BaseFileFilters() {
+    return {QStringLiteral("Orvistocatalog (*.ovb)"), QStringLiteral("* (*)")};
+}
+
+}  // namespace
+
+// ---- Toolbar button -----------------------------------------------------------------------------------
+
+TToolButtonImage::TToolButtonImage(TMainForm& form, int number, QWidget* parent)
+    : QWidget(parent), form(form), number(number) {
+    setObjectName(QString::fromLatin1(kToolButtons[size_t(number)].name));
+    setFixedSize(kToolButtonSize, kToolButtonSize);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTipDuration(kHintShowMs);
+}
+
+void TToolButtonImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPixmap& picture = form.ToolbarPixmap(number, form.toolbar.DrawnState(number));
+    if (picture.isNull()) painter.fillRect(rect(), palette().window());
+    else painter.drawPixmap(0, 0, picture);
+}
+
+void TToolButtonImage::enterEvent(QEnterEvent* event) {
+    form.toolbar.MouseEnter(number);
+    QWidget::enterEvent(event);
+}
+
+void TToolButtonImage::leaveEvent(QEvent* event) {
+    form.toolbar.MouseLeave(number);
+    QWidget::leaveEvent(event);
+}
+
+void TToolButtonImage::mousePressEvent(QMouseEvent* event) {
+    form.toolbar.MouseDown(number, event->button() == Qt::LeftButton);
+    event->accept();
+}
+
+void TToolButtonImage::mouseReleaseEvent(QMouseEvent* event) {
+    // The release comes here even when the pointer left the button after the press.
+    form.toolbar.MouseUp(number, event->button() == Qt::LeftButton, [this](int button) { form.RunToolButton(button); });
+    event->accept();
+}
+
+void TToolButtonImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a double click is one more press.
+    mousePressEvent(event);
+}
+
+// ---- Creation -----------------------------------------------------------------------------------------
+
+TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash, const TClock& clock, QWidget* parent)
+    : QMainWindow(parent),
+      clock(clock),
+      commandLineFiles(commandLineFiles),
+      splash(splash),
+      ui(this),
+      catalogue(Setup(), ui, *this, clock),
+      list(catalogue, Setup(), ui, clock),
+      quickSearch(list),
+      eventQueue([this](bool enabled) { enabled ? eventTimer.start() : eventTimer.stop(); },
+                 [this](uint8_t code) {
+                     if (code == deReopenBases) ReopenBases();
+                     else if (code == deOverdueReminder) ShowOverdueReminder();
+                 }) {
+    setObjectName(QStringLiteral("MainForm"));
+    BuildWindow();
+    BuildMenus();
+
+    ui.onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
+    ui.onHideProgress = [this] { tempMess->HideTempMessage(); };
+    TPasswordForm::CloseSplash = [this] { CloseSplash(); };
+
+    list.ShowBaseHook = [this](int b, int prev, bool first) { ShowBase(b, prev, first); };
+    list.CurrentRowChanged = [this](int row) { ListRowChanged(row); };
+    quickSearch.PanelShown = [this] {
+        HeaderQSPanel->show();
+        HeaderQSPanel->raise();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    toolbar.Draw = [this](const std::vector<int>& changed) {
+        for (const int b : changed) toolButtons[size_t(b)]->update();
+    };
+
+    eventTimer.setInterval(TEventQueue::kTimerMs);
+    microTimer.setInterval(50);
+    qsTimer.setInterval(TQuickSearch::kTimerMs);
+    asTimer.setInterval(60000);
+    connect(&eventTimer, &QTimer::timeout, this, &TMainForm::EventTimerTimer);
+    connect(&microTimer, &QTimer::timeout, this, &TMainForm::MicroTimerTimer);
+    connect(&qsTimer, &QTimer::timeout, this, [this] { ApplyQuickSearch(quickSearch.TimerFired()); });
+    connect(&asTimer, &QTimer::timeout, this, [this] { catalogue.AutoSaveTick(); });
+    asTimer.start();
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    // The list's view reads the core's list while it goes; it goes first.
+    delete takeCentralWidget();
+    TPasswordForm::CloseSplash = nullptr;
+    ui.onShowProgress = nullptr;
+    ui.onHideProgress = nullptr;
+    eventTimer.stop();
+    microTimer.stop();
+    qsTimer.stop();
+    asTimer.stop();
+}
+
+void TMainForm::FormCreate() {
+    // 1. The help file beside the program.
+    helpFile = ProgramFolder() + "orvisto2.hlp";
+
+    // 2. Nothing is open, nothing runs yet.
+    rowHints.Reset();
+    catalogue.EditorOpen = false;
+    catalogue.AutoSaveTicks = 0;
+    splashClosed = false;
+
+    // 3. Hint timing.
+    if (!dynamic_cast<THintTimingStyle*>(QApplication::style())) QApplication::setStyle(new THintTimingStyle());
+
+    // 4. Caption.
+    setWindowTitle(QString::fromLatin1(kWindowCaption));
+
+    // 5. Settings; the window's own placement first, since the splitter bounds depend on its size.
+    RestorePlacement();
+    const int infoPanelHeight =
+        std::max(0, height() - kButtonPanelHeight - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
+    LoadSettings(Setup(), SettingsFilePath(), {width(), infoPanelHeight}, catalogue.RecentFiles);
+
+    // 6. File association.
+    if (Setup().AssociateFiles) RegisterFileType();
+
+    // 7. Language and skin.
+    LoadLanguage(Setup().Language);
+    LoadSkin(Setup().Skin);
+
+    // 8.
+    ApplyLanguageTexts();
+    ApplySkin();
+    ShowNoBaseState();
+
+    // 9. The bases are opened once the window is on screen and every window exists.
+    if (Setup().BasesToOpen.empty() && commandLineFiles.isEmpty()) CloseSplash();
+    else QueueEvent(deReopenBases);
+
+    // 10. The first fit always runs.
+    infoBase = -1;
+    infoKey.clear();
+    list.ResetFitWidth();
+}
+
+void TMainForm::BuildWindow() {
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralWidget"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ButtonPanel = new QWidget(central);
+    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    ButtonPanel->setFixedHeight(kButtonPanelHeight);
+    ButtonPanel->setAutoFillBackground(true);
+    for (int i = 0; i < kToolButtonCount; ++i) {
+        auto* button = new TToolButtonImage(*this, i, ButtonPanel);
+        button->move(kToolbarMargin + kToolButtons[size_t(i)].left, (kButtonPanelHeight - kToolButtonSize) / 2);
+        toolButtons[size_t(i)] = button;
+    }
+    layout->addWidget(ButtonPanel);
+
+    MainPanel = new QFrame(central);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    MainPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* mainLayout = new QHBoxLayout(MainPanel);
+    mainLayout->setContentsMargins(2, 2, 2, 2);
+    mainLayout->setSpacing(0);
+    layout->addWidget(MainPanel, 1);
+
+    RxSplit1 = new QSplitter(Qt::Horizontal, MainPanel);
+    RxSplit1->setObjectName(QStringLiteral("RxSplit1"));
+    RxSplit1->setHandleWidth(kSplitterWidth);
+    RxSplit1->setChildrenCollapsible(false);
+    mainLayout->addWidget(RxSplit1);
+
+    // The tab control: the header panel and the list above the tab row.
+    TabPage = new QWidget(RxSplit1);
+    TabPage->setObjectName(QStringLiteral("TabPage"));
+    auto* pageLayout = new QVBoxLayout(TabPage);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    HeaderPanel = new QWidget(TabPage);
+    HeaderPanel->setObjectName(QStringLiteral("HeaderPanel"));
+    HeaderPanel->setFixedHeight(kHeaderPanelHeight);
+    HeaderPanel->setToolTipDuration(kHintShowMs);
+    HeaderPanel->installEventFilter(this);
+    auto* headerLayout = new QHBoxLayout(HeaderPanel);
+    // The left margin matches the two buttons on the right, so the name sits in the middle.
+    headerLayout->setContentsMargins(2 * kSmallButtonSide + 4, 2, 2, 3);
+    headerLayout->setSpacing(2);
+    ShowBaseNamer = new QLabel(HeaderPanel);
+    ShowBaseNamer->setObjectName(QStringLiteral("ShowBaseNamer"));
+    ShowBaseNamer->setAlignment(Qt::AlignCenter);
+    ShowBaseNamer->setTextFormat(Qt::PlainText);
+    QFont nameFont = ShowBaseNamer->font();
+    nameFont.setBold(true);
+    ShowBaseNamer->setFont(nameFont);
+    ShowBaseNamer->setMinimumWidth(0);
+    ShowBaseNamer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerLayout->addWidget(ShowBaseNamer, 1);
+    auto smallButton = [this](const char* name) {
+        auto* button = new QToolButton(HeaderPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setFixedSize(kSmallButtonSide, kSmallButtonSide);
+        button->setIconSize(QSize(kSmallButtonSize, kSmallButtonSize));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTipDuration(kHintShowMs);
+        return button;
+    };
+    ColSizing = smallButton("ColSizing");
+    CloseCurrentBase = smallButton("CloseCurrentBase");
+    headerLayout->addWidget(ColSizing);
+    headerLayout->addWidget(CloseCurrentBase);
+    connect(ColSizing, &QToolButton::clicked, this, &TMainForm::ColSizingClick);
+    connect(CloseCurrentBase, &QToolButton::clicked, this, &TMainForm::CloseCurrentBaseClick);
+
+    // The quick-search panel lies over the left part of the header panel while a search runs.
+    HeaderQSPanel = new QWidget(HeaderPanel);
+    HeaderQSPanel->setObjectName(QStringLiteral("HeaderQSPanel"));
+    HeaderQSPanel->setAutoFillBackground(true);
+    auto* qsLayout = new QHBoxLayout(HeaderQSPanel);
+    qsLayout->setContentsMargins(4, 0, 2, 0);
+    qsLayout->setSpacing(4);
+    QSLabel = new QLabel(HeaderQSPanel);
+    QSLabel->setObjectName(QStringLiteral("QSLabel"));
+    QSEdit = new QLineEdit(HeaderQSPanel);
+    QSEdit->setObjectName(QStringLiteral("QSEdit"));
+    QSEdit->setReadOnly(true);
+    QSEdit->setFocusPolicy(Qt::NoFocus);
+    QSEdit->setFixedWidth(150);
+    QSEdit->setFixedHeight(kHeaderPanelHeight - 4);
+    qsLayout->addWidget(QSLabel);
+    qsLayout->addWidget(QSEdit);
+    HeaderQSPanel->setGeometry(0, 1, 240, kHeaderPanelHeight - 2);
+    HeaderQSPanel->setFixedHeight(kHeaderPanelHeight - 2);
+    HeaderQSPanel->hide();
+    pageLayout->addWidget(HeaderPanel);
+
+    mainTable = new TMainTable(list, TabPage);
+    mainTable->SetRowHeight(std::max(kDefaultRowHeight, mainTable->fontMetrics().height() + 4));
+    pageLayout->addWidget(mainTable, 1);
+
+    TabCtrl = new QTabBar(TabPage);
+    TabCtrl->setObjectName(QStringLiteral("TabCtrl"));
+    TabCtrl->setShape(QTabBar::RoundedSouth);
+    TabCtrl->setExpanding(false);
+    TabCtrl->setUsesScrollButtons(true);
+    TabCtrl->setElideMode(Qt::ElideNone);
+    TabCtrl->setFocusPolicy(Qt::NoFocus);
+    TabCtrl->setMouseTracking(true);  // hot tracking
+    pageLayout->addWidget(TabCtrl);
+    connect(TabCtrl, &QTabBar::currentChanged, this, &TMainForm::TabCtrlChange);
+
+    InfoPanel = new QWidget(RxSplit1);
+    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    InfoPanel->hide();
+    RxSplit1->setStretchFactor(0, 1);
+    RxSplit1->setStretchFactor(1, 0);
+    connect(RxSplit1, &QSplitter::splitterMoved, this, [this] {
+        if (InfoPanel->isVisible() && InfoPanel->width() > 0) Setup().VerticalSplitter = InfoPanel->width();
+    });
+
+    setCentralWidget(central);
+
+    statusBar()->setObjectName(QStringLiteral("Status"));
+    StatusPanel1 = new QLabel(statusBar());
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel2 = new QLabel(statusBar());
+    StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+    for (QLabel* panel : {StatusPanel1, StatusPanel2}) {
+        panel->setTextFormat(Qt::PlainText);  // names from the base are shown as they are
+        panel->setFixedWidth(50);
+        panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        statusBar()->addWidget(panel);
+    }
+
+    // The list's events.
+    connect(mainTable, &TMainTable::pressed, this, [this](QPoint at, Qt::MouseButton) { mouseDownPos = at; });
+    connect(mainTable, &TMainTable::released, this, &TMainForm::MainTableMouseUp);
+    connect(mainTable, &TMainTable::moved, this, &TMainForm::MainTableMouseMove);
+    connect(mainTable, &TMainTable::doubleClickedAnywhere, this, &TMainForm::MainTableDblClick);
+    connect(mainTable, &TMainTable::keyTyped, this, &TMainForm::MainTableKeyPress);
+    TRecordHeader* header = &mainTable->Header();
+    connect(header, &TRecordHeader::pressed, this, [this](QPoint at, Qt::MouseButton) { mouseDownPos = at; });
+    connect(header, &TRecordHeader::released, this, [this](Qt::MouseButton button, int c, QPoint at) {
+        MainTableMouseUp(button, c, c >= 0 ? 0 : -1, at);
+    });
+    connect(header, &TRecordHeader::moved, this, [this](QPoint at, int c) { MainTableMouseMove(at, c, c >= 0 ? 0 : -1); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int c, int, int width) {
+        if (!syncingWidths) list.SetColumnWidth(c, width);
+    });
+    connect(mainTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ViewRowChanged(current.row()); });
+
+    tempMess = new TTempMess(this);
+}
+
+QAction* TMainForm::MakeAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                               void (TMainForm::*handler)()) {
+    auto* action = new QAction(this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    if (menu) menu->addAction(action);
+    actions.insert(action->objectName(), action);
+    return action;
+}
+
+void TMainForm::SetActionEnabled(const char* name, bool enabled) {
+    if (QAction* action = actions.value(QString::fromLatin1(name))) action->setEnabled(enabled);
+}
+
+void TMainForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto topMenu = [&](const char* name) {
+        QMenu* menu = bar->addMenu(QString());
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    auto subMenu = [&](QMenu* parentMenu, const char* name) {
+        QMenu* menu = parentMenu->addMenu(QString());
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        actions.insert(menu->objectName(), menu->menuAction());
+        return menu;
+    };
+
+    MenuBase = topMenu("MenuBase");
+    MakeAction(MenuBase, "MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::MenuBaseNewClick);
+    MakeAction(MenuBase, "MenuBaseOpen", QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::MenuBaseOpenClick);
+    MenuBaseRecentList = subMenu(MenuBase, "MenuBaseRecentList");
+    connect(MenuBaseRecentList, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    connect(MenuBase, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
+    MakeAction(MenuBase, "MenuBaseSaveAs", {}, &TMainForm::MenuBaseSaveAsClick);
+    MenuBase->addSeparator();
+    MakeAction(MenuBase, "MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::MenuBasePrintClick);
+    MakeAction(MenuBase, "MenuBaseCreateHtml", {}, &TMainForm::MenuBaseCreateHtmlClick);
+    MenuBase->addSeparator();
+    MakeAction(MenuBase, "MenuBasePassword", {}, &TMainForm::MenuBasePasswordClick);
+    MakeAction(MenuBase, "MenuBaseLog", {}, &TMainForm::MenuBaseLogClick);
+    MakeAction(MenuBase, "MenuBaseConfig", {}, &TMainForm::MenuBaseConfigClick);
+    MakeAction(MenuBase, "MenuBaseColumnConfig", {}, &TMainForm::MenuBaseColumnConfigClick);
+    MenuBase->addSeparator();
+    MakeAction(MenuBase, "MenuBaseCloseBase", {}, &TMainForm::CloseCurrentBaseClick);
+    MenuBase->addSeparator();
+    MakeAction(MenuBase, "MenuBaseExit", {}, &TMainForm::MenuBaseExitClick);
+
+    MenuRecord = topMenu("MenuRecord");
+    MakeAction(MenuRecord, "MenuFilter", QKeySequence(Qt::Key_F6), &TMainForm::MenuFilterClick);
+    MenuRecord->addSeparator();
+    MakeAction(MenuRecord, "MenuAddNewRecord", QKeySequence(Qt::Key_Insert), &TMainForm::MenuAddNewRecordClick);
+    MakeAction(MenuRecord, "MenuCloneRecord", QKeySequence(Qt::Key_F3), &TMainForm::MenuCloneRecordClick);
+    MakeAction(MenuRecord, "MenuEditRecord", QKeySequence(Qt::Key_F2), &TMainForm::MenuEditRecordClick);
+    MakeAction(MenuRecord, "MenuDeleteRecord", QKeySequence(Qt::Key_Delete), &TMainForm::MenuDeleteRecordClick);
+    MenuRecord->addSeparator();
+    MakeAction(MenuRecord, "MenuDebtItem", QKeySequence(Qt::Key_F11), &TMainForm::MenuDebtItemClick);
+    MakeAction(MenuRecord, "MenuReturnItem", QKeySequence(Qt::Key_F12), &TMainForm::MenuReturnItemClick);
+    MenuRecord->addSeparator();
+    MakeAction(MenuRecord, "MenuSvodkaItem", {}, &TMainForm::MenuSvodkaItemClick);
+    MakeAction(MenuRecord, "MenuNumberingRecs", {}, &TMainForm::MenuNumberingRecsClick);
+    MenuCopyRecordsTo = subMenu(MenuRecord, "MenuCopyRecordsTo");
+    MakeAction(MenuRecord, "MenuCreateMail", {}, &TMainForm::MenuCreateMailClick);
+
+    MenuSetup = topMenu("MenuSetup");
+    MenuDicts = subMenu(MenuSetup, "MenuDicts");
+    MakeAction(MenuSetup, "MenuContacts", {}, &TMainForm::MenuContactsClick);
+    MenuSetup->addSeparator();
+    MakeAction(MenuSetup, "MenuProgramSetup", {}, &TMainForm::MenuProgramSetupClick);
+
+    MenuHelp = topMenu("MenuHelp");
+    MakeAction(MenuHelp, "MenuHelpContent", {}, &TMainForm::MenuHelpContentClick);
+    MakeAction(MenuHelp, "MenuHelpHomeSite", {}, &TMainForm::MenuHelpHomeSiteClick);
+    MakeAction(MenuHelp, "MenuHelpMail", {}, &TMainForm::MenuHelpMailClick);
+    MenuHelp->addSeparator();
+    MakeAction(MenuHelp, "MenuHelpAbout", {}, &TMainForm::MenuHelpAboutClick);
+
+    // The list's pop-up repeats the record commands; its items carry no shortcuts of their own.
+    MainPopUp = new QMenu(this);
+    MainPopUp->setObjectName(QStringLiteral("MainPopUp"));
+    MakeAction(MainPopUp, "PopAddNewRecord", {}, &TMainForm::MenuAddNewRecordClick);
+    MakeAction(MainPopUp, "PopEditRecord", {}, &TMainForm::MenuEditRecordClick);
+    MakeAction(MainPopUp, "PopCloneRecord", {}, &TMainForm::MenuCloneRecordClick);
+    MakeAction(MainPopUp, "PopDeleteRecord", {}, &TMainForm::MenuDeleteRecordClick);
+    MainPopUp->addSeparator();
+    MakeAction(MainPopUp, "PopDebtItem", {}, &TMainForm::MenuDebtItemClick);
+    MakeAction(MainPopUp, "PopReturnItem", {}, &TMainForm::MenuReturnItemClick);
+    MainPopUp->addSeparator();
+    MakeAction(MainPopUp, "PopSvodkaItem", {}, &TMainForm::MenuSvodkaItemClick);
+    MakeAction(MainPopUp, "PopFilter", {}, &TMainForm::MenuFilterClick);
+    MakeAction(MainPopUp, "PopCreateMail", {}, &TMainForm::MenuCreateMailClick);
+    PopMenuCopyRecordsTo = subMenu(MainPopUp, "PopMenuCopyRecordsTo");
+    connect(mainTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        MainPopUp->popup(mainTable->viewport()->mapToGlobal(at));
+    });
+
+    DictPop = new QMenu(this);
+    DictPop->setObjectName(QStringLiteral("DictPop"));
+    for (int k = 0; k < kDictPopItems; ++k) {
+        auto* item = DictPop->addAction(QString());
+        item->setObjectName(QStringLiteral("PopDict%1").arg(k + 1));
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, item] { DictionaryClick(item->data().toInt()); });
+        PopDict[size_t(k)] = item;
+    }
+}
+
+// ---- Placement and settings -------------------------------------------------------------------------
+
+void TMainForm::RestorePlacement() {
+    resize(kDesignedWidth, kDesignedHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    move(desktop.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
+
+    TIniFile ini(SettingsFilePath(), true);
+    const int left = ini.ReadInteger(kPlacementSection, "Left", INT32_MIN);
+    const int top = ini.ReadInteger(kPlacementSection, "Top", INT32_MIN);
+    const int width = ini.ReadInteger(kPlacementSection, "Width", -1);
+    const int height = ini.ReadInteger(kPlacementSection, "Height", -1);
+    const bool maximized = ini.ReadBool(kPlacementSection, "Maximized", false);
+    if (width >= kMinimumWidth && height >= kMinimumHeight && width <= 20000 && height <= 20000) {
+        QRect wanted(left, top, width, height);
+        // A place that no screen shows any more (a monitor was removed) is dropped for the centre.
+        bool onScreen = false;
+        for (const QScreen* s : QGuiApplication::screens())
+            if (left != INT32_MIN && top != INT32_MIN && s->availableGeometry().intersects(wanted)) onScreen = true;
+        if (!onScreen) wanted.moveCenter(desktop.center());
+        setGeometry(wanted);
+    }
+    if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::SavePlacement() {
+    if (Setup().SettingsReadOnly) return;
+    TIniFile ini(SettingsFilePath(), false, &ui);
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    ini.WriteInteger(kPlacementSection, "Left", normal.left());
+    ini.WriteInteger(kPlacementSection, "Top", normal.top());
+    ini.WriteInteger(kPlacementSection, "Width", normal.width());
+    ini.WriteInteger(kPlacementSection, "Height", normal.height());
+    ini.WriteBool(kPlacementSection, "Maximized", isMaximized());
+}
+
+void TMainForm::SaveProgramSettings() {
+    TSessionState session;
+    session.recentFiles = catalogue.RecentFiles;
+    for (const auto& base : catalogue.Bases) {
+        session.openBases.push_back(base->ini->FileName);
+        session.filters.push_back(base->filter.values);
+    }
+    session.currentTab = CurrentTab();
+    SaveSettings(Setup(), SettingsFilePath(), session, &ui);
+}
+
+void TMainForm::RegisterFileType() {
+    // Registering the .ovb type with the desktop is not done by this window; the setting is kept.
+}
+
+// ---- Texts and skin -----------------------------------------------------------------------------------
+
+void TMainForm::ApplyLanguageTexts() {
+    for (QMenu* menu : {MenuBase, MenuRecord, MenuSetup, MenuHelp, MenuBaseRecentList, MenuCopyRecordsTo, MenuDicts})
+        menu->setTitle(MenuText(menu->objectName().toLatin1().constData()));
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+        const QString& name = it.key();
+        QAction* action = it.value();
+        if (name == QLatin1String("MenuSvodkaItem") || name == QLatin1String("PopSvodkaItem")) {
+            action->setText(MenuText("MenuSvodka"));
+        } else if (name == QLatin1String("PopMenuCopyRecordsTo")) {
+            action->setText(MenuText("MenuCopyRecordsTo"));
+        } else if (name.startsWith(QLatin1String("Pop"))) {
+            // A pop-up item takes its main-menu twin's text ("PopEditRecord" -> "MenuEditRecord").
+            action->setText(MenuText(("Menu" + name.mid(3)).toLatin1().constData()));
+        } else {
+            action->setText(MenuText(name.toLatin1().constData()));
+        }
+    }
+    PopMenuCopyRecordsTo->setTitle(MenuText("MenuCopyRecordsTo"));
+
+    for (int i = 0; i < kToolButtonCount; ++i)
+        toolButtons[size_t(i)]->setToolTip(WidgetText(LangText(std::string(kToolButtons[size_t(i)].name) + "Hint")));
+    ColSizing->setToolTip(WidgetText(LangText("ColSizingHint")));
+    CloseCurrentBase->setToolTip(WidgetText(LangText("CloseCurrentBaseHint")));
+    InfoPanel->setToolTip(WidgetText(LangText("InfoHint")));
+    QSLabel->setText(WidgetText(LangText("DictQuickSearch")));
+    HeaderQSPanel->adjustSize();
+    UpdateStatusLine();
+}
+
+const QPixmap& TMainForm::ToolbarPixmap(int button, int state) const {
+    static const QPixmap none;
+    if (button < 0 || button >= kToolButtonCount || state < 0 || state >= kToolbarStateCount) return none;
+    return toolbarPixmaps[size_t(button)][size_t(state)];
+}
+
+void TMainForm::ApplySkin() {
+    for (int i = 0; i < kToolButtonCount; ++i)
+        for (int s = 0; s < kToolbarStateCount; ++s)
+            toolbarPixmaps[size_t(i)][size_t(s)] = QPixmap::fromImage(ToolbarPicture(i, s));
+
+    // The toolbar panel takes the colour of the gap around the skin's cells.
+    QPalette panelPalette = palette();
+    const QColor toolbarColour = ToolbarBackground();
+    if (toolbarColour.alpha() == 255) panelPalette.setColor(QPalette::Window, toolbarColour);
+    ButtonPanel->setPalette(panelPalette);
+
+    for (const int b : toolbar.ApplySkin()) toolButtons[size_t(b)]->update();
+
+    setWindowIcon(QIcon(QPixmap::fromImage(ToolbarPicture(kOpenBaseButton, kStateNormal))));
+    CloseCurrentBase->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallCloseBase)))));
+    ColSizing->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallColSizing)))));
+
+    QPalette tablePalette = mainTable->palette();
+    tablePalette.setColor(QPalette::Base, ResolveColor(Setup().TableBackGround));
+    mainTable->setPalette(tablePalette);
+    mainTable->viewport()->update();
+    mainTable->Header().viewport()->update();
+}
+
+void TMainForm::DrawToolbar() {
+    for (const int b : toolbar.DrawToolbar()) toolButtons[size_t(b)]->update();
+}
+
+// ---- Command states -----------------------------------------------------------------------------------
+
+void TMainForm::FillEntryMenu(QMenu* menu, const std::vector<TMenuEntry>& entries, void (TMainForm::*handler)(int)) {
+    EmptyMenu(menu);
+    for (const TMenuEntry& entry : entries) {
+        QAction* item = menu->addAction(EntryCaption(entry.caption));
+        const int tag = entry.tag;
+        connect(item, &QAction::triggered, this, [this, handler, tag] { (this->*handler)(tag); });
+    }
+    menu->menuAction()->setEnabled(!entries.empty());
+}
+
+void TMainForm::ApplyCommandStates(const TCommandStates& s) {
+    commandStates = s;
+    SetActionEnabled("MenuBaseSaveAs", s.MenuBaseSaveAs);
+    SetActionEnabled("MenuBasePrint", s.MenuBasePrint);
+    SetActionEnabled("MenuBaseCreateHtml", s.MenuBaseCreateHtml);
+    SetActionEnabled("MenuBasePassword", s.MenuBasePassword);
+    SetActionEnabled("MenuBaseConfig", s.MenuBaseConfig);
+    SetActionEnabled("MenuBaseColumnConfig", s.MenuBaseColumnConfig);
+    SetActionEnabled("MenuBaseCloseBase", s.MenuBaseCloseBase);
+    SetActionEnabled("MenuBaseLog", s.MenuBaseLog);
+    SetActionEnabled("MenuAddNewRecord", s.MenuAddNewRecord);
+    SetActionEnabled("MenuEditRecord", s.MenuEditRecord);
+    SetActionEnabled("MenuDeleteRecord", s.MenuDeleteRecord);
+    SetActionEnabled("MenuCloneRecord", s.MenuCloneRecord);
+    SetActionEnabled("MenuDebtItem", s.MenuDebtItem);
+    SetActionEnabled("MenuReturnItem", s.MenuReturnItem);
+    SetActionEnabled("MenuFilter", s.MenuFilter);
+    SetActionEnabled("MenuSvodkaItem", s.MenuSvodkaItem);
+    SetActionEnabled("MenuCreateMail", s.MenuCreateMail);
+    SetActionEnabled("MenuNumberingRecs", s.MenuNumberingRecs);
+    SetActionEnabled("MenuContacts", s.MenuContacts);
+    SetActionEnabled("PopAddNewRecord", s.PopAddNewRecord);
+    SetActionEnabled("PopEditRecord", s.PopEditRecord);
+    SetActionEnabled("PopDeleteRecord", s.PopDeleteRecord);
+    SetActionEnabled("PopCloneRecord", s.PopCloneRecord);
+    SetActionEnabled("PopDebtItem", s.PopDebtItem);
+    SetActionEnabled("PopReturnItem", s.PopReturnItem);
+    SetActionEnabled("PopCreateMail", s.PopCreateMail);
+    SetActionEnabled("PopSvodkaItem", s.PopSvodkaItem);
+
+    FillEntryMenu(MenuDicts, s.dictios, &TMainForm::DictionaryClick);
+    FillEntryMenu(MenuCopyRecordsTo, s.copyTargets, &TMainForm::CopyRecordsToClick);
+    FillEntryMenu(PopMenuCopyRecordsTo, s.copyTargets, &TMainForm::CopyRecordsToClick);
+    for (QAction* item : PopDict) item->setVisible(false);
+
+    for (const int b : toolbar.Apply(s)) toolButtons[size_t(b)]->update();
+    MenuBaseRecentList->menuAction()->setEnabled(!catalogue.RecentFiles.empty());
+}
+
+void TMainForm::UpdateRecentMenu() {
+    EmptyMenu(MenuBaseRecentList);
+    for (const std::string& file : catalogue.RecentFiles) {
+        QAction* item = MenuBaseRecentList->addAction(EntryCaption(TCatalogue::RecentCaption(file)));
+        item->setToolTip(QString::fromStdString(file));
+        connect(item, &QAction::triggered, this, [this, file] { RecentListClick(file); });
+    }
+    MenuBaseRecentList->menuAction()->setEnabled(!catalogue.RecentFiles.empty());
+}
+
+void TMainForm::ShowNoBaseState() {
+    SetInfoPanelWidth(0);
+    {
+        const QSignalBlocker blocker(TabCtrl);
+        while (TabCtrl->count() > 0) TabCtrl->removeTab(TabCtrl->count() - 1);
+    }
+    TabCtrl->hide();
+    mainTable->hide();
+    HeaderPanel->hide();
+    syncingRow = true;
+    mainTable->Model().BeginReset();
+    list.ShowNoBase();
+    mainTable->Model().EndReset();
+    syncingRow = false;
+    ApplyQuickSearch(quickSearch.QuickSearchKey(U' ', true));
+
+    ApplyCommandStates(NoBaseCommandStates());
+    ShowBaseNamer->clear();
+    HeaderPanel->setToolTip(QString());
+    prevTab = -1;
+    UpdateStatusLine();
+}
+
+// ---- The main-window port -----------------------------------------------------------------------------
+
+void TMainForm::AddTab(const std::string& caption) {
+    const QSignalBlocker blocker(TabCtrl);
+    TabCtrl->addTab(EntryCaption(caption));
+    TabCtrl->show();
+}
+
+void TMainForm::RemoveTab(int index) {
+    const QSignalBlocker blocker(TabCtrl);
+    TabCtrl->removeTab(index);
+    if (TabCtrl->count() == 0) TabCtrl->hide();
+}
+
+int TMainForm::CurrentTab() const { return TabCtrl->currentIndex(); }
+
+void TMainForm::SetCurrentTab(int index) {
+    const QSignalBlocker blocker(TabCtrl);
+    TabCtrl->setCurrentIndex(index);
+}
+
+void TMainForm::SortBase(int b) {
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
+    orvisto::SortBase(*catalogue.Bases[size_t(b)], Setup(), ui);
+}
+
+void TMainForm::SaveColumnWidths(int b) { list.SaveColumnWidths(b); }
+
+void TMainForm::QueueEvent(int event) { eventQueue.QueueEvent(uint8_t(event)); }
+
+void TMainForm::SetClosing(bool closing) {
+    catalogue.Closing = closing;
+    mainTable->viewport()->update();
+}
+
+void TMainForm::ShowBase(int b, int previous, bool first) {
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) {
+        if (catalogue.Bases.empty()) ShowNoBaseState();
+        return;
+    }
+    // The list is refilled out of sight; the message window lets other events run meanwhile.
+    mainTable->setUpdatesEnabled(false);
+    syncingRow = true;
+    mainTable->Model().BeginReset();
+    list.ShowBase(b, previous, first);
+    mainTable->Model().EndReset();
+    syncingRow = false;
+    ApplyColumnWidths();
+
+    TBase& base = *catalogue.Bases[size_t(b)];
+    mainTable->show();
+    SetCurrentTab(b);
+    TabCtrl->show();
+    HeaderPanel->show();
+    ShowBaseNamer->setText(WidgetText(base.name));
+
+    ApplyCommandStates(ShowBaseCommandStates(CommandInputsOf(catalogue.Bases, b)));
+    RefreshInfoPanel();
+    FitColumns(false);
+    SelectCurrentRowInView();
+    mainTable->setUpdatesEnabled(true);
+
+    UpdateStatusLine();
+    mainTable->setFocus();
+    HeaderPanel->setToolTip(QString::fromStdString(base.ini ? base.ini->FileName : std::string()));
+    prevTab = b;
+}
+
+// ---- The record list ----------------------------------------------------------------------------------
+
+void TMainForm::ApplyColumnWidths() {
+    QHeaderView& header = mainTable->Header();
+    syncingWidths = true;
+    const int columns = std::min(header.count(), list.ColumnCount());
+    for (int c = 0; c < columns; ++c) {
+        header.setSectionResizeMode(c, c < kFirstDataCol ? QHeaderView::Fixed : QHeaderView::Interactive);
+        header.resizeSection(c, list.ColumnWidth(c));
+    }
+    syncingWidths = false;
+    // The header may refuse a width below its minimum; the list keeps what is shown.
+    for (int c = 0; c < columns; ++c)
+        if (header.sectionSize(c) != list.ColumnWidth(c)) list.SetColumnWidth(c, header.sectionSize(c));
+}
+
+int TMainForm::ListFitWidth() const {
+    // The columns share the viewport; the core's formula takes 6 pixels off for the grid's border.
+    const int frame = 2 * mainTable->frameWidth();
+    int width = mainTable->width() - frame;
+    const int rowsHeight = std::max(0, list.RowCount() - 1) * mainTable->RowHeight();
+    const int room = mainTable->height() - frame - mainTable->Header().height();
+    if (rowsHeight > room) width -= mainTable->verticalScrollBar()->sizeHint().width();
+    return width + 6;
+}
+
+void TMainForm::FitColumns(bool force) {
+    // Before the window is laid out its width means nothing; the first resize fits the columns.
+    if (!mainTable->isVisible() || !list.Visible()) return;
+    if (list.FitColumns(force, ListFitWidth())) ApplyColumnWidths();
+}
+
+void TMainForm::ColSizingClick() { FitColumns(true); }
+
+void TMainForm::SelectCurrentRowInView() {
+    const int row = list.CurrentRow() - 1;
+    TRecordListModel& model = mainTable->Model();
+    if (row < 0 || row >= model.rowCount() || model.columnCount() == 0) return;
+    // A row the user has just chosen in the view is current there already.
+    if (mainTable->currentIndex().row() == row && mainTable->selectionModel()->isRowSelected(row)) return;
+    syncingRow = true;
+    QScrollBar* horizontal = mainTable->horizontalScrollBar();
+    const int scrolled = horizontal->value();
+    const int column = std::clamp(list.SearchCol(), 0, model.columnCount() - 1);
+    const QModelIndex index = model.index(row, column);
+    mainTable->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    mainTable->scrollTo(index);
+    horizontal->setValue(scrolled);  // only the rows scroll to the current record
+    syncingRow = false;
+}
+
+void TMainForm::ListRowChanged(int) {
+    SelectCurrentRowInView();
+    MainTableClick();
+}
+
+void TMainForm::ViewRowChanged(int modelRow) {
+    if (syncingRow || modelRow < 0) return;
+    list.SetCurrentRow(modelRow + 1);
+}
+
+void TMainForm::MainTableClick() {
+    UpdateStatusLine();
+    ScheduleInfoRefresh();
+    ApplyQuickSearch(quickSearch.ListClicked());
+}
+
+void TMainForm::MainTableMouseUp(Qt::MouseButton button, int gridCol, int gridRow, QPoint at) {
+    const TListMouseUp result =
+        list.MouseUp(CoreButton(button), gridCol, gridRow, mouseDownPos.x(), mouseDownPos.y(), at.x(), at.y());
+    if (!result.handled) return;
+    if (result.repaintRow == 0) mainTable->Header().viewport()->update();
+    else if (result.repaintRow > 0) mainTable->Model().RowChanged(result.repaintRow);
+    if (result.marksChanged) mainTable->viewport()->update();
+    if (result.rowChosen) {
+        UpdateStatusLine();
+        ScheduleInfoRefresh();
+    }
+    // A click in the list ends a quick search.
+    ApplyQuickSearch(quickSearch.ListClicked());
+}
+
+int TMainForm::TextWidth(std::string_view text) const {
+    return mainTable->fontMetrics().horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TMainForm::MainTableMouseMove(QPoint at, int gridCol, int gridRow) {
+    const TRowHints::TAction action = rowHints.MouseMove(list, at.x(), at.y(), gridCol, gridRow, Setup().ShowHints,
+                                                         [this](std::string_view t) { return TextWidth(t); });
+    if (action.kind == TRowHints::TKind::Show)
+        // Record values are shown as written, never taken for markup.
+        QToolTip::showText(mainTable->mapToGlobal(at), Qt::convertFromPlainText(WidgetText(action.text)), mainTable,
+                           QRect(), kHintShowMs);
+    else if (action.kind == TRowHints::TKind::Hide)
+        QToolTip::hideText();
+}
+
+void TMainForm::MainTableDblClick() {
+    switch (list.DoubleClickCommand()) {
+    case TDoubleClickCommand::EditRecord: MenuEditRecordClick(); break;
+    case TDoubleClickCommand::Summary: MenuSvodkaItemClick(); break;
+    case TDoubleClickCommand::AddRecord: MenuAddNewRecordClick(); break;
+    case TDoubleClickCommand::CloneRecord: MenuCloneRecordClick(); break;
+    case TDoubleClickCommand::Filter: MenuFilterClick(); break;
+    case TDoubleClickCommand::Lend: MenuDebtItemClick(); break;
+    case TDoubleClickCommand::Return: MenuReturnItemClick(); break;
+    case TDoubleClickCommand::None: break;
+    }
+}
+
+void TMainForm::MainTableKeyPress(char32_t key) { ApplyQuickSearch(quickSearch.QuickSearchKey(key, false)); }
+
+void TMainForm::ApplyQuickSearch(const TQuickSearchResult& result) {
+    if (result.stopTimer) qsTimer.stop();
+    if (result.restartTimer) {
+        qsTimer.stop();
+        qsTimer.start();
+    }
+    if (result.hidePanel) HeaderQSPanel->hide();
+    if (result.showPanel) {
+        HeaderQSPanel->show();
+        HeaderQSPanel->raise();
+    }
+    QSEdit->setText(QString::fromStdString(quickSearch.Text()));
+}
+
+void TMainForm::UpdateStatusLine() {
+    const QFontMetrics metrics(StatusPanel1->font());
+    const TStatusLine line = orvisto::UpdateStatusLine(list, [&](std::string_view t) {
+        return metrics.horizontalAdvance(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    });
+    StatusPanel1->setText(WidgetText(line.state.text));
+    StatusPanel1->setFixedWidth(line.state.width);
+    StatusPanel2->setText(WidgetText(line.counts.text));
+    StatusPanel2->setFixedWidth(line.counts.width);
+}
+
+// ---- Info panel ---------------------------------------------------------------------------------------
+
+void TMainForm::SetInfoPanelWidth(int width) {
+    if (width <= 0) {
+        InfoPanel->hide();
+        return;
+    }
+    InfoPanel->show();
+    const int total = RxSplit1->width();
+    RxSplit1->setSizes({std::max(0, total - width - kSplitterWidth), width});
+}
+
+void TMainForm::RefreshInfoPanel() {
+    if (catalogue.NoInfoRefresh || catalogue.Bases.empty()) return;
+    // No description or picture part is shown in this window yet, so the panel stays closed.
+    SetInfoPanelWidth(0);
+}
+
+void TMainForm::ScheduleInfoRefresh() {
+    countdowns.ScheduleInfoRefresh();
+    microTimer.start();
+}
+
+// ---- Timers and the deferred events --------------------------------------------------------------------
+
+void TMainForm::EventTimerTimer() { eventQueue.EventTimerTimer(); }
+
+void TMainForm::MicroTimerTimer() {
+    const TMicroCountdowns::TTick tick = countdowns.Tick();
+    if (tick.stopTimer) microTimer.stop();
+    if (tick.fitColumns) FitColumns(false);
+    if (tick.refreshInfo) RefreshInfoPanel();
+}
+
+void TMainForm::ShowOverdueReminder() {
+    // The overdue list has no window of its own yet; its entries stay in the catalogue.
+}
+
+void TMainForm::ReopenBases() {
+    TSetup& setup = Setup();
+    if (!setup.BasesToOpen.empty()) {
+        const std::vector<std::vector<std::string>> filters = LoadBaseFilters(SettingsFilePath(), setup);
+        for (size_t i = 0; i < setup.BasesToOpen.size(); ++i) {
+            const int b = catalogue.OpenBaseFile(setup.BasesToOpen[i].fileName, false, true);
+            if (b < 0 || !setup.SaveFilters) continue;
+            TBase& base = *catalogue.Bases[size_t(b)];
+            if (i < filters.size() && filters[i].size() == base.filter.values.size()) base.filter.values = filters[i];
+            base.viewValid = false;
+        }
+    }
+    setup.BasesToOpen.clear();
+
+    if (setup.OpenedTab >= 0 && setup.OpenedTab < TabCtrl->count()) ShowBase(setup.OpenedTab, CurrentTab(), false);
+
+    for (const QString& file : commandLineFiles)
+        catalogue.OpenBaseFile(QFileInfo(file).absoluteFilePath().toStdString(), false, false);
+
+    CloseSplash();
+}
+
+void TMainForm::CloseSplash() {
+    if (splashClosed) return;
+    splashClosed = true;
+    if (splash) splash->CloseStartup();
+}
+
+// ---- Window events -------------------------------------------------------------------------------------
+
+void TMainForm::TabCtrlChange(int index) {
+    if (index < 0 || size_t(index) >= catalogue.Bases.size()) return;
+    const bool first = prevTab < 0 || size_t(prevTab) >= catalogue.Bases.size();
+    ShowBase(index, prevTab, first);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ScheduleInfoRefresh();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == HeaderPanel && event->type() == QEvent::Resize) {
+        // HeaderPanelResize: the fit runs once the resizing has calmed down.
+        countdowns.ScheduleFit();
+        microTimer.start();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (exited) {
+        event->accept();
+        return;
+    }
+    const bool leave = catalogue.ExitProgram([this] {
+        SavePlacement();
+        SaveProgramSettings();
+    });
+    if (!leave) {
+        event->ignore();
+        return;
+    }
+    exited = true;
+    eventTimer.stop();
+    microTimer.stop();
+    qsTimer.stop();
+    asTimer.stop();
+    tempMess->HideTempMessage();
+    CloseSplash();
+    event->accept();
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------------
+
+void TMainForm::RunToolButton(int button) {
+    switch (button) {
+    case tbNewBase: MenuBaseNewClick(); break;
+    case tbOpenBase: MenuBaseOpenClick(); break;
+    case tbSaveAs: MenuBaseSaveAsClick(); break;
+    case tbPassword: MenuBasePasswordClick(); break;
+    case tbPrint: MenuBasePrintClick(); break;
+    case tbAddRec: MenuAddNewRecordClick(); break;
+    case tbEditRec: MenuEditRecordClick(); break;
+    case tbDelRec: MenuDeleteRecordClick(); break;
+    case tbCloneRec: MenuCloneRecordClick(); break;
+    case tbDebt: MenuDebtItemClick(); break;
+    case tbReturn: MenuReturnItemClick(); break;
+    case tbFilter: MenuFilterClick(); break;
+    case tbMag: MenuBaseLogClick(); break;
+    case tbDict: PopUpDictionaries(); break;
+    case tbContact: MenuContactsClick(); break;
+    case tbSetup: MenuProgramSetupClick(); break;
+    case tbExit: MenuBaseExitClick(); break;
+    case tbColSetup: MenuBaseColumnConfigClick(); break;
+    case tbSvodka: MenuSvodkaItemClick(); break;
+    default: break;
+    }
+}
+
+void TMainForm::PopUpDictionaries() {
+    for (QAction* item : PopDict) item->setVisible(false);
+    const size_t n = std::min(commandStates.dictios.size(), size_t(kDictPopItems));
+    for (size_t k = 0; k < n; ++k) {
+        PopDict[k]->setText(EntryCaption(commandStates.dictios[k].caption));
+        PopDict[k]->setData(commandStates.dictios[k].tag);
+        PopDict[k]->setVisible(true);
+    }
+    const QWidget* button = toolButtons[tbDict];
+    DictPop->popup(button->mapToGlobal(QPoint(8, button->height())));
+}
+
+void TMainForm::MenuBaseOpenClick() {
+    QFileDialog dialog(this, WidgetText(LangText("OpenDialogTitle")));
+    dialog.setObjectName(QStringLiteral("OpenBase"));
+    if (UseQtFileDialog()) dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Only the folder must exist; a missing file is reported by the opening.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(BaseFileFilters());
+    dialog.setDefaultSuffix(QStringLiteral("ovb"));
+    if (const int b = CurrentTab(); b >= 0 && size_t(b) < catalogue.Bases.size())
+        dialog.setDirectory(QFileInfo(QString::fromStdString(catalogue.Bases[size_t(b)]->ini->FileName)).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    catalogue.OpenBaseFile(dialog.selectedFiles().front().toStdString(), false, false);
+}
+
+void TMainForm::RecentListClick(const std::string& fileName) { catalogue.OpenBaseFile(fileName, false, false); }
+
+void TMainForm::MenuBaseSaveAsClick() {
+    const int b = CurrentTab();
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
+    const QString current = QString::fromStdString(catalogue.Bases[size_t(b)]->ini->FileName);
+    QFileDialog dialog(this, WidgetText(LangText("SaveDialogTitle")));
+    dialog.setObjectName(QStringLiteral("SaveBase"));
+    if (UseQtFileDialog()) dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(BaseFileFilters());
+    dialog.setDefaultSuffix(QStringLiteral("ovb"));
+    dialog.setDirectory(QFileInfo(current).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    catalogue.SaveAs(dialog.selectedFiles().front().toStdString());
+}
+
+void TMainForm::MenuBasePasswordClick() {
+    const int b = CurrentTab();
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
+    TBase& base = *catalogue.Bases[size_t(b)];
+    TPasswordForm& form = ui.PasswordForm();
+    form.SetRequest(PasswordRequestFor(base));
+    form.exec();
+    const TPasswordResult result = form.Result();
+    form.CancelClicked();  // the window keeps no copy of the password
+    ApplyPasswordResult(base, result, clock);
+}
+
+void TMainForm::CloseCurrentBaseClick() { catalogue.CloseCurrentBase(); }
+
+void TMainForm::MenuBaseExitClick() { close(); }
+
+void TMainForm::MenuHelpAboutClick() {
+    TSplashScreen* about = splash;
+    if (!about) {
+        if (!ownSplash) ownSplash = std::make_unique<TSplashScreen>();
+        about = ownSplash.get();
+    }
+    about->ShowAbout();
+}
+
+void TMainForm::SettingsAccepted() {
+    TSetup& setup = Setup();
+    if (setup.SkinChanged) ApplySkin();
+    if (setup.LanguageChanged) ApplyLanguageTexts();
+    infoKey.clear();
+    const int b = CurrentTab();
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
+    const std::string key = list.ShownRecordKey(b, list.CurrentRow());
+    SortBase(b);
+    ShowBase(b, b, false);
+    list.SetCurrentRow(list.ShownRowOfKey(b, key));
+}
+
+// Commands whose windows live in their own units; they are reachable from the menus, the toolbar
+// and the shortcuts, and enabled by the command states, but do nothing from this window yet.
+void TMainForm::MenuBaseNewClick() {}
+void TMainForm::MenuBasePrintClick() {}
+void TMainForm::MenuBaseCreateHtmlClick() {}
+void TMainForm::MenuBaseLogClick() {}
+void TMainForm::MenuBaseConfigClick() {}
+void TMainForm::MenuBaseColumnConfigClick() {}
+void TMainForm::MenuFilterClick() {}
+void TMainForm::MenuAddNewRecordClick() {}
+void TMainForm::MenuCloneRecordClick() {}
+void TMainForm::MenuEditRecordClick() {}
+void TMainForm::MenuDeleteRecordClick() {}
+void TMainForm::MenuDebtItemClick() {}
+void TMainForm::MenuReturnItemClick() {}
+void TMainForm::MenuSvodkaItemClick() {}
+void TMainForm::MenuCreateMailClick() {}
+void TMainForm::MenuNumberingRecsClick() {}
+void TMainForm::CopyRecordsToClick(int) {}
+void TMainForm::DictionaryClick(int) {}
+void TMainForm::MenuContactsClick() {}
+void TMainForm::MenuProgramSetupClick() {}
+void TMainForm::MenuHelpContentClick() {}
+void TMainForm::MenuHelpHomeSiteClick() {}
+void TMainForm::MenuHelpMailClick() {}
+
+}  // namespace orvisto

@@ -1,0 +1,1008 @@
+#include "window/MainFormUnit.h"
+
+#include "design/PasswordUnit.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "settings/Skins.h"
+#include "storage/BaseFormat.h"
+#include "storage/MyIniFiles.h"
+#include "window/RecordListUnit.h"
+#include "window/SplashScreenUnit.h"
+#include "window/TemporaryMessagesUnit.h"
+
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
+
+#include <functional>
+#include <sys/stat.h>
+
+using namespace orvisto;
+using namespace orvisto::test;
+
+namespace {
+
+const QDate kToday(2025, 3, 14);
+
+// ---- Bases ---------------------------------------------------------------------------------------------
+
+struct TRecordSpec {
+    std::string first, second;
+    int digits = 0;
+    int debtor = 0;
+    int owner = 0;
+    int enteredDaysAgo = 100;
+    int genre = 1;
+};
+
+// Six records; by the first name column they are ABBA, Beatles, Blur, Bob Marley, Bowie, Queen.
+// Beatles are lent to contact 1 (yellow background when lent), Bowie belong to contact 2 (pale green
+// background when owned), ABBA were entered yesterday (new).
+const std::vector<TRecordSpec> kRecords = {
+    {"Queen", "Innuendo", 10, 0, 0, 100, 1},     {"Beatles", "Abbey Road", 9, 1, 0, 100, 2},
+    {"Bowie", "Low", 30, 0, 2, 100, 3},          {"ABBA", "Arrival", 5, 0, 0, 1, 3},
+    {"Blur", "Parklife", 20, 0, 0, 100, 1},      {"Bob Marley", "Exodus", 15, 0, 0, 100, 2},
+};
+constexpr int32_t kLentBack = RgbColour(255, 255, 0);
+constexpr int32_t kOwnedBack = RgbColour(200, 255, 200);
+
+// Columns: first name, second name, carrier, genre (dictionary 1), digits.
+void WriteBase(const std::string& path, const std::string& name, const std::vector<TRecordSpec>& records = kRecords,
+               int dictionaries = 1) {
+    ::unlink(path.c_str());
+    TIniFile ini(path, false);
+    const int createDay = DayNumber(kToday) - 400;
+    ini.WriteString("Common", "BaseName", name);
+    ini.WriteString("Common", "LastID", RecordKey(int(records.size())));
+    ini.WriteInteger("Common", "MinorVersion", 201);
+    ini.WriteInteger("Common", "CreateDate", createDay);
+    ini.WriteBool("Common", "Password", false);
+    ini.WriteBool("Common", "ReadOnly", false);
+    ini.WriteString("Common", "Signature", MakeSignature(createDay, ""));
+    const int types[] = {0, 1, 2, 31, 6};
+    const char* names[] = {"Artist", "Album", "Carrier", "Genre", "Number"};
+    ini.WriteInteger("Format", "Cols", 5);
+    for (int i = 0; i < 5; ++i) {
+        ini.WriteInteger("Format", "Col" + std::to_string(i), types[i]);
+        ini.WriteString("Columns", "Name" + std::to_string(i + 1), names[i]);
+        ini.WriteInteger("Columns", "Width" + std::to_string(i + 1), 100);
+    }
+    ini.WriteInteger("Format", "Dicts", dictionaries);
+    for (int d = 1; d <= dictionaries; ++d) {
+        const std::string section = "Dict" + std::to_string(d);
+        ini.WriteString(section, "Name", d == 1 ? "Жанры" : "Labels " + std::to_string(d));
+        ini.WriteInteger(section, "Last", 3);
+        ini.WriteString(section, "1", "Рок");
+        ini.WriteString(section, "2", "Поп");
+        ini.WriteString(section, "3", "Джаз");
+    }
+    ini.WriteInteger("Dict0", "Last", 2);
+    ini.WriteString("Dict0", "1", "Анна");
+    ini.WriteInteger("Dict0", "1.bd", kLentBack);
+    ini.WriteString("Dict0", "2", "Boris");
+    ini.WriteInteger("Dict0", "2.bc", kOwnedBack);
+    for (size_t r = 0; r < records.size(); ++r) {
+        const TRecordSpec& rec = records[r];
+        const std::string key = RecordKey(int(r) + 1);
+        ini.WriteInteger(key, "Ent", DayNumber(kToday) - rec.enteredDaysAgo);
+        ini.WriteInteger(key, "Hoz", rec.owner);
+        ini.WriteInteger(key, "Giv", rec.debtor);
+        ini.WriteInteger(key, "GDt", rec.debtor ? DayNumber(kToday) - 10 : 0);
+        ini.WriteString(key, "Col0", rec.first);
+        ini.WriteString(key, "Col1", rec.second);
+        ini.WriteInteger(key, "Col2", 65);
+        ini.WriteInteger(key, "Col3", rec.genre);
+        ini.WriteInteger(key, "Col4", rec.digits);
+    }
+}
+
+// ---- Events ----------------------------------------------------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Acts inside the next modal window once it is up (the call that opens it blocks meanwhile). A
+// watchdog closes windows the action left open, so a broken action fails instead of hanging.
+class TModalAnswer : public QObject {
+public:
+    explicit TModalAnswer(std::function<void(QWidget*)> act) : act(std::move(act)) {
+        connect(&poll, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !done) {
+                done = true;
+                poll.stop();
+                this->act(modal);
+            }
+            if (++ticks > 500) {
+                poll.stop();
+                ADD_FAILURE() << "a modal window stayed open or never came";
+                while (QWidget* w = QApplication::activeModalWidget()) w->close();
+            }
+        });
+        poll.start(10);
+    }
+    ~TModalAnswer() override { poll.stop(); }
+    bool done = false;
+
+private:
+    std::function<void(QWidget*)> act;
+    QTimer poll;
+    int ticks = 0;
+};
+
+void ChooseFile(QWidget* modal, const std::string& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr) << "expected a file dialog";
+    dialog->selectFile(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+}
+
+QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// ---- Fixture ---------------------------------------------------------------------------------------------
+
+struct MainFormTest : ::testing::Test {
+    TTempFolder program;
+    TTempFolder data;
+    TFixedClock clock{kToday};
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override {
+        for (const char* sub : {"languages", "skins", "splash"}) {
+            const QString from = QStringLiteral(ORVISTO_SOURCE_DIR "/data/") + QLatin1String(sub);
+            const QString to = QString::fromStdString(program.File(sub));
+            QDir().mkpath(to);
+            for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + f, to + "/" + f);
+        }
+        SetProgramFolder(program.Path());
+        WriteSettings("");
+    }
+
+    void TearDown() override {
+        if (form && !form->Exited()) {
+            orvisto::Setup().ConfirmExiting = false;
+            form->close();
+        }
+        form.reset();
+        while (QWidget* w = QApplication::activeModalWidget()) w->close();
+        SetProgramFolder("");
+        LoadLanguageFromBytes("");
+        SkinBitmap() = QImage();
+        orvisto::Setup() = TSetup();
+    }
+
+    std::string SettingsFile() const { return program.File("Orvisto2.ini"); }
+    // The test language, no exit question, and extra sections (or keys of "Interface").
+    void WriteSettings(const std::string& extra, bool confirmExit = false) {
+        WriteFileBytes(SettingsFile(), std::string("[Confirmations]\nExiting=") + (confirmExit ? "1" : "0") +
+                                           "\n[Interface]\nLanguage=english.lng\n" + extra);
+    }
+    std::string Base(const std::string& file, const std::string& name,
+                     const std::vector<TRecordSpec>& records = kRecords, int dictionaries = 1) {
+        const std::string path = data.File(file);
+        WriteBase(path, name, records, dictionaries);
+        return path;
+    }
+
+    TMainForm& Start(const QStringList& files = {}, TSplashScreen* splash = nullptr) {
+        form = std::make_unique<TMainForm>(files, splash, clock);
+        form->show();
+        EXPECT_TRUE(WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }));
+        return *form;
+    }
+    // Opens a base as the open command does, after the dialog.
+    int Open(const std::string& path) { return form->Catalogue().OpenBaseFile(path, false, false); }
+
+    template <class T = QWidget>
+    T* Control(const char* name) const {
+        T* control = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QAction* Action(const char* name) const {
+        QAction* action = form->Action(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    QTabBar* Tabs() const { return Control<QTabBar>("TabCtrl"); }
+    TMainTable& Table() const { return form->MainTable(); }
+    std::string ShownName() const { return Control<QLabel>("ShowBaseNamer")->text().toStdString(); }
+    std::string CurrentKey() const {
+        return form->RecordList().ShownRecordKey(form->RecordList().CurrentBase(), form->RecordList().CurrentRow());
+    }
+    std::string CurrentArtist() const {
+        return form->RecordList().CellText(kFirstDataCol, form->RecordList().CurrentRow());
+    }
+
+    // Mouse actions on the list, at the middle of a grid cell.
+    void ClickCell(int c, int r, Qt::MouseButton button = Qt::LeftButton) {
+        const QRect cell = Table().CellRect(c, r);
+        QWidget* target = r == 0 ? Table().Header().viewport() : Table().viewport();
+        QTest::mouseClick(target, button, {}, cell.center());
+    }
+    QImage ListImage() const { return Rgb(Table().viewport()->grab().toImage()); }
+    // The colour of a cell's fill: just inside its top-left corner, left of the text and the icons.
+    QColor CellFill(const QImage& image, int c, int r, int dx = 1) const {
+        const QRect cell = Table().CellRect(c, r);
+        return image.pixelColor(cell.left() + dx, cell.top() + 1);
+    }
+
+    // Toolbar buttons, driven through the window as the platform delivers the mouse.
+    QWidget* Button(int number) const { return Control(kToolButtons[size_t(number)].name); }
+    QPoint InWindow(int number, QPoint offset = {13, 13}) const { return Button(number)->mapTo(form.get(), offset); }
+    int State(int number) const { return form->Toolbar().State(number); }
+    // The platform tells widgets of enter and leave from the second move in a window on.
+    void PointerIntoWindow() {
+        QTest::mouseMove(form->windowHandle(), Control("MainPanel")->mapTo(form.get(), QPoint(200, 150)));
+    }
+};
+
+// ---- Start-up ---------------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, StartsInTheNoBaseStateAndClosesTheSplashAtOnceWhenNothingIsToBeOpened) {
+    TSplashScreen splash;
+    splash.ShowStartup();
+    ASSERT_TRUE(splash.isVisible());
+    TMainForm& main = Start({}, &splash);
+
+    EXPECT_TRUE(main.SplashClosed());
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Orvistocatalog 2.01 "));
+    EXPECT_EQ(main.HelpFile(), program.Path() + "/orvisto2.hlp");
+    EXPECT_FALSE(main.EventTimer().isActive());
+    EXPECT_TRUE(main.ASTimer().isActive());
+    EXPECT_EQ(main.ASTimer().interval(), 60000);
+
+    EXPECT_EQ(Tabs()->count(), 0);
+    EXPECT_FALSE(Table().isVisible());
+    EXPECT_FALSE(Control("HeaderPanel")->isVisible());
+    for (int b = 0; b < kToolButtonCount; ++b) {
+        const bool usable = b == tbNewBase || b == tbOpenBase || b == tbSetup || b == tbExit;
+        EXPECT_EQ(State(b), usable ? tsNormal : tsDisabled) << kToolButtons[size_t(b)].name;
+    }
+    for (const char* name : {"MenuBaseSaveAs", "MenuBasePrint", "MenuBaseCreateHtml", "MenuBasePassword",
+                             "MenuBaseConfig", "MenuBaseColumnConfig", "MenuBaseLog", "MenuBaseCloseBase",
+                             "MenuAddNewRecord", "MenuEditRecord", "MenuDeleteRecord", "MenuCloneRecord",
+                             "MenuDebtItem", "MenuReturnItem", "MenuSvodkaItem", "MenuCreateMail",
+                             "MenuNumberingRecs", "MenuFilter", "MenuContacts", "MenuDicts", "MenuCopyRecordsTo"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"MenuBaseNew", "MenuBaseOpen", "MenuBaseExit", "MenuProgramSetup", "MenuHelpAbout"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+
+    // Every caption and hint comes from the language.
+    EXPECT_EQ(Action("MenuBaseOpen")->text().toStdString(), LangText("MenuBaseOpen"));
+    EXPECT_EQ(Action("MenuSvodkaItem")->text().toStdString(), LangText("MenuSvodka"));
+    EXPECT_EQ(Action("PopEditRecord")->text().toStdString(), LangText("MenuEditRecord"));
+    EXPECT_EQ(Control<QMenu>("MenuRecord")->title().toStdString(), LangText("MenuRecord"));
+    EXPECT_EQ(Button(tbDict)->toolTip().toStdString(), LangText("DictButtonHint"));
+    EXPECT_EQ(Control("CloseCurrentBase")->toolTip().toStdString(), LangText("CloseCurrentBaseHint"));
+    EXPECT_EQ(Control<QLabel>("QSLabel")->text().toStdString(), LangText("DictQuickSearch"));
+    EXPECT_NE(LangText("MenuBaseOpen"), "MenuBaseOpen") << "the English file was loaded";
+}
+
+TEST_F(MainFormTest, ReopensTheLastRunsBasesWithTheirFiltersHalfASecondAfterTheWindowIsShown) {
+    const std::string a = Base("a.ovb", "First");
+    const std::string gone = data.File("gone.ovb");
+    const std::string b = Base("b.ovb", "Second");
+    // The vanished base held position 1; the third entry still reads the filter of its own position.
+    WriteSettings("SaveFilters=1\n[OpenedBases]\nBases=3\nBase1=" + a + "\nBase2=" + gone + "\nBase3=" + b +
+                  "\nOpened=0\n[Filters]\nFiltersCount=3\nFilter_0_count=5\nFilter_0_0=B*\n"
+                  "Filter_2_count=5\nFilter_2_0=Qu*\nFilter_1_count=5\nFilter_1_0=never\n");
+    TSplashScreen splash;
+    splash.ShowStartup();
+    TMainForm& main = Start({}, &splash);
+
+    EXPECT_TRUE(main.EventTimer().isActive());
+    EXPECT_EQ(main.EventQueue().Queue(), (std::deque<uint8_t>{deReopenBases}));
+    QTest::qWait(200);
+    EXPECT_EQ(Tabs()->count(), 0) << "the bases wait until the window is up";
+    EXPECT_TRUE(splash.isVisible());
+
+    ASSERT_TRUE(WaitUntil([&] { return main.SplashClosed(); }));
+    ASSERT_EQ(Tabs()->count(), 2);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(Tabs()->tabText(0), QStringLiteral("First"));
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_EQ(ShownName(), "First");
+    EXPECT_EQ(main.Catalogue().Bases[0]->filter.values[0], "B*");
+    EXPECT_EQ(main.Catalogue().Bases[1]->filter.values[0], "Qu*");
+    EXPECT_EQ(main.RecordList().RowCount() - 1, 4) << "Beatles, Blur, Bob Marley, Bowie";
+    EXPECT_TRUE(orvisto::Setup().BasesToOpen.empty());
+    EXPECT_FALSE(main.EventTimer().isActive());
+}
+
+TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
+    const std::string saved = Base("saved.ovb", "Saved");
+    Base("cmd.ovb", "From the shell");
+    WriteSettings("[OpenedBases]\nBases=1\nBase1=" + saved + "\nOpened=0\n");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(data.Path()));
+    TSplashScreen splash;
+    splash.ShowStartup();
+    std::string message;
+    TModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        message = box->text().toStdString();
+        EXPECT_TRUE(splash.isVisible()) << "the splash stays until the last file";
+        box->accept();
+    });
+    TMainForm& main = Start({QStringLiteral("cmd.ovb"), QStringLiteral("missing.ovb")}, &splash);
+    EXPECT_FALSE(main.SplashClosed());
+    ASSERT_TRUE(WaitUntil([&] { return main.SplashClosed(); }));
+    QDir::setCurrent(previous);
+
+    ASSERT_EQ(Tabs()->count(), 2);
+    EXPECT_EQ(Tabs()->tabText(1), QStringLiteral("From the shell"));
+    EXPECT_EQ(main.Catalogue().Bases[1]->ini->FileName, data.File("cmd.ovb"));
+    EXPECT_EQ(QString::fromStdString(message), WidgetText(LangText("MessageBaseNotFound", data.File("missing.ovb")))) << "a missing argument is reported";
+    EXPECT_EQ(Tabs()->currentIndex(), 1);
+}
+
+// ---- Opening, tabs, closing --------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
+    const std::string path = Base("open.ovb", "Opened");
+    TMainForm& main = Start();
+    QString title;
+    TModalAnswer answer([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenBase"));
+        EXPECT_EQ(dialog->nameFilters().size(), 2);
+        EXPECT_TRUE(dialog->nameFilters().front().contains(QStringLiteral("*.ovb")));
+        ChooseFile(modal, path);
+    });
+    Action("MenuBaseOpen")->trigger();
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(title.toStdString(), LangText("OpenDialogTitle"));
+    ASSERT_EQ(main.Catalogue().Bases.size(), 1u);
+    EXPECT_TRUE(Table().isVisible());
+    EXPECT_EQ(ShownName(), "Opened");
+    EXPECT_EQ(Control("HeaderPanel")->toolTip().toStdString(), path);
+    EXPECT_EQ(main.RecordList().RowCount(), 7);
+    EXPECT_EQ(CurrentArtist(), "ABBA") << "sorted by the first column";
+    std::string counts = ReplaceFirstMarker(" " + LangText("MessageBaseState"), "%ALL%", "6");
+    counts = ReplaceFirstMarker(ReplaceFirstMarker(counts, "%SHOW%", "6"), "%DEBT%", "1");
+    EXPECT_EQ(Control<QLabel>("StatusPanel2")->text().toStdString(), counts);
+    EXPECT_TRUE(Action("MenuBaseCloseBase")->isEnabled());
+}
+
+TEST_F(MainFormTest, SwitchingTabsShowsEachBaseAndKeepsTheRowItHad) {
+    TMainForm& main = Start();
+    Open(Base("one.ovb", "One"));
+    Open(Base("two.ovb", "Two"));
+    ASSERT_EQ(Tabs()->currentIndex(), 1);
+    ClickCell(kFirstDataCol, 4);
+    EXPECT_EQ(CurrentArtist(), "Bob Marley");
+
+    QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(0).center());
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_EQ(ShownName(), "One");
+    EXPECT_EQ(main.RecordList().CurrentBase(), 0);
+    EXPECT_EQ(main.Catalogue().Bases[1]->filter.listRow, 4);
+
+    QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(1).center());
+    EXPECT_EQ(ShownName(), "Two");
+    EXPECT_EQ(CurrentArtist(), "Bob Marley") << "the row the list had when it left the base";
+    EXPECT_EQ(Table().currentIndex().row(), 3);
+}
+
+TEST_F(MainFormTest, ClosingTheCurrentBaseInEveryPosition) {
+    struct TCase {
+        int closed;
+        std::vector<std::string> left;
+        int current;
+    };
+    for (const TCase& c : {TCase{0, {"B", "C"}, 0}, TCase{1, {"A", "C"}, 0}, TCase{2, {"A", "B"}, 1}}) {
+        SCOPED_TRACE(c.closed);
+        TMainForm& main = Start();
+        for (const char* n : {"A", "B", "C"}) Open(Base(std::string(n) + ".ovb", n));
+        QTest::mouseClick(Tabs(), Qt::LeftButton, {}, Tabs()->tabRect(c.closed).center());
+        ASSERT_EQ(Tabs()->currentIndex(), c.closed);
+        QTest::mouseClick(Control("CloseCurrentBase"), Qt::LeftButton);
+        ASSERT_EQ(Tabs()->count(), 2);
+        for (int t = 0; t < 2; ++t) EXPECT_EQ(Tabs()->tabText(t).toStdString(), c.left[size_t(t)]);
+        EXPECT_EQ(Tabs()->currentIndex(), c.current);
+        EXPECT_EQ(ShownName(), c.left[size_t(c.current)]);
+        EXPECT_EQ(main.Catalogue().Bases[size_t(c.current)]->name, c.left[size_t(c.current)]);
+        form->close();
+        form.reset();
+    }
+}
+
+TEST_F(MainFormTest, ClosingTheLastBaseReturnsToTheNoBaseState) {
+    TMainForm& main = Start();
+    Open(Base("only.ovb", "Only"));
+    Action("MenuBaseCloseBase")->trigger();
+    EXPECT_TRUE(main.Catalogue().Bases.empty());
+    EXPECT_EQ(Tabs()->count(), 0);
+    EXPECT_FALSE(Table().isVisible());
+    EXPECT_EQ(State(tbAddRec), tsDisabled);
+    EXPECT_EQ(State(tbOpenBase), tsNormal);
+    EXPECT_FALSE(Action("MenuBaseCloseBase")->isEnabled());
+    // The recent list remembers the closed base; its caption is the file name.
+    ASSERT_EQ(main.Catalogue().RecentFiles.size(), 1u);
+    QMenu* recent = Control<QMenu>("MenuBaseRecentList");
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(), data.File("only.ovb"));
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(main.Catalogue().Bases.size(), 1u) << "a recent entry opens its base";
+}
+
+TEST_F(MainFormTest, RecentListCaptionsCutLongNamesToTheirLast61Characters) {
+    const std::string longName = "/" + std::string(70, 'x') + "/base.ovb";
+    WriteSettings("[RecentList]\nFiles=2\nFile1=" + longName + "\nFile2=/short.ovb\n");
+    Start();
+    QMenu* recent = Control<QMenu>("MenuBaseRecentList");
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(), "..." + longName.substr(longName.size() - 61));
+    EXPECT_EQ(recent->actions()[1]->text(), QStringLiteral("/short.ovb"));
+}
+
+TEST_F(MainFormTest, SaveAsAsksForANameAndContinuesWithTheCopy) {
+    TMainForm& main = Start();
+    const std::string original = Base("orig.ovb", "Original");
+    Open(original);
+    const std::string copy = data.File("copy.ovb");
+    QString title;
+    TModalAnswer answer([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        ChooseFile(modal, copy);
+    });
+    QTest::mouseClick(Button(tbSaveAs), Qt::LeftButton);
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(title.toStdString(), LangText("SaveDialogTitle"));
+    ASSERT_EQ(main.Catalogue().Bases.size(), 1u);
+    EXPECT_EQ(main.Catalogue().Bases[0]->ini->FileName, copy);
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_TRUE(FileExists(original));
+}
+
+TEST_F(MainFormTest, PasswordCommandSetsTheBasesPasswordThroughThePasswordWindow) {
+    TMainForm& main = Start();
+    Open(Base("secret.ovb", "Secret"));
+    TModalAnswer answer([&](QWidget* modal) {
+        ASSERT_NE(qobject_cast<TPasswordForm*>(modal), nullptr);
+        for (int step = 0; step < 2; ++step) {
+            modal->findChild<QLineEdit*>(QStringLiteral("PassEdit"))->setText(QStringLiteral("s3cret"));
+            modal->findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+        }
+    });
+    Action("MenuBasePassword")->trigger();
+    EXPECT_TRUE(answer.done);
+    TIniFile& ini = *main.Catalogue().Bases[0]->ini;
+    EXPECT_TRUE(ini.ReadBool("Common", "Password", false));
+    EXPECT_FALSE(ini.ReadBool("Common", "ReadOnly", true));
+}
+
+// ---- The toolbar -------------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, ToolbarButtonsFollowThePointerAndRunTheirCommandOnRelease) {
+    TMainForm& main = Start();
+    QWindow* window = main.windowHandle();
+    auto picture = [&](int b) { return Rgb(Button(b)->grab().toImage()); };
+    auto skinPicture = [&](int b, int s) { return Rgb(ToolbarPicture(b, s)); };
+    ASSERT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsNormal));
+
+    PointerIntoWindow();
+    QTest::mouseMove(window, InWindow(tbOpenBase));
+    EXPECT_EQ(State(tbOpenBase), tsHover);
+    EXPECT_EQ(main.Toolbar().MouseInside(tbOpenBase), TToolbar::kInside);
+    EXPECT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsHover));
+
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(tbOpenBase));
+    EXPECT_EQ(State(tbOpenBase), tsPressed);
+    EXPECT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsPressed));
+    // Leaving with the button held keeps the pressed picture; the release outside still opens.
+    const QPoint outside = main.findChild<QWidget*>(QStringLiteral("MainPanel"))->mapTo(&main, QPoint(300, 200));
+    QTest::mouseMove(window, outside);
+    EXPECT_EQ(State(tbOpenBase), tsPressed);
+    bool dialogShown = false;
+    TModalAnswer answer([&](QWidget* modal) {
+        dialogShown = qobject_cast<QFileDialog*>(modal) != nullptr;
+        modal->close();
+    });
+    QTest::mouseRelease(window, Qt::LeftButton, {}, outside);
+    EXPECT_TRUE(WaitUntil([&] { return answer.done; }));
+    EXPECT_TRUE(dialogShown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(State(tbOpenBase), tsNormal);
+    EXPECT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsNormal));
+}
+
+TEST_F(MainFormTest, DisabledButtonsIgnoreTheMouseAndOnlyTheLeftButtonCounts) {
+    TMainForm& main = Start();
+    QWindow* window = main.windowHandle();
+    ASSERT_EQ(State(tbPrint), tsDisabled);
+    PointerIntoWindow();
+    QTest::mouseMove(window, InWindow(tbPrint));
+    EXPECT_EQ(State(tbPrint), tsDisabled);
+    QTest::mouseClick(window, Qt::LeftButton, {}, InWindow(tbPrint));
+    EXPECT_EQ(State(tbPrint), tsDisabled);
+    EXPECT_EQ(Rgb(Button(tbPrint)->grab().toImage()), Rgb(ToolbarPicture(tbPrint, tsDisabled)));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // A right click on a usable button runs nothing and keeps the hover picture.
+    QTest::mouseMove(window, InWindow(tbOpenBase));
+    QTest::mouseClick(window, Qt::RightButton, {}, InWindow(tbOpenBase));
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(State(tbOpenBase), tsHover);
+    QTest::mouseMove(window, InWindow(tbSetup));
+    EXPECT_EQ(State(tbOpenBase), tsNormal);
+    EXPECT_EQ(State(tbSetup), tsHover);
+}
+
+TEST_F(MainFormTest, DictionaryButtonPopsUpTheBasesDictionaries) {
+    TMainForm& main = Start();
+    Open(Base("dicts.ovb", "Dicts", kRecords, 2));
+    ASSERT_EQ(State(tbDict), tsNormal);
+    QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, InWindow(tbDict));
+    QMenu* pop = Control<QMenu>("DictPop");
+    ASSERT_TRUE(WaitUntil([&] { return pop->isVisible(); }));
+    std::vector<std::string> shown;
+    for (QAction* item : pop->actions())
+        if (item->isVisible()) shown.push_back(item->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Жанры", "Labels 2"}));
+    EXPECT_GE(pop->pos().y(), Button(tbDict)->mapToGlobal(QPoint(0, 0)).y() + 20) << "below the button";
+    pop->close();
+    QMenu* dicts = Control<QMenu>("MenuDicts");
+    ASSERT_EQ(dicts->actions().size(), 2);
+    EXPECT_EQ(dicts->actions()[1]->text(), QStringLiteral("Labels 2"));
+}
+
+TEST_F(MainFormTest, CopyToMenusListTheOtherWritableBases) {
+    TMainForm& main = Start();
+    for (const char* n : {"A", "B", "C"}) Open(Base(std::string(n) + ".ovb", n));
+    auto captions = [&](const char* menu) {
+        std::vector<std::string> texts;
+        for (QAction* a : Control<QMenu>(menu)->actions()) texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    EXPECT_EQ(captions("MenuCopyRecordsTo"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(captions("PopMenuCopyRecordsTo"), (std::vector<std::string>{"A", "B"}));
+    main.Catalogue().Bases[0]->ini->ReadOnly = true;
+    main.ShowBase(2, 2, false);
+    EXPECT_EQ(captions("MenuCopyRecordsTo"), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(main.CommandStates().copyTargets[0].tag, 1);
+}
+
+// ---- Command states ----------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, AReadOnlyBaseDisablesEveryCommandThatWouldChangeIt) {
+    TMainForm& main = Start();
+    const std::string path = Base("locked.ovb", "Locked");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    {
+        TScopedUnprivileged unprivileged;
+        ASSERT_EQ(Open(path), 0);
+    }
+    ASSERT_TRUE(main.Catalogue().Bases[0]->ini->ReadOnly);
+    for (const int b : {tbPassword, tbAddRec, tbEditRec, tbDelRec, tbCloneRec, tbDebt, tbReturn, tbDict, tbContact,
+                        tbColSetup})
+        EXPECT_EQ(State(b), tsDisabled) << kToolButtons[size_t(b)].name;
+    for (const int b : {tbNewBase, tbOpenBase, tbSaveAs, tbPrint, tbFilter, tbMag, tbSetup, tbExit, tbSvodka})
+        EXPECT_EQ(State(b), tsNormal) << kToolButtons[size_t(b)].name;
+    for (const char* name : {"MenuContacts", "MenuEditRecord", "MenuDeleteRecord", "MenuCloneRecord", "MenuDebtItem",
+                             "MenuReturnItem", "MenuAddNewRecord", "MenuBasePassword", "MenuBaseConfig",
+                             "MenuBaseColumnConfig", "MenuNumberingRecs", "PopEditRecord", "PopDeleteRecord",
+                             "PopCloneRecord", "PopDebtItem", "PopReturnItem", "PopAddNewRecord", "MenuDicts"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"MenuBaseSaveAs", "MenuBasePrint", "MenuFilter", "MenuSvodkaItem", "MenuBaseCloseBase",
+                             "MenuCreateMail", "PopSvodkaItem", "PopFilter"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(main.Dictios().empty()) << "the base has a dictionary, but may not change it";
+    // Shortcuts of disabled commands do nothing; those of usable ones run.
+    QSignalSpy filter(Action("MenuFilter"), &QAction::triggered);
+    QSignalSpy add(Action("MenuAddNewRecord"), &QAction::triggered);
+    QTest::keyClick(&Table(), Qt::Key_F6);
+    QTest::keyClick(&Table(), Qt::Key_Insert);
+    EXPECT_EQ(filter.count(), 1);
+    EXPECT_EQ(add.count(), 0);
+}
+
+TEST_F(MainFormTest, AFilterThatHidesEveryRecordDisablesTheRecordCommands) {
+    TMainForm& main = Start();
+    Open(Base("all.ovb", "All"));
+    TBase& base = *main.Catalogue().Bases[0];
+    base.filter.values[0] = "nobody has this name";
+    base.viewValid = false;
+    main.ShowBase(0, 0, false);
+
+    EXPECT_EQ(main.RecordList().RowCount(), 2) << "one empty data row";
+    EXPECT_EQ(Table().model()->rowCount(), 1);
+    for (const int b : {tbPrint, tbEditRec, tbDelRec, tbCloneRec, tbDebt, tbReturn, tbSvodka})
+        EXPECT_EQ(State(b), tsDisabled) << kToolButtons[size_t(b)].name;
+    for (const int b : {tbAddRec, tbFilter, tbSaveAs, tbPassword, tbColSetup, tbDict})
+        EXPECT_EQ(State(b), tsNormal) << kToolButtons[size_t(b)].name;
+    for (const char* name : {"MenuSvodkaItem", "MenuBasePrint", "MenuEditRecord", "MenuDeleteRecord",
+                             "MenuCloneRecord", "MenuDebtItem", "MenuReturnItem", "MenuNumberingRecs",
+                             "MenuCreateMail", "PopEditRecord", "PopDeleteRecord", "PopCloneRecord", "PopDebtItem",
+                             "PopReturnItem", "PopCreateMail", "PopSvodkaItem"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    for (const char* name : {"MenuAddNewRecord", "MenuFilter", "MenuBaseConfig", "PopAddNewRecord", "PopFilter"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    EXPECT_EQ(Control<QLabel>("StatusPanel1")->text(), QString());
+    EXPECT_EQ(Control<QLabel>("StatusPanel1")->width(), 50);
+
+    // Marking and sorting an empty list change nothing and paint no mark.
+    ClickCell(kMarkCol, 0);
+    EXPECT_EQ(main.RecordList().MarkedCount(), 0);
+    ClickCell(kFirstDataCol + 1, 0);
+    EXPECT_EQ(base.filter.sortCol, 1) << "a header click still sorts";
+}
+
+TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
+    Start();
+    Open(Base("keys.ovb", "Keys"));
+    const std::pair<const char*, QKeySequence> table[] = {
+        {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"MenuFilter", QKeySequence(Qt::Key_F6)},          {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},
+        {"MenuCloneRecord", QKeySequence(Qt::Key_F3)},     {"MenuEditRecord", QKeySequence(Qt::Key_F2)},
+        {"MenuDeleteRecord", QKeySequence(Qt::Key_Delete)}, {"MenuDebtItem", QKeySequence(Qt::Key_F11)},
+        {"MenuReturnItem", QKeySequence(Qt::Key_F12)},
+    };
+    for (const auto& [name, keys] : table) {
+        QSignalSpy spy(Action(name), &QAction::triggered);
+        QTest::keySequence(&Table(), keys);
+        EXPECT_EQ(spy.count(), 1) << name;
+    }
+    EXPECT_EQ(Action("MenuBaseOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+// ---- The record list ---------------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, HeaderClickSortsAndKeepsTheCurrentRecord) {
+    TMainForm& main = Start();
+    Open(Base("sort.ovb", "Sort"));
+    TBase& base = *main.Catalogue().Bases[0];
+    ClickCell(kFirstDataCol, 3);
+    ASSERT_EQ(CurrentArtist(), "Blur");
+    const std::string key = CurrentKey();
+    const int numberColumn = main.RecordList().GridColumnOf(4);
+
+    ClickCell(numberColumn, 0);
+    EXPECT_EQ(base.filter.sortCol, 4);
+    EXPECT_FALSE(base.filter.sortBack);
+    EXPECT_EQ(main.RecordList().CellText(numberColumn, 1), "5");
+    EXPECT_EQ(CurrentKey(), key);
+    EXPECT_EQ(main.RecordList().CurrentRow(), 5) << "5, 9, 10, 15, 20: Blur is fifth";
+    EXPECT_EQ(Table().currentIndex().row(), 4) << "the view follows";
+    EXPECT_EQ(main.RecordList().SearchCol(), numberColumn) << "the header click chose the focus column";
+
+    ClickCell(numberColumn, 0);
+    EXPECT_TRUE(base.filter.sortBack);
+    EXPECT_EQ(main.RecordList().CellText(numberColumn, 1), "30");
+    EXPECT_EQ(CurrentKey(), key);
+    EXPECT_EQ(main.RecordList().CurrentRow(), 2);
+
+    // A press and release 3 pixels apart is a drag, not a click.
+    const QRect cell = Table().CellRect(kFirstDataCol, 0);
+    QTest::mousePress(Table().Header().viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(Table().Header().viewport(), Qt::LeftButton, {}, cell.center() + QPoint(3, 0));
+    EXPECT_EQ(base.filter.sortCol, 4);
+}
+
+TEST_F(MainFormTest, ClicksMarkRowsAndTheMarkHeaderMarksOrClearsAll) {
+    TMainForm& main = Start();
+    Open(Base("marks.ovb", "Marks"));
+    TRecordList& list = main.RecordList();
+    ClickCell(kMarkCol, 3);
+    EXPECT_TRUE(list.Marked(3));
+    EXPECT_EQ(list.MarkedCount(), 1);
+    EXPECT_EQ(CurrentArtist(), "Blur") << "a click in the mark column makes the row current";
+    const QImage marked = ListImage();
+    EXPECT_EQ(CellFill(marked, kMarkCol, 3, 16), MarkBackground(TMark::Row));
+    EXPECT_EQ(Rgb(marked.copy(Table().CellRect(kMarkCol, 3).left() + 2, Table().CellRect(kMarkCol, 3).top() + 2, 14, 14)),
+              Rgb(MarkPicture(TMark::Row)))
+        << "the row mark icon";
+    EXPECT_NE(CellFill(marked, kMarkCol, 2, 16), MarkBackground(TMark::Row));
+
+    ClickCell(kMarkCol, 3);
+    EXPECT_FALSE(list.Marked(3));
+    ClickCell(kMarkCol, 1);
+    ClickCell(kMarkCol, 0);
+    EXPECT_EQ(list.MarkedCount(), 0) << "a mark exists, so the header clears all";
+    ClickCell(kMarkCol, 0);
+    EXPECT_EQ(list.MarkedCount(), 6);
+    std::string names;
+    EXPECT_TRUE(list.MarkedRecordNames(0, names));
+    // A right click marks nothing.
+    ClickCell(kMarkCol, 2, Qt::RightButton);
+    EXPECT_TRUE(list.Marked(2));
+}
+
+TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) {
+    TMainForm& main = Start();
+    Open(Base("paint.ovb", "Paint"));
+    TRecordList& list = main.RecordList();
+    ASSERT_EQ(list.CurrentRow(), 1);
+    ClickCell(kFirstDataCol + 1, 1);  // the album column becomes the focus column
+    const QImage image = ListImage();
+    const TSetup& setup = orvisto::Setup();
+
+    // The current row: the focus cell in its own colour, the other data cells in the selection's.
+    EXPECT_EQ(CellFill(image, kFirstDataCol + 1, 1), ResolveColor(setup.TableSelectedCellBackGround));
+    EXPECT_EQ(CellFill(image, kFirstDataCol, 1), ResolveColor(setup.TableSelectedBackGround));
+    EXPECT_EQ(CellFill(image, kFirstDataCol + 3, 1), ResolveColor(setup.TableSelectedBackGround));
+    // ABBA are new: the state cell shows the new mark on its background.
+    EXPECT_EQ(CellFill(image, kStateCol, 1, 26), MarkBackground(TMark::New));
+    // Beatles are lent to Анна: her debtor background, the lent mark.
+    ASSERT_EQ(list.CellText(kFirstDataCol, 2), "Beatles");
+    EXPECT_EQ(CellFill(image, kFirstDataCol, 2), ResolveColor(kLentBack));
+    EXPECT_EQ(CellFill(image, kFirstDataCol + 4, 2), ResolveColor(kLentBack));
+    EXPECT_EQ(CellFill(image, kStateCol, 2, 26), MarkBackground(TMark::Lent));
+    const QRect lentState = Table().CellRect(kStateCol, 2);
+    EXPECT_EQ(Rgb(image.copy(lentState.left() + 2, lentState.top() + 2, 24, 14)), Rgb(MarkPicture(TMark::Lent)));
+    // Bowie belong to Boris: his owner background.
+    ASSERT_EQ(list.CellText(kFirstDataCol, 5), "Bowie");
+    EXPECT_EQ(CellFill(image, kFirstDataCol + 2, 5), ResolveColor(kOwnedBack));
+    EXPECT_EQ(CellFill(image, kStateCol, 5, 26), MarkBackground(TMark::Owner));
+    // An ordinary row, and the grid lines at the cells' right and bottom edges.
+    const QRect plain = Table().CellRect(kFirstDataCol, 3);
+    EXPECT_EQ(image.pixelColor(plain.left() + 1, plain.top() + 1), ResolveColor(setup.TableBackGround));
+    EXPECT_EQ(image.pixelColor(plain.right(), plain.top() + 5), ResolveColor(setup.TableHeaderBackGround));
+    EXPECT_EQ(image.pixelColor(plain.left() + 5, plain.bottom()), ResolveColor(setup.TableHeaderBackGround));
+
+    // The header: fixed cells in the header colours, the sort arrow in the sorted column.
+    const QImage header = Rgb(Table().Header().viewport()->grab().toImage());
+    const QRect sorted = Table().CellRect(kFirstDataCol, 0);
+    EXPECT_EQ(header.pixelColor(sorted.right() - 2, sorted.top() + 1), ResolveColor(setup.TableHeaderBackGround));
+    // Ascending: the apex points down, at (left + 8, top + 14).
+    EXPECT_EQ(header.pixelColor(sorted.left() + 8, sorted.top() + 14), ResolveColor(setup.TableHeaderFont));
+
+    // While a base is being closed the list paints nothing of it.
+    main.SetClosing(true);
+    const QImage closing = ListImage();
+    main.SetClosing(false);
+    EXPECT_NE(CellFill(closing, kFirstDataCol, 2), ResolveColor(kLentBack));
+}
+
+TEST_F(MainFormTest, QuickSearchFollowsTheTypedKeys) {
+    TMainForm& main = Start();
+    Open(Base("search.ovb", "Search"));
+    QWidget* panel = Control("HeaderQSPanel");
+    QLineEdit* edit = Control<QLineEdit>("QSEdit");
+    EXPECT_FALSE(panel->isVisible());
+
+    QTest::keyClick(&Table(), Qt::Key_B, {}, 10);
+    EXPECT_EQ(CurrentArtist(), "Beatles");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("b"));
+    EXPECT_TRUE(main.QSTimer().isActive());
+    QTest::keyClicks(&Table(), QStringLiteral("o"));
+    EXPECT_EQ(CurrentArtist(), "Bob Marley");
+    QTest::keyClicks(&Table(), QStringLiteral("x"));
+    EXPECT_EQ(CurrentArtist(), "Bob Marley") << "a key that matches nothing is dropped";
+    EXPECT_EQ(edit->text(), QStringLiteral("bo"));
+    QTest::keyClicks(&Table(), QStringLiteral("W"));
+    EXPECT_EQ(CurrentArtist(), "Bowie");
+    QTest::keyClick(&Table(), Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("bo"));
+    EXPECT_EQ(CurrentArtist(), "Bowie") << "backspace only shortens the text";
+    QTest::keyClicks(&Table(), QStringLiteral("."));
+    EXPECT_FALSE(panel->isVisible()) << "a punctuation key ends the search";
+    EXPECT_TRUE(edit->text().isEmpty());
+
+    // A click in the list ends a search and makes the clicked column the search column.
+    QTest::keyClicks(&Table(), QStringLiteral("q"));
+    EXPECT_EQ(CurrentArtist(), "Queen");
+    ClickCell(kFirstDataCol + 1, 1);
+    EXPECT_FALSE(panel->isVisible());
+    QTest::keyClicks(&Table(), QStringLiteral("ex"));
+    EXPECT_EQ(main.RecordList().CellText(kFirstDataCol + 1, main.RecordList().CurrentRow()), "Exodus");
+
+    // The timer ends the search.
+    main.QSTimer().setInterval(30);
+    QTest::keyClicks(&Table(), QStringLiteral("l"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !panel->isVisible(); }));
+    EXPECT_FALSE(main.QSTimer().isActive());
+}
+
+TEST_F(MainFormTest, TheStatusLineAndTheStateHintTellWhoHasTheRecord) {
+    TMainForm& main = Start();
+    Open(Base("status.ovb", "Status"));
+    ClickCell(kFirstDataCol, 2);
+    const std::string lent = Control<QLabel>("StatusPanel1")->text().toStdString();
+    EXPECT_EQ(lent, " " + LangText("MessageStateDebt", {}, {}, "Анна", StatusDateText(DayNumber(kToday) - 10)));
+    EXPECT_GT(Control<QLabel>("StatusPanel1")->width(), 50);
+    ClickCell(kFirstDataCol, 3);
+    EXPECT_EQ(Control<QLabel>("StatusPanel1")->text().toStdString(), " " + LangText("MessageStatePresent"));
+    // Moving over the lent row's state cell explains the mark.
+    QTest::mouseMove(Table().viewport(), Table().CellRect(kStateCol, 2).center());
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Анна"))) << QToolTip::text().toStdString();
+    (void)main;
+}
+
+// ---- Skin, settings, exit -------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, ASkinChangeRedrawsTheToolbarAndKeepsTheDisabledButtons) {
+    TMainForm& main = Start();
+    const QImage before = Rgb(Button(tbOpenBase)->grab().toImage());
+    orvisto::Setup().Skin = "graphite.bmp";
+    ASSERT_TRUE(LoadSkin(orvisto::Setup().Skin));
+    orvisto::Setup().SkinChanged = true;
+    main.SettingsAccepted();
+    const QImage after = Rgb(Button(tbOpenBase)->grab().toImage());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Rgb(ToolbarPicture(tbOpenBase, tsNormal)));
+    EXPECT_EQ(State(tbPrint), tsDisabled) << "no base is open";
+    EXPECT_EQ(Rgb(Button(tbPrint)->grab().toImage()), Rgb(ToolbarPicture(tbPrint, tsDisabled)));
+
+    // With a base open the list is shown again on the current record.
+    Open(Base("skin.ovb", "Skin"));
+    ClickCell(kFirstDataCol, 4);
+    const std::string key = CurrentKey();
+    main.SettingsAccepted();
+    EXPECT_EQ(CurrentKey(), key);
+}
+
+TEST_F(MainFormTest, ExitAsksWhenSoSetAndWritesTheSettingsAndTheWindowPlacement) {
+    WriteSettings("", true);
+    const std::string path = Base("exit.ovb", "Exit");
+    TMainForm& main = Start();
+    Open(path);
+    const std::string settingsBefore = ReadFileBytes(SettingsFile());
+
+    std::string question;
+    {
+        TModalAnswer no([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            question = box->text().toStdString();
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_FALSE(main.close());
+    }
+    EXPECT_EQ(question, LangText("MessageExit"));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore) << "nothing is written";
+
+    main.setGeometry(QRect(40, 50, 800, 600));
+    {
+        TModalAnswer yes([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
+        EXPECT_TRUE(main.close());
+    }
+    EXPECT_TRUE(main.Exited());
+    EXPECT_TRUE(main.Catalogue().Bases.empty());
+    TIniFile settings(SettingsFile(), true);
+    EXPECT_EQ(settings.ReadString("OpenedBases", "Base1", ""), path);
+    EXPECT_EQ(settings.ReadInteger("OpenedBases", "Opened", -1), 0);
+    EXPECT_EQ(settings.ReadInteger("MainFormMetrics", "Width", 0), 800);
+    EXPECT_EQ(settings.ReadInteger("MainFormMetrics", "Height", 0), 600);
+    EXPECT_EQ(settings.ReadInteger("MainFormMetrics", "Left", 0), 40);
+    EXPECT_FALSE(settings.ReadBool("MainFormMetrics", "Maximized", true));
+    EXPECT_EQ(settings.ReadString("Interface", "Language", ""), "english.lng");
+}
+
+TEST_F(MainFormTest, TheWindowComesBackWhereItWasLeft) {
+    WriteSettings("[MainFormMetrics]\nLeft=30\nTop=40\nWidth=900\nHeight=650\nVerticalSplitter=150\n");
+    TMainForm& main = Start();
+    EXPECT_EQ(main.geometry(), QRect(30, 40, 900, 650));
+    EXPECT_EQ(orvisto::Setup().VerticalSplitter, 150);
+    form->close();
+    form.reset();
+
+    // A size below the minimum is not taken; the window keeps its designed size.
+    WriteSettings("[MainFormMetrics]\nLeft=30\nTop=40\nWidth=100\nHeight=20\n");
+    TMainForm& again = Start();
+    EXPECT_EQ(again.size(), QSize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight));
+}
+
+// ---- The message window and the splash -------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheMessageWindowSitsNearTheTopRightCornerWithTheWaitCursor) {
+    TMainForm& main = Start();
+    main.move(100, 80);
+    QCoreApplication::processEvents();
+    TTempMess& message = main.TempMess();
+    message.ShowTempMessage("Loading 0%");
+    ASSERT_TRUE(message.isVisible());
+    const QRect frame = main.frameGeometry();
+    EXPECT_EQ(message.pos(), QPoint(frame.left() + frame.width() - TTempMess::kClientWidth - 32, frame.top() + 32));
+    EXPECT_EQ(message.size(), QSize(TTempMess::kClientWidth, TTempMess::kClientHeight));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    const QPoint at = message.pos();
+    main.move(300, 300);
+    message.ShowTempMessage("Loading 50%");
+    EXPECT_EQ(message.MessageText(), QStringLiteral("Loading 50%"));
+    EXPECT_EQ(message.pos(), at) << "a second text does not move the window";
+    message.HideTempMessage();
+    EXPECT_FALSE(message.isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    message.HideTempMessage();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Opening a base reports through it and takes it down again.
+    Open(Base("progress.ovb", "Progress"));
+    EXPECT_FALSE(message.isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainFormTest, TheAboutBoxShowsTheVersionAndClosesOnAClick) {
+    TSplashScreen splash;
+    splash.ShowStartup();
+    TMainForm& main = Start({}, &splash);
+    QString version;
+    QRegion shape;
+    TModalAnswer answer([&](QWidget* modal) {
+        auto* about = qobject_cast<TSplashScreen*>(modal);
+        ASSERT_NE(about, nullptr);
+        version = about->VersionText();
+        shape = about->ShapeRegion();
+        QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(60, 60));
+    });
+    Action("MenuHelpAbout")->trigger();
+    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(version, QStringLiteral("Version 2.01 "));
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_FALSE(splash.SplashStartup);
+    EXPECT_TRUE(shape.contains(QPoint(60, 60)));
+    EXPECT_TRUE(shape.contains(QPoint(20, 132))) << "the version label is inside the about box's shape";
+    (void)main;
+}
+
+TEST(SplashScreen, StartUpClicksDoNothingAndTheShapeFollowsThePicture) {
+    TSplashScreen splash;
+    splash.ShowStartup();
+    QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_TRUE(splash.isVisible());
+    splash.reject();
+    EXPECT_TRUE(splash.isVisible()) << "Escape does not close the start-up picture";
+    splash.CloseStartup();
+    EXPECT_FALSE(splash.isVisible());
+
+    // Runs of pixels that differ from the top-left one, row by row.
+    QImage picture(6, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(150, 140, 140));
+    picture.setPixel(1, 0, qRgb(0, 0, 0));
+    picture.setPixel(2, 0, qRgb(9, 9, 9));
+    picture.setPixel(4, 0, qRgb(0, 0, 0));
+    picture.setPixel(5, 2, qRgb(1, 2, 3));
+    QRegion expected;
+    expected += QRect(1, 0, 2, 1);
+    expected += QRect(4, 0, 1, 1);
+    expected += QRect(5, 2, 1, 1);
+    EXPECT_EQ(TSplashScreen::RegionOf(picture), expected);
+    EXPECT_TRUE(TSplashScreen::RegionOf(QImage()).isEmpty());
+}
+
+}  // namespace
