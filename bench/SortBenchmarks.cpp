@@ -1,8 +1,10 @@
 // Sorting benchmarks: SortBase on the generated bases of 10000 and 100000 records, by the first
 // column of each kind (text, digits, date, single choice), ascending. Budget:
 //   BM_SortBase/100000/<kind>  <= 3 x BM_ReadFile/100000
-// Each case loads its base once; before every iteration, outside the timed region, the rows get
-// back the order they had in the file, so every iteration sorts the same unsorted base.
+// Each case loads its base once; before every iteration, outside the timed region, the same rows
+// are moved back into the order they had in the file, so every iteration sorts the base as the
+// program does right after opening it. (A sort that follows another reads rows scattered in
+// memory and takes longer.)
 #include "BaseGenerator.h"
 
 #include "platform/Clock.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -52,6 +55,7 @@ void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
         return;
     }
     auto loaded = std::make_unique<TLoadedBase>();
+    loaded->setup.LogEnabled = false; // opens the log read-only: no log file beside the cached base
     if (loaded->catalogue.OpenBaseFile(path, false, true) != 0) {
         state.SkipWithError("the generated base could not be opened");
         return;
@@ -71,10 +75,14 @@ void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
     base.filter.sortCol = column;
     base.filter.sortBack = false;
 
-    const std::vector<TRow> fileOrder = base.base;
+    // Record keys are unique within a base: each row finds its place in the file by its key.
+    std::unordered_map<std::string, size_t> filePlace;
+    for (size_t i = 0; i < base.base.size(); ++i) filePlace.emplace(base.base[i].Text(rfKey), i);
+    std::vector<TRow> fileOrder(base.base.size());
     for (auto _ : state) {
         state.PauseTiming();
-        base.base = fileOrder;
+        for (TRow& row : base.base) fileOrder[filePlace[row.Text(rfKey)]] = std::move(row);
+        base.base.swap(fileOrder);
         loaded->ui.ClearTranscript();
         state.ResumeTiming();
         SortBase(base, loaded->setup, loaded->ui);

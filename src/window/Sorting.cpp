@@ -9,15 +9,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <numeric>
-#include <unordered_map>
+#include <cstdint>
 
 namespace orvisto {
 
 namespace {
 
-int Sign(int64_t a, int64_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
+int Sign(int64_t a, int64_t b) {
+    return a > b ? 1 : (a < b ? -1 : 0);
+}
 
 // By the bytes' codes (unsigned), a prefix before the longer text: what string_view's compare does.
 int CompareTexts(std::string_view a, std::string_view b) {
@@ -25,41 +25,43 @@ int CompareTexts(std::string_view a, std::string_view b) {
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
 
-int32_t IntegerOr(std::string_view s, int32_t defaultValue) { return ParseInteger(s).value_or(defaultValue); }
+int32_t IntegerOr(std::string_view s, int32_t defaultValue) {
+    return ParseInteger(s).value_or(defaultValue);
+}
 
 bool IsTextType(int colType) {
     return colType == ctName1 || colType == ctName2 || colType == ctText || colType == ctBool;
 }
-bool IsDictionaryType(int colType) { return colType >= 31 && colType <= 49; }
+bool IsDictionaryType(int colType) {
+    return colType >= 31 && colType <= 49;
+}
 
 // A carrier value as one integer ordered by kind, then count; the count (value mod 64) lies
 // within -63..63, so kind * 128 + count keeps that order for negative values too.
-int64_t CarrierKey(int32_t value) { return int64_t(value / 64) * 128 + value % 64; }
+int64_t CarrierKey(int32_t value) {
+    return int64_t(value / 64) * 128 + value % 64;
+}
 
-std::string_view Slot(const TRow& row, size_t slot) { return slot < row.size() ? row[slot] : std::string_view(); }
+std::string_view Slot(const TRow& row, size_t slot) {
+    return slot < row.size() ? row[slot] : std::string_view();
+}
 
 // The first eight bytes of a text, big-endian and padded with zeros: unequal prefixes order the
-// texts as a byte comparison would, so most comparisons never touch the rows' own buffers.
+// texts as a byte comparison would, so most comparisons of two texts end on one integer.
 uint64_t Prefix8(std::string_view s) {
     uint64_t v = 0;
     const size_t count = std::min<size_t>(s.size(), 8);
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < count ? uint64_t(static_cast<unsigned char>(s[i])) : 0);
+    for (size_t i = 0; i < 8; ++i)
+        v = (v << 8) | (i < count ? uint64_t(static_cast<unsigned char>(s[i])) : 0);
     return v;
-}
-
-// A hash of a text's length and its first and last eight bytes, cheap enough for every row: texts
-// of one column rarely share all three, and a slot's text is compared in full before it counts.
-uint64_t QuickHash(std::string_view s) {
-    uint64_t tail = 0;
-    if (s.size() > 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);
-    const uint64_t h = (Prefix8(s) ^ s.size()) * 0x9E3779B97F4A7C15ull + tail * 0xC2B2AE3D27D4EB4Full;
-    return h ^ (h >> 31);
 }
 
 // Sort column keys lie below 2^63, leaving the top bit to the lent flag. Every numeric key here
 // (32-bit integers, times, carriers, dates up to year * 400) is far inside +-2^62.
 constexpr uint64_t kKeyLimit = (uint64_t(1) << 63) - 1;
-uint64_t Biased(int64_t v) { return uint64_t(v) + (uint64_t(1) << 62); }
+uint64_t Biased(int64_t v) {
+    return uint64_t(v) + (uint64_t(1) << 62);
+}
 
 // Shows "<text> <p>%" when p has moved by 4 points or more since the last report; the first
 // report therefore always shows 0%.
@@ -79,7 +81,7 @@ private:
 };
 
 // Where the report stands after each stage of a sort, by the stages' shares of the time on large
-// bases: reading the rows' keys, then sorting them, then the name tie-breaks and moving the rows.
+// bases: reading the rows' keys, sorting the keys, then grouping and moving the rows.
 constexpr int kKeysRead = 60;
 constexpr int kKeysSorted = 80;
 
@@ -91,8 +93,8 @@ struct TSortItem {
     uint32_t row;
 };
 
-// Least significant byte first, each pass a stable counting sort, so the whole is stable: records
-// with equal keys keep their order. Bytes in which all keys agree cost nothing.
+// Least significant digit (11 bits) first, each pass a stable counting sort, so the whole is
+// stable: records with equal keys keep their order. Digits in which all keys agree cost nothing.
 void RadixSort(std::vector<TSortItem>& items) {
     const size_t n = items.size();
     if (n < 2) return;
@@ -109,7 +111,9 @@ void RadixSort(std::vector<TSortItem>& items) {
         const uint64_t vary = word == 0 ? varyLo : varyHi;
         for (int shift = 0; shift < 64; shift += kDigitBits) {
             if (((vary >> shift) & kDigitMask) == 0) continue;
-            auto digit = [&](const TSortItem& item) { return size_t(((word == 0 ? item.lo : item.hi) >> shift) & kDigitMask); };
+            auto digit = [&](const TSortItem& item) {
+                return size_t(((word == 0 ? item.lo : item.hi) >> shift) & kDigitMask);
+            };
             std::fill(start.begin(), start.end(), 0);
             for (const TSortItem& item : items) ++start[digit(item)];
             uint32_t sum = 0;
@@ -134,7 +138,7 @@ public:
     TTextRanker() { table.assign(1024, {0, kEmpty}); }
 
     uint32_t Intern(std::string_view text) {
-        const uint64_t hash = QuickHash(text);
+        const uint64_t hash = std::hash<std::string_view>()(text);
         const uint32_t tag = uint32_t(hash >> 32);
         const size_t mask = table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -150,6 +154,9 @@ public:
             if (slot.tag == tag && Text(slot.id) == text) return slot.id;
         }
     }
+
+    // How many distinct texts were met.
+    size_t Size() const { return spans.size(); }
 
     // The rank of each number handed out; equal texts have one number, so ranks are dense.
     std::vector<uint32_t> RankOfId() const {
@@ -172,7 +179,7 @@ private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
     // Eight bytes a slot, so the table of a column's distinct texts stays in the near caches.
     struct TSlot {
-        uint32_t tag;  // the upper half of the text's hash
+        uint32_t tag; // the upper half of the text's hash
         uint32_t id;
     };
     struct TSpan {
@@ -180,22 +187,24 @@ private:
         uint32_t size;
     };
 
-    std::string_view Text(uint32_t id) const { return std::string_view(texts).substr(spans[id].begin, spans[id].size); }
+    std::string_view Text(uint32_t id) const {
+        return std::string_view(texts).substr(spans[id].begin, spans[id].size);
+    }
 
     void Grow() {
         table.assign(table.size() * 2, {0, kEmpty});
         const size_t mask = table.size() - 1;
         for (uint32_t id = 0; id < spans.size(); ++id) {
-            const uint64_t hash = QuickHash(Text(id));
+            const uint64_t hash = std::hash<std::string_view>()(Text(id));
             size_t i = hash & mask;
             while (table[i].id != kEmpty) i = (i + 1) & mask;
             table[i] = {uint32_t(hash >> 32), id};
         }
     }
 
-    std::vector<TSlot> table;  // a power of two, at most three quarters full
-    std::string texts;         // the distinct texts, one after the other
-    std::vector<TSpan> spans;  // where each text lies in texts, by number
+    std::vector<TSlot> table; // a power of two, at most three quarters full
+    std::string texts;        // the distinct texts, one after the other
+    std::vector<TSpan> spans; // where each text lies in texts, by number
 };
 
 // The rank of each dictionary entry by its text (equal texts share a rank): comparing ranks gives
@@ -220,8 +229,11 @@ int BitWidth(uint64_t v) {
     return bits;
 }
 
-// The order of base's rows (as indexes) after the sort; each row's keys are read once.
-std::vector<int> SortedOrder(const TBase& base, bool debtFirst, TSortProgress& progress) {
+// The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
+// grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
+// blank value) from the same reading.
+std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot,
+                             std::vector<int32_t>& groupOfRow, size_t& groupCount, TSortProgress& progress) {
     const size_t n = base.base.size();
     int32_t c = base.filter.sortCol;
     // A deleted sort column leaves an index past the columns: sort by the first name instead.
@@ -240,21 +252,24 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, TSortProgress& p
     // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
     // Reading the rows is most of a sort's time, so each row is read only here.
     struct TRowTexts {
-        std::string_view value, name1, name2, debtor;
+        std::string_view value, name1, name2, debtor, group;
     };
+    const bool grouping = groupSlot != SIZE_MAX;
     constexpr size_t kChunk = 64;
     std::array<TRowTexts, kChunk> texts;
     std::vector<uint64_t> primary(n);
     std::vector<uint32_t> id1(n), id2(n);
     std::vector<uint8_t> notLent(n);
-    TTextRanker primaryRanker, name1Ranker, name2Ranker;
+    TTextRanker primaryRanker, name1Ranker, name2Ranker, groupRanker;
+    if (grouping) groupOfRow.assign(n, -1);
     for (size_t begin = 0; begin < n; begin += kChunk) {
         const size_t end = std::min(n, begin + kChunk);
         for (size_t r = begin; r < end; ++r) {
             const TRow& row = base.base[r];
             TRowTexts& t = texts[r - begin];
             t = {Slot(row, slot), Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1),
-                 debtFirst ? Slot(row, rfDebtor) : std::string_view()};
+                 debtFirst ? Slot(row, rfDebtor) : std::string_view(),
+                 grouping ? Slot(row, groupSlot) : std::string_view()};
             __builtin_prefetch(t.name1.data());
             __builtin_prefetch(t.name2.data());
             __builtin_prefetch(t.value.data());
@@ -277,12 +292,17 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, TSortProgress& p
             } else if (colType == ctDate) {
                 primary[r] = Biased(DateKey(t.value));
             } else {
-                primary[r] = 0;  // a type without an order: every value equal
+                primary[r] = 0; // a type without an order: every value equal
             }
             id1[r] = name1Ranker.Intern(t.name1);
             id2[r] = name2Ranker.Intern(t.name2);
+            if (grouping) {
+                const std::string_view key = TrimView(t.group);
+                if (!key.empty()) groupOfRow[r] = int32_t(groupRanker.Intern(key));
+            }
         }
     }
+    groupCount = groupRanker.Size();
     progress.Report(kKeysRead);
 
     // Numbers of first appearance become ranks. Descending reverses the sort column and both
@@ -315,7 +335,7 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, TSortProgress& p
     return order;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Comparison ------------------------------------------------------------------------------------
 
@@ -349,7 +369,8 @@ int32_t DictionaryChoice(std::string_view value) {
 int CompareValues(std::string_view a, std::string_view b, int colType, TDictionaryCache& cache) {
     if (IsTextType(colType)) return CompareTexts(a, b);
     if (IsDictionaryType(colType))
-        return CompareTexts(cache.Entry(DictionaryChoice(a), colType), cache.Entry(DictionaryChoice(b), colType));
+        return CompareTexts(cache.Entry(DictionaryChoice(a), colType),
+                            cache.Entry(DictionaryChoice(b), colType));
     switch (colType) {
     case ctDigits:
         return Sign(IntegerOr(a, 0), IntegerOr(b, 0));
@@ -374,7 +395,7 @@ int TimeKey(std::string_view s) {
     if (colon == std::string_view::npos) return 0;
     const int64_t hours = colon == 0 ? 0 : IntegerOr(s.substr(0, colon), 0);
     const int64_t minutes = IntegerOr(s.substr(colon + 1), 0);
-    return int32_t(hours * 60 + minutes);  // modular, like the 32-bit arithmetic of the stored form
+    return int32_t(hours * 60 + minutes); // modular, like the 32-bit arithmetic of the stored form
 }
 
 int64_t DateKey(std::string_view s) {
@@ -392,23 +413,17 @@ int64_t DateKey(std::string_view s) {
 
 // ---- Grouping --------------------------------------------------------------------------------------
 
-std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
-    const size_t n = values.size();
-    std::vector<int> groupOf(n, -1);
-    std::vector<int> counts;
-    std::unordered_map<std::string_view, int> ids;
-    ids.reserve(n);
-    for (size_t p = 0; p < n; ++p) {
-        const std::string_view key = TrimView(values[p]);
-        if (key.empty()) continue;
-        const auto [it, added] = ids.try_emplace(key, int(counts.size()));
-        if (added) counts.push_back(0);
-        groupOf[p] = it->second;
-        ++counts[size_t(it->second)];
-    }
+namespace {
+
+// The grouping on group numbers by position (-1 for a row without a value), the groups numbered
+// 0 to groupCount - 1.
+std::vector<int> GroupOrderOfGroups(const std::vector<int32_t>& groupOf, size_t groupCount) {
+    const size_t n = groupOf.size();
     // The members of each group, in order, one group after the other.
-    std::vector<int> start(counts.size() + 1, 0);
-    for (size_t g = 0; g < counts.size(); ++g) start[g + 1] = start[g] + counts[g];
+    std::vector<int> start(groupCount + 1, 0);
+    for (const int32_t g : groupOf)
+        if (g >= 0) ++start[size_t(g) + 1];
+    for (size_t g = 0; g < groupCount; ++g) start[g + 1] += start[g];
     std::vector<int> members(size_t(start.back()));
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (size_t p = 0; p < n; ++p)
@@ -419,17 +434,29 @@ std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
     std::vector<int> order;
     order.reserve(n);
     for (size_t p = 0; p < n; ++p) {
-        const int g = groupOf[p];
+        const int32_t g = groupOf[p];
         if (g < 0) {
             order.push_back(int(p));
             continue;
         }
         const int first = start[size_t(g)], end = start[size_t(g) + 1];
-        if (members[size_t(first)] != int(p)) continue;  // already placed behind its group's first row
+        if (members[size_t(first)] != int(p)) continue; // already placed behind its group's first row
         order.push_back(int(p));
         for (int m = end - 1; m > first; --m) order.push_back(members[size_t(m)]);
     }
     return order;
+}
+
+} // namespace
+
+std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
+    TTextRanker ranker;
+    std::vector<int32_t> groupOf(values.size(), -1);
+    for (size_t p = 0; p < values.size(); ++p) {
+        const std::string_view key = TrimView(values[p]);
+        if (!key.empty()) groupOf[p] = int32_t(ranker.Intern(key));
+    }
+    return GroupOrderOfGroups(groupOf, ranker.Size());
 }
 
 // ---- SortBase --------------------------------------------------------------------------------------
@@ -442,14 +469,19 @@ void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
         TSortProgress progress(ui, text);
         progress.Report(0);
 
-        std::vector<int> order = SortedOrder(base, setup.DebtMoveToFirst, progress);
-
         // The grouping column is 1-based; without one (-1) or past the columns nothing groups.
-        if (base.autoGroup && n >= 3 && base.autoNumField >= 1 && base.autoNumField <= base.cols) {
-            const size_t g = size_t(base.autoNumField) + 9;
-            std::vector<std::string_view> values(n);
-            for (size_t p = 0; p < n; ++p) values[p] = Slot(base.base[size_t(order[p])], g);
-            const std::vector<int> grouped = GroupOrder(values);
+        const bool grouping =
+            base.autoGroup && n >= 3 && base.autoNumField >= 1 && base.autoNumField <= base.cols;
+        const size_t groupSlot = grouping ? size_t(base.autoNumField) + 9 : SIZE_MAX;
+        std::vector<int32_t> groupOfRow;
+        size_t groupCount = 0;
+        std::vector<int> order =
+            SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount, progress);
+
+        if (grouping) {
+            std::vector<int32_t> groupOf(n);
+            for (size_t p = 0; p < n; ++p) groupOf[p] = groupOfRow[size_t(order[p])];
+            const std::vector<int> grouped = GroupOrderOfGroups(groupOf, groupCount);
             std::vector<int> combined(n);
             for (size_t p = 0; p < n; ++p) combined[p] = order[size_t(grouped[p])];
             order = std::move(combined);
@@ -469,4 +501,4 @@ void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
     base.viewValid = false;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

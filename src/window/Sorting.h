@@ -52,12 +52,14 @@ int32_t DictionaryChoice(std::string_view value);
 
 // Reorders base.base by base.filter.sortCol and sortBack (lent records first when
 // setup.DebtMoveToFirst), then pulls each group of the auto-number column together when the base
-// groups records. Shows the progress through ui and clears base.viewValid.
+// groups records. Records that compare equal keep their order. Shows the progress through ui and
+// clears base.viewValid.
 void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui);
 
-// The grouping step alone, on an order of rows: keys[p] is the group value of the row at position p.
-// Gives the new order as positions into keys: each group's first row keeps its place and the other
-// members follow it directly, in reverse of their order; rows with an empty (blank) value stay put.
+// The grouping step alone, on an order of rows: values[p] is the group value of the row at position
+// p, compared trimmed. Gives the new order as positions into values: each group's first row keeps
+// its place and the other members follow it directly, in reverse of their order; rows whose value
+// is blank keep their turn.
 std::vector<int> GroupOrder(const std::vector<std::string_view>& keys);
 
-}  // namespace orvisto
+} // namespace orvisto

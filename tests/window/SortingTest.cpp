@@ -25,7 +25,7 @@ const std::vector<std::vector<std::string>> kDictionaries = {
 };
 
 struct TTestRecord {
-    std::vector<std::string> values;  // one per column
+    std::vector<std::string> values; // one per column
     std::string debtor = "0";
 };
 
@@ -61,7 +61,9 @@ std::vector<std::string> Column(const TBase& base, size_t slot) {
     return out;
 }
 
-int Original(const TRow& row) { return ParseInteger(row[rfKey]).value_or(0); }
+int Original(const TRow& row) {
+    return ParseInteger(row[rfKey]).value_or(0);
+}
 
 std::vector<int> Originals(const TBase& base) {
     std::vector<int> out;
@@ -70,7 +72,7 @@ std::vector<int> Originals(const TBase& base) {
 }
 
 // The comparison of two rows exactly as the exchange sort decides it: 1 means row i belongs after row j.
-int SpecifiedH(const TBase& base, bool debtFirst, const TRow& ri, const TRow& rj, TDictionaryCache& cache) {
+int ExchangeH(const TBase& base, bool debtFirst, const TRow& ri, const TRow& rj, TDictionaryCache& cache) {
     if (debtFirst) {
         const int li = ParseInteger(ri[rfDebtor]).value_or(0), lj = ParseInteger(rj[rfDebtor]).value_or(0);
         if (li == 0 && lj != 0) return 1;
@@ -86,8 +88,7 @@ int SpecifiedH(const TBase& base, bool debtFirst, const TRow& ri, const TRow& rj
 
 // The grouping pass as the catalogue has always done it: each further member is moved directly
 // behind the group's first record.
-template <class Key>
-void DirectGroup(std::vector<int>& order, Key key) {
+template <class Key> void DirectGroup(std::vector<int>& order, Key key) {
     const int n = int(order.size());
     int s = 0;
     while (s < n - 1) {
@@ -107,7 +108,9 @@ void DirectGroup(std::vector<int>& order, Key key) {
     }
 }
 
-std::string SortingText() { return LangText("MessageSortingBase"); }
+std::string SortingText() {
+    return LangText("MessageSortingBase");
+}
 
 // ---- CompareValues, TimeKey, DateKey -----------------------------------------------------------------
 
@@ -127,7 +130,7 @@ TEST(CompareValues, OrdersEveryColumnType) {
         {"same", "same", 5, 0},
         {"a", "A", 0, 1},
         {"b", "a", 1, 1},
-        {"\xC3\xA9", "z", 5, 1},  // bytes above 127 are unsigned: é after z
+        {"\xC3\xA9", "z", 5, 1}, // bytes above 127 are unsigned: é after z
         {"", "0", 9, -1},
         {"1", "0", 9, 1},
         // Digits: as numbers; what is not a number counts as 0.
@@ -141,32 +144,32 @@ TEST(CompareValues, OrdersEveryColumnType) {
         {"129", "130", 2, -1}, // same kind, count 1 before 2
         {"197", "197", 2, 0},
         {"64", "0", 2, 1},
-        {"-1", "0", 2, -1},    // count -1: truncation toward zero
+        {"-1", "0", 2, -1}, // count -1: truncation toward zero
         {"abc", "0", 2, 0},
         // Time: minutes since midnight.
         {"10:05", "9:59", 7, 1},
         {":30", "00:30", 7, 0},
         {"x", "00:00", 7, 0},
-        {"00:01", "2359", 7, 1},  // no ":" is key 0
+        {"00:01", "2359", 7, 1}, // no ":" is key 0
         // Date: by year, month, day.
         {"05-03-2001", "28-02-2001", 8, 1},
         {"01-01-2000", "31-12-2000", 8, -1},
         {"31-12-1999", "01-01-2000", 8, -1},
-        {"05032001", "", 8, 0},     // no "-": key 0
+        {"05032001", "", 8, 0}, // no "-": key 0
         {"01-01-0001", "2001", 8, 1},
         // Single choice: the entries' texts; a number without an entry is the empty text.
-        {"1", "2", 31, 1},   // Rock after Jazz
-        {"4", "2", 31, -1},  // Blues before Jazz
-        {"3", "9", 31, 0},   // an empty entry and no entry
+        {"1", "2", 31, 1},  // Rock after Jazz
+        {"4", "2", 31, -1}, // Blues before Jazz
+        {"3", "9", 31, 0},  // an empty entry and no entry
         {"x", "3", 31, 0},
         {"-1", "", 31, 0},
         {"1", "", 31, 1},
-        {"1", "2", 32, -1},  // dictionary 2: "Zeta" before "alpha"
-        {"1", "3", 32, 0},   // different entries with the same text
+        {"1", "2", 32, -1}, // dictionary 2: "Zeta" before "alpha"
+        {"1", "3", 32, 0},  // different entries with the same text
         // Multiple choice: by the first choice.
         {"1;2", "2;1", 41, 1},
         {"2;", "2", 41, 0},
-        {";2", "", 41, 0},   // a leading ";" does not cut, and ";2" is no number
+        {";2", "", 41, 0}, // a leading ";" does not cut, and ";2" is no number
         {"4;1", "2", 41, -1},
         // Dictionaries that do not exist, and types without an order.
         {"1", "2", 48, 0},
@@ -191,7 +194,7 @@ TEST(CompareValues, CacheKeepsTheDictionaryOfItsFirstDictionaryComparison) {
     EXPECT_FALSE(cache.Built());
     EXPECT_EQ(CompareValues("b", "a", 5, cache), 1);
     EXPECT_FALSE(cache.Built());
-    EXPECT_EQ(CompareValues("1", "2", 31, cache), 1);  // Rock after Jazz
+    EXPECT_EQ(CompareValues("1", "2", 31, cache), 1); // Rock after Jazz
     EXPECT_TRUE(cache.Built());
     // The entries are read once per sort: a later comparison reads the same entries.
     EXPECT_EQ(CompareValues("1", "2", 32, cache), 1);
@@ -203,8 +206,8 @@ TEST(CompareValues, CacheKeepsTheDictionaryOfItsFirstDictionaryComparison) {
 
 TEST(TimeKey, MinutesSinceMidnight) {
     const std::pair<const char*, int> cases[] = {
-        {"10:05", 605}, {"00:00", 0}, {"23:59", 1439}, {":30", 30}, {"7:", 420}, {"", 0}, {"1005", 0},
-        {"x:10", 10},   {"1:2:3", 60}, {"-1:30", -30}, {" 1:05", 5},
+        {"10:05", 605}, {"00:00", 0}, {"23:59", 1439}, {":30", 30},    {"7:", 420},  {"", 0},
+        {"1005", 0},    {"x:10", 10}, {"1:2:3", 60},   {"-1:30", -30}, {" 1:05", 5},
     };
     for (const auto& [text, key] : cases) EXPECT_EQ(TimeKey(text), key) << '"' << text << '"';
 }
@@ -214,14 +217,14 @@ TEST(DateKey, OrdersYearMonthDay) {
         {"05-03-2001", 2001 * 400 + 3 * 32 - 32 + 5},
         {"01-01-2000", 2000 * 400 + 1},
         {"", 0},
-        {"05-03", 0},                               // a single "-"
-        {"05032001", 0},                            // none
-        {"-03-2001", 2001 * 400 + 3 * 32 - 32},     // empty day
-        {"05--2001", 2001 * 400 - 32 + 5},          // empty month reads as "0"
-        {"05-xx-2001", 2001 * 400 + 5},             // a malformed month takes the default 1
-        {"aa-03-2001", 2001 * 400 + 64},            // a malformed day is 0
-        {"05-03-", 64 + 5},                         // empty year
-        {"05-03-20-01", 3 * 32 - 32 + 5},           // year "20-01" is no integer
+        {"05-03", 0},                           // a single "-"
+        {"05032001", 0},                        // none
+        {"-03-2001", 2001 * 400 + 3 * 32 - 32}, // empty day
+        {"05--2001", 2001 * 400 - 32 + 5},      // empty month reads as "0"
+        {"05-xx-2001", 2001 * 400 + 5},         // a malformed month takes the default 1
+        {"aa-03-2001", 2001 * 400 + 64},        // a malformed day is 0
+        {"05-03-", 64 + 5},                     // empty year
+        {"05-03-20-01", 3 * 32 - 32 + 5},       // year "20-01" is no integer
     };
     for (const auto& [text, key] : cases) EXPECT_EQ(DateKey(text), key) << '"' << text << '"';
     EXPECT_GT(DateKey("05-03-2001"), DateKey("28-02-2001"));
@@ -235,8 +238,11 @@ const std::vector<int32_t> kFourColumns = {0, 1, 2, 5};
 TEST(SortBase, LentRecordsFirstWhateverTheDirection) {
     TBase base;
     FillBase(base, kFourColumns,
-             {{{"a", "", "0", ""}, "0"}, {{"b", "", "0", ""}, "2"}, {{"c", "", "0", ""}, "0"},
-              {{"d", "", "0", ""}, "5"}, {{"e", "", "0", ""}, "x"}});
+             {{{"a", "", "0", ""}, "0"},
+              {{"b", "", "0", ""}, "2"},
+              {{"c", "", "0", ""}, "0"},
+              {{"d", "", "0", ""}, "5"},
+              {{"e", "", "0", ""}, "x"}});
     base.filter.sortCol = 0;
     base.filter.sortBack = true;
     TSetup setup;
@@ -244,7 +250,7 @@ TEST(SortBase, LentRecordsFirstWhateverTheDirection) {
 
     setup.DebtMoveToFirst = true;
     SortBase(base, setup, ui);
-    EXPECT_EQ(Column(base, 10), (std::vector<std::string>{"d", "b", "e", "c", "a"}));  // "x" is not lent
+    EXPECT_EQ(Column(base, 10), (std::vector<std::string>{"d", "b", "e", "c", "a"})); // "x" is not lent
 
     base.filter.sortBack = false;
     SortBase(base, setup, ui);
@@ -259,7 +265,9 @@ TEST(SortBase, LentRecordsFirstWhateverTheDirection) {
 TEST(SortBase, TieBreaksOnBothNamesReverseWithTheDirection) {
     TBase base;
     FillBase(base, {0, 1, 2, 6},
-             {{{"b", "2", "0", "7"}, "0"}, {{"a", "9", "0", "8"}, "0"}, {{"b", "1", "0", "7"}, "0"},
+             {{{"b", "2", "0", "7"}, "0"},
+              {{"a", "9", "0", "8"}, "0"},
+              {{"b", "1", "0", "7"}, "0"},
               {{"a", "5", "0", "7"}, "0"}});
     base.filter.sortCol = 3;
     TSetup setup;
@@ -336,7 +344,9 @@ TEST(SortBase, ReportsProgressFromZeroInStepsOfFourAndHides) {
             const std::string prefix = SortingText() + " ";
             ASSERT_EQ(steps[i].text.rfind(prefix, 0), 0u) << steps[i].text;
             ASSERT_EQ(steps[i].text.back(), '%');
-            const int p = ParseInteger(std::string_view(steps[i].text).substr(prefix.size(), steps[i].text.size() - prefix.size() - 1)).value_or(-1);
+            const int p = ParseInteger(std::string_view(steps[i].text)
+                                           .substr(prefix.size(), steps[i].text.size() - prefix.size() - 1))
+                              .value_or(-1);
             EXPECT_GE(p - last, 4);
             EXPECT_LE(p, 100);
             last = p;
@@ -352,13 +362,14 @@ const std::vector<int32_t> kAllTypes = {0, 1, 2, 31, 42, 5, 6, 7, 8, 9, 3};
 const std::vector<std::vector<std::string>> kPools = {
     {"", " ", "a", "A", "ab", "abcdefgh", "abcdefghi", "abcdefgh\x01", "Ёж", "\xC3\xA9"},
     {"", "x", "y", "Y", "yy"},
-    {"0", "64", "65", "130", "197", "-1", "x", "70"},
+    {"0", "64", "65", "130", "197", "-1", "x", "70", "2147483647", "-2147483648"},
     {"", "1", "2", "3", "4", "9", "x", ";2", "-1"},
     {"1;2", "2;1", "3", "", ";1", "2;", "2", "4;4"},
     {"", " ", "b", "B", "ba", "bb", "abcdefgh", "abcdefgh\x01x"},
-    {"", "x", "9", "10", "-3", "007", "7"},
-    {"", "10:05", "9:59", ":30", "x", "23:59", "00:00"},
-    {"", "05-03-2001", "28-02-2001", "01-01-2000", "31-12-2000", "05--2001", "bad"},
+    {"", "x", "9", "10", "-3", "007", "7", "2147483647", "-2147483648", "2147483648"},
+    {"", "10:05", "9:59", ":30", "x", "23:59", "00:00", "99999:00", "-5:00"},
+    {"", "05-03-2001", "28-02-2001", "01-01-2000", "31-12-2000", "05--2001", "bad", "01-01-2147483647",
+     "31-12--2147483648", "2147483647-2147483647-2000"},
     {"0", "1", ""},
     {"p", "q"},
 };
@@ -400,8 +411,8 @@ TEST(SortBase, NoPairOfTheResultIsOutOfOrderAndEqualPairsKeepTheirOrder) {
                         for (size_t j = i + 1; j < base.base.size(); ++j) {
                             const TRow& ri = base.base[i];
                             const TRow& rj = base.base[j];
-                            ASSERT_NE(SpecifiedH(base, debt, ri, rj, cache), 1) << "rows " << i << ", " << j;
-                            if (SpecifiedH(base, debt, rj, ri, cache) == 0) {
+                            ASSERT_NE(ExchangeH(base, debt, ri, rj, cache), 1) << "rows " << i << ", " << j;
+                            if (ExchangeH(base, debt, rj, ri, cache) == 0) {
                                 ASSERT_LT(Original(ri), Original(rj)) << "rows " << i << ", " << j;
                             }
                         }
@@ -412,14 +423,71 @@ TEST(SortBase, NoPairOfTheResultIsOutOfOrderAndEqualPairsKeepTheirOrder) {
     }
 }
 
+// Large random bases, whose keys need every radix digit: the result must be exactly what a
+// stable sort gives with the exchange comparison (a record goes before another when the
+// comparison of the other with it asks for a swap).
+TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
+    std::mt19937 random(3);
+    auto records = RandomRecords(random, 3000);
+    // Thousands of different names, so that their ranks need more than one digit.
+    for (auto& record : records) {
+        record.values[0] = "name " + std::to_string(random() % 2500);
+        if (random() % 3 == 0) record.values[1] = "second " + std::to_string(random() % 2500);
+    }
+    for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
+        for (const bool back : {false, true}) {
+            for (const bool debt : {false, true}) {
+                SCOPED_TRACE("col " + std::to_string(sortCol) + (back ? " back" : "") +
+                             (debt ? " debt" : ""));
+                TBase base;
+                FillBase(base, kAllTypes, records);
+                base.filter.sortCol = sortCol;
+                base.filter.sortBack = back;
+                std::vector<size_t> expected(base.base.size());
+                std::iota(expected.begin(), expected.end(), 0);
+                TDictionaryCache cache(base.dictionaries);
+                std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
+                    return ExchangeH(base, debt, base.base[y], base.base[x], cache) == 1;
+                });
+                std::vector<int> expectedKeys;
+                for (const size_t r : expected) expectedKeys.push_back(Original(base.base[r]));
+
+                TSetup setup;
+                setup.DebtMoveToFirst = debt;
+                TScriptedUserInterface ui;
+                SortBase(base, setup, ui);
+                ASSERT_EQ(Originals(base), expectedKeys);
+            }
+        }
+    }
+}
+
+TEST(SortBase, MovesTheRowsWithoutCopyingTheirTexts) {
+    TBase base;
+    FillBase(base, kFourColumns,
+             {{{"a record with a long first name", "", "0", "2"}, "0"},
+              {{"another record with a long name", "", "0", "1"}, "0"}});
+    base.filter.sortCol = 3;
+    const char* first = base.base[0][rfFirstColumn].data();
+    const char* second = base.base[1][rfFirstColumn].data();
+    TSetup setup;
+    TScriptedUserInterface ui;
+    SortBase(base, setup, ui);
+    EXPECT_EQ(base.base[0][rfFirstColumn].data(), second);
+    EXPECT_EQ(base.base[1][rfFirstColumn].data(), first);
+}
+
 // ---- Grouping ----------------------------------------------------------------------------------------
 
 TEST(Grouping, FurtherMembersFollowTheFirstInReverse) {
     // A1, B1, A2, C1, A3 in sorted order, the group value in the digits column 4.
     TBase base;
     FillBase(base, {0, 1, 2, 6},
-             {{{"a", "", "0", "1"}, "0"}, {{"b", "", "0", " 2"}, "0"}, {{"c", "", "0", "1 "}, "0"},
-              {{"d", "", "0", "3"}, "0"}, {{"e", "", "0", "1"}, "0"}});
+             {{{"a", "", "0", "1"}, "0"},
+              {{"b", "", "0", " 2"}, "0"},
+              {{"c", "", "0", "1 "}, "0"},
+              {{"d", "", "0", "3"}, "0"},
+              {{"e", "", "0", "1"}, "0"}});
     base.autoGroup = true;
     base.autoNumField = 4;
     TSetup setup;
@@ -457,7 +525,7 @@ TEST(Grouping, SortBaseGroupsTheSortedOrder) {
     std::mt19937 random(5);
     for (int round = 0; round < 20; ++round) {
         const auto records = RandomRecords(random, 50);
-        for (const int field : {3, 4, 6, 7}) {  // carrier, single choice, text, digits
+        for (const int field : {3, 4, 6, 7}) { // carrier, single choice, text, digits
             SCOPED_TRACE("round " + std::to_string(round) + " field " + std::to_string(field));
             TSetup setup;
             setup.DebtMoveToFirst = round % 2 == 1;
@@ -484,6 +552,33 @@ TEST(Grouping, SortBaseGroupsTheSortedOrder) {
     }
 }
 
+TEST(Grouping, LargeBasesMatchMovingEachMemberBehindItsFirst) {
+    std::mt19937 random(9);
+    auto records = RandomRecords(random, 2000);
+    for (auto& record : records)
+        record.values[6] =
+            random() % 4 == 0 ? std::string(random() % 2, ' ') : std::to_string(random() % 300);
+    TSetup setup;
+    TScriptedUserInterface ui;
+    TBase plain;
+    FillBase(plain, kAllTypes, records);
+    plain.filter.sortCol = 8;
+    SortBase(plain, setup, ui);
+    std::vector<int> expected(plain.base.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    DirectGroup(expected, [&](int p) { return plain.base[size_t(p)][rfFirstColumn + 6]; });
+    std::vector<int> expectedKeys;
+    for (const int p : expected) expectedKeys.push_back(Original(plain.base[size_t(p)]));
+
+    TBase grouped;
+    FillBase(grouped, kAllTypes, records);
+    grouped.filter.sortCol = 8;
+    grouped.autoGroup = true;
+    grouped.autoNumField = 7;
+    SortBase(grouped, setup, ui);
+    EXPECT_EQ(Originals(grouped), expectedKeys);
+}
+
 TEST(Grouping, NoGroupingColumnOrTooFewRecordsLeavesTheSort) {
     for (const int field : {-1, 0, 5, 60}) {
         SCOPED_TRACE(field);
@@ -499,4 +594,4 @@ TEST(Grouping, NoGroupingColumnOrTooFewRecordsLeavesTheSort) {
     }
 }
 
-}  // namespace
+} // namespace
