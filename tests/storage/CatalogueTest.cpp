@@ -21,7 +21,7 @@ namespace {
 const QDate kToday(2026, 12, 22);
 
 // A small base written the way the program writes one.
-struct TBaseSpec {
+struct TBaseRecipe {
     std::string name = "Test base";
     int minorVersion = 201;
     bool writeVersion = true;
@@ -33,17 +33,17 @@ struct TBaseSpec {
     std::vector<std::pair<int, int>> lentDaysAgo;  // record, days
 };
 
-void WriteBase(const std::string& path, const TBaseSpec& spec) {
+void WriteBase(const std::string& path, const TBaseRecipe& recipe) {
     ::unlink(path.c_str());
     TIniFile ini(path, false);
-    ini.WriteString("Common", "BaseName", spec.name);
-    ini.WriteString("Common", "LastID", RecordKey(spec.lastId));
-    if (spec.writeVersion) ini.WriteInteger("Common", "MinorVersion", spec.minorVersion);
-    ini.WriteInteger("Common", "CreateDate", spec.createDay);
-    ini.WriteBool("Common", "Password", spec.protection == TBaseSpec::FullPassword);
-    ini.WriteBool("Common", "ReadOnly", spec.protection == TBaseSpec::ReadOnlyPassword);
+    ini.WriteString("Common", "BaseName", recipe.name);
+    ini.WriteString("Common", "LastID", RecordKey(recipe.lastId));
+    if (recipe.writeVersion) ini.WriteInteger("Common", "MinorVersion", recipe.minorVersion);
+    ini.WriteInteger("Common", "CreateDate", recipe.createDay);
+    ini.WriteBool("Common", "Password", recipe.protection == TBaseRecipe::FullPassword);
+    ini.WriteBool("Common", "ReadOnly", recipe.protection == TBaseRecipe::ReadOnlyPassword);
     ini.WriteString("Common", "Signature",
-                    MakeSignature(spec.createDay, spec.protection == TBaseSpec::ReadOnlyPassword ? spec.password : ""));
+                    MakeSignature(recipe.createDay, recipe.protection == TBaseRecipe::ReadOnlyPassword ? recipe.password : ""));
     ini.WriteInteger("Format", "Cols", 4);
     for (int i = 0; i < 4; ++i) ini.WriteInteger("Format", "Col" + std::to_string(i), i < 3 ? i : 31);
     ini.WriteInteger("Format", "Dicts", 2);
@@ -64,13 +64,13 @@ void WriteBase(const std::string& path, const TBaseSpec& spec) {
     ini.WriteBool("Columns", "Show3", false);
     ini.WriteInteger("Carriers", "Count", 1);
     ini.WriteString("Carriers", "1", "Blu-ray");
-    if (spec.protection == TBaseSpec::FullPassword) ini.WriteString("CheckSum", "Summ", PlainCheckValue(spec.createDay));
-    for (int r = 1; r <= spec.lastId; ++r) {
-        if (std::find(spec.erased.begin(), spec.erased.end(), r) != spec.erased.end()) continue;
+    if (recipe.protection == TBaseRecipe::FullPassword) ini.WriteString("CheckSum", "Summ", PlainCheckValue(recipe.createDay));
+    for (int r = 1; r <= recipe.lastId; ++r) {
+        if (std::find(recipe.erased.begin(), recipe.erased.end(), r) != recipe.erased.end()) continue;
         const std::string key = RecordKey(r);
         ini.WriteInteger(key, "Ent", DayNumber(kToday) - r);
         int given = 0;
-        for (const auto& [record, days] : spec.lentDaysAgo)
+        for (const auto& [record, days] : recipe.lentDaysAgo)
             if (record == r) given = DayNumber(kToday) - days;
         ini.WriteInteger(key, "Giv", given ? 1 : 0);
         ini.WriteInteger(key, "GDt", given);
@@ -81,9 +81,9 @@ void WriteBase(const std::string& path, const TBaseSpec& spec) {
         ini.WriteInteger(key, "Col2", 64 + r);
         ini.WriteString(key, "Col3", "3;1");
     }
-    if (spec.protection != TBaseSpec::None) {
+    if (recipe.protection != TBaseRecipe::None) {
         ini.ExemptSection = "Common";
-        ini.SetKey(spec.password);
+        ini.SetKey(recipe.password);
     }
 }
 
@@ -114,9 +114,9 @@ struct CatalogueTest : ::testing::Test {
     static void SetUpTestSuite() { LoadLanguageFromBytes(kTestLanguage); }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
 
-    std::string Base(const std::string& name, const TBaseSpec& spec = {}) {
+    std::string Base(const std::string& name, const TBaseRecipe& recipe = {}) {
         const std::string path = dir.File(name);
-        WriteBase(path, spec);
+        WriteBase(path, recipe);
         return path;
     }
     std::vector<std::string> Keys(int b) {
@@ -174,10 +174,10 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
 }
 
 TEST_F(CatalogueTest, ProgressAdvancesInStepsOfFivePercent) {
-    TBaseSpec spec;
-    spec.lastId = 100;
-    spec.erased = {};
-    catalogue.OpenBaseFile(Base("hundred.ovb", spec), false, false);
+    TBaseRecipe recipe;
+    recipe.lastId = 100;
+    recipe.erased = {};
+    catalogue.OpenBaseFile(Base("hundred.ovb", recipe), false, false);
     std::vector<std::string> shown;
     for (const auto& i : ui.Transcript())
         if (i.kind == TInteraction::Kind::ProgressShown) shown.push_back(i.text);
@@ -191,15 +191,15 @@ TEST_F(CatalogueTest, ProgressAdvancesInStepsOfFivePercent) {
 TEST_F(CatalogueTest, FailuresOfOpening) {
     struct Case {
         const char* name;
-        TBaseSpec spec;
+        TBaseRecipe recipe;
         std::string signature;  // replaces the stored one when set
         bool quiet;
         std::vector<std::string> messages;
         bool opens;
     };
-    TBaseSpec noVersion;
+    TBaseRecipe noVersion;
     noVersion.writeVersion = false;
-    TBaseSpec newer;
+    TBaseRecipe newer;
     newer.minorVersion = 202;
     const std::string forged = TextCoDec::encode("01.01.2000 Something else", SignatureKey());
     const Case cases[] = {
@@ -213,7 +213,7 @@ TEST_F(CatalogueTest, FailuresOfOpening) {
         TScriptedUserInterface caseUi;
         TRecordingMainWindow caseWindow;
         TCatalogue cat(setup, caseUi, caseWindow, clock);
-        const std::string path = Base("case.ovb", c.spec);
+        const std::string path = Base("case.ovb", c.recipe);
         if (!c.signature.empty()) {
             TIniFile ini(path, false);
             ini.WriteString("Common", "Signature", c.signature);
@@ -236,9 +236,9 @@ TEST_F(CatalogueTest, MissingFile) {
 }
 
 TEST_F(CatalogueTest, OldVersionIsUpgradedWhenWritten) {
-    TBaseSpec spec;
-    spec.minorVersion = 200;
-    const std::string path = Base("old.ovb", spec);
+    TBaseRecipe recipe;
+    recipe.minorVersion = 200;
+    const std::string path = Base("old.ovb", recipe);
     ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
     EXPECT_TRUE(catalogue.CloseCurrentBase());
     TIniFile ini(path, true);
@@ -268,9 +268,9 @@ TEST_F(CatalogueTest, AlreadyOpenBaseIsShownOrReloaded) {
 }
 
 TEST_F(CatalogueTest, ReadOnlyPassword) {
-    TBaseSpec spec;
-    spec.protection = TBaseSpec::ReadOnlyPassword;
-    spec.password = "Читатель";
+    TBaseRecipe recipe;
+    recipe.protection = TBaseRecipe::ReadOnlyPassword;
+    recipe.password = "Читатель";
     struct Case {
         const char* name;
         TPasswordOutcome outcome;
@@ -290,7 +290,7 @@ TEST_F(CatalogueTest, ReadOnlyPassword) {
         TRecordingMainWindow caseWindow;
         TCatalogue cat(setup, caseUi, caseWindow, clock);
         caseUi.AnswerPassword(c.outcome, c.typed);
-        const int b = cat.OpenBaseFile(Base("ro.ovb", spec), false, false);
+        const int b = cat.OpenBaseFile(Base("ro.ovb", recipe), false, false);
         ASSERT_EQ(b, 0);
         EXPECT_EQ(caseUi.Transcript().front().text, "Test base [read-only allowed]");
         EXPECT_EQ(cat.Bases[0]->ini->ReadOnly, c.readOnly);
@@ -302,10 +302,10 @@ TEST_F(CatalogueTest, ReadOnlyPassword) {
 }
 
 TEST_F(CatalogueTest, FullPassword) {
-    TBaseSpec spec;
-    spec.protection = TBaseSpec::FullPassword;
-    spec.password = "Secret";
-    const std::string path = Base("full.ovb", spec);
+    TBaseRecipe recipe;
+    recipe.protection = TBaseRecipe::FullPassword;
+    recipe.password = "Secret";
+    const std::string path = Base("full.ovb", recipe);
     EXPECT_EQ(ReadFileBytes(path).find("Исполнитель"), std::string::npos);
 
     ui.AnswerPassword(TPasswordOutcome::Cancel);
@@ -327,14 +327,14 @@ TEST_F(CatalogueTest, FullPassword) {
 }
 
 TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
-    for (const auto protection : {TBaseSpec::None, TBaseSpec::ReadOnlyPassword, TBaseSpec::FullPassword}) {
+    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
         SCOPED_TRACE(int(protection));
-        TBaseSpec spec;
-        spec.protection = protection;
-        spec.password = "pw";
-        const std::string path = Base("trip.ovb", spec);
+        TBaseRecipe recipe;
+        recipe.protection = protection;
+        recipe.password = "pw";
+        const std::string path = Base("trip.ovb", recipe);
         setup.AutoSaveMinutes = 1;
-        if (protection != TBaseSpec::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
         ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
         TBase& base = *catalogue.Bases[0];
         base.ini->WriteString("00003", "Col1", "Изменено");
@@ -345,7 +345,7 @@ TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
         {
             TIniFile saved(path, true);
             saved.ExemptSection = "Common";
-            if (protection != TBaseSpec::None) {
+            if (protection != TBaseRecipe::None) {
                 EXPECT_EQ(saved.ReadString("00003", "Col1", ""), TextCoDec::encode("Изменено", "pw"));
                 saved.ApplyKey("pw");
             }
@@ -355,7 +355,7 @@ TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
         ASSERT_TRUE(catalogue.CloseCurrentBase());
         EXPECT_EQ(window.calls.back(), "ShowNoBaseState");
 
-        if (protection != TBaseSpec::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
         ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
         EXPECT_EQ(catalogue.Bases[0]->base[1][rfFirstColumn + 1], "Изменено");
         EXPECT_EQ(catalogue.Bases[0]->filter.sortCol, 3);
@@ -374,11 +374,11 @@ TEST_F(CatalogueTest, BackupCopyIsByteForByte) {
 }
 
 TEST_F(CatalogueTest, OverdueScan) {
-    TBaseSpec spec;
-    spec.lastId = 4;
-    spec.erased = {};
-    spec.lentDaysAgo = {{1, 16}, {2, 15}, {3, 40}};
-    const std::string path = Base("lent.ovb", spec);
+    TBaseRecipe recipe;
+    recipe.lastId = 4;
+    recipe.erased = {};
+    recipe.lentDaysAgo = {{1, 16}, {2, 15}, {3, 40}};
+    const std::string path = Base("lent.ovb", recipe);
     {
         TIniFile ini(path, false);
         ini.WriteString("00004", "Giv", "2");
@@ -424,9 +424,9 @@ TEST_F(CatalogueTest, ClosingMovesTheCurrentTab) {
         TRecordingMainWindow caseWindow;
         TCatalogue cat(setup, caseUi, caseWindow, clock);
         for (const char* name : {"A", "B", "C"}) {
-            TBaseSpec spec;
-            spec.name = name;
-            cat.OpenBaseFile(Base(std::string(name) + ".ovb", spec), false, false);
+            TBaseRecipe recipe;
+            recipe.name = name;
+            cat.OpenBaseFile(Base(std::string(name) + ".ovb", recipe), false, false);
         }
         caseWindow.SetCurrentTab(c.close);
         ASSERT_TRUE(cat.CloseCurrentBase());
@@ -454,10 +454,10 @@ TEST_F(CatalogueTest, ClosingWritesColumnWidthsAndSortState) {
 }
 
 TEST_F(CatalogueTest, ReadOnlyBaseWritesNeitherFileNorLog) {
-    TBaseSpec spec;
-    spec.protection = TBaseSpec::ReadOnlyPassword;
-    spec.password = "x";
-    const std::string path = Base("locked.ovb", spec);
+    TBaseRecipe recipe;
+    recipe.protection = TBaseRecipe::ReadOnlyPassword;
+    recipe.password = "x";
+    const std::string path = Base("locked.ovb", recipe);
     WriteFileBytes(dir.File("locked.log"), "");
     const std::string before = ReadFileBytes(path);
     ui.AnswerPassword(TPasswordOutcome::ReadOnly);
