@@ -14,7 +14,9 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,12 +31,13 @@ bool pathExists(const std::string& path) {
 
 // Reads the whole file behind fd into a buffer that is not zero-filled first. False when fewer
 // bytes than its size could be read.
-bool readAll(int fd, std::unique_ptr<char[]>& out, size_t& size) {
+template <class TOut>
+bool readAll(int fd, TOut& out, size_t& size, TOut (*allocate)(size_t)) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;
     if (st.st_size < 0 || uint64_t(st.st_size) >= 0x7fffffffu) return false;  // lines address 31 bits
     size = size_t(st.st_size);
-    out.reset(new char[size + 1]);
+    out = allocate(size + 1);
     size_t got = 0;
     while (got < size) {
         const ssize_t n = ::read(fd, out.get() + got, size - got);
@@ -46,9 +49,11 @@ bool readAll(int fd, std::unique_ptr<char[]>& out, size_t& size) {
 }
 
 // Finds the end of the line at p (the next CR or LF, or end) and its first "=" before that end
-// (null when none), sixteen bytes at a time where the processor allows.
-const char* findLineEnd(const char* p, const char* end, const char*& firstEquals) {
+// (null when none), sixteen bytes at a time where the processor allows. highBeforeEquals tells
+// whether a byte of 0x80 or above comes before that "=" (the name part is not ASCII).
+const char* findLineEnd(const char* p, const char* end, const char*& firstEquals, bool& highBeforeEquals) {
     firstEquals = nullptr;
+    unsigned high = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -57,20 +62,41 @@ const char* findLineEnd(const char* p, const char* end, const char*& firstEquals
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
         unsigned equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
+        const unsigned highBytes = unsigned(_mm_movemask_epi8(v));
         if (breaks) {
             const unsigned at = unsigned(__builtin_ctz(breaks));
-            equalSigns &= (1u << at) - 1;
-            if (!firstEquals && equalSigns) firstEquals = p + __builtin_ctz(equalSigns);
+            const unsigned before = (1u << at) - 1;
+            equalSigns &= before;
+            if (!firstEquals) {
+                if (equalSigns) {
+                    const unsigned e = unsigned(__builtin_ctz(equalSigns));
+                    firstEquals = p + e;
+                    high |= highBytes & ((1u << e) - 1);
+                }
+            }
+            highBeforeEquals = high != 0;
             return p + at;
         }
-        if (!firstEquals && equalSigns) firstEquals = p + __builtin_ctz(equalSigns);
+        if (!firstEquals) {
+            if (equalSigns) {
+                const unsigned e = unsigned(__builtin_ctz(equalSigns));
+                firstEquals = p + e;
+                high |= highBytes & ((1u << e) - 1);
+            } else {
+                high |= highBytes;
+            }
+        }
         p += 16;
     }
 #endif
     while (p < end && *p != '\r' && *p != '\n') {
-        if (*p == '=' && !firstEquals) firstEquals = p;
+        if (!firstEquals) {
+            if (*p == '=') firstEquals = p;
+            else if (static_cast<unsigned char>(*p) >= 0x80) high = 1;
+        }
         ++p;
     }
+    highBeforeEquals = high != 0;
     return p;
 }
 
@@ -93,10 +119,45 @@ bool isPlainAsciiName(std::string_view name) {
     return true;
 }
 
-bool asciiSameText(const char* a, const char* b, size_t n) {
+// Upper case of eight ASCII bytes at once: a byte from "a" to "z" loses 0x20. No byte carries
+// into the next, since every byte is below 0x80.
+inline uint64_t asciiUpperWord(uint64_t x) {
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    const uint64_t fromA = x + 0x1F1F1F1F1F1F1F1FULL;   // high bit set from "a" (0x61) on
+    const uint64_t pastZ = x + 0x0505050505050505ULL;   // high bit set from "{" (0x7B) on
+    return x - (((fromA & ~pastZ) & kHigh) >> 2);
+}
+
+// Equal case aside, for ASCII texts. Up to 16 bytes are taken as two overlapping words.
+inline __attribute__((always_inline)) bool asciiSameText(const char* a, const char* b, size_t n) {
+    // Case only ever differs in bit 0x20, so any other differing bit settles it at once.
+    auto sameWord = [](uint64_t x, uint64_t y) {
+        return x == y || (((x ^ y) & ~0x2020202020202020ULL) == 0 && asciiUpperWord(x) == asciiUpperWord(y));
+    };
+    if (n >= 8) {
+        uint64_t x, y;
+        size_t i = 0;
+        for (; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (!sameWord(x, y)) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return sameWord(x, y);
+    }
+    if (n >= 4) {
+        uint32_t x0, x1, y0, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&x1, a + n - 4, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&y1, b + n - 4, 4);
+        return sameWord(uint64_t(x0) | uint64_t(x1) << 32, uint64_t(y0) | uint64_t(y1) << 32);
+    }
     for (size_t i = 0; i < n; ++i) {
         auto x = static_cast<unsigned char>(a[i]);
         auto y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
         if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
         if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
         if (x != y) return false;
@@ -104,23 +165,43 @@ bool asciiSameText(const char* a, const char* b, size_t n) {
     return true;
 }
 
-// The line's name part (before its first "=", at eq), trimmed, equals key.
-bool nameMatches(std::string_view text, size_t eq, std::string_view key, bool plainAsciiKey) {
+// The line's name part (before its first "=", at eq), trimmed, equals key. plainName: the name
+// part is plain ASCII without blanks at its ends (isPlainAsciiName).
+bool nameMatches(std::string_view text, size_t eq, bool plainName, std::string_view key, bool plainAsciiKey) {
     if (eq > text.size()) return false;  // no "="
-    const std::string_view name = text.substr(0, eq);
-    if (plainAsciiKey) {
-        const size_t k = key.size();
-        if (eq == k) {
-            if (std::memcmp(text.data(), key.data(), k) == 0) return true;  // the usual case: the same spelling
-            if (isPlainAsciiName(name)) return asciiSameText(text.data(), key.data(), k);
-        } else if (isPlainAsciiName(name)) {
-            return false;
-        }
-    }
-    return SameText(TrimView(name), key);
+    // Two plain ASCII names are equal only with the same length and letters.
+    if (plainAsciiKey && plainName) return eq == key.size() && asciiSameText(text.data(), key.data(), eq);
+    return SameText(TrimView(text.substr(0, eq)), key);
 }
 
 }  // namespace
+
+namespace {
+constexpr size_t kLargeBlock = size_t(4) << 20;
+}
+
+void* AllocateLarge(size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= kLargeBlock) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        ::madvise(p, size, MADV_HUGEPAGE);  // only advice: without huge pages the block still works
+        return p;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void FreeLarge(void* p, size_t size) noexcept {
+    if (!p) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (size >= kLargeBlock) {
+        ::munmap(p, size);
+        return;
+    }
+#endif
+    ::operator delete(p);
+}
 
 TIniFile::TIniFile() { ReadOnly = true; }
 
@@ -151,7 +232,7 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
             return;
         }
     }
-    const bool complete = readAll(fd, buffer, bufferSize);
+    const bool complete = readAll(fd, buffer, bufferSize, &TIniFile::AllocateBuffer);
     ::close(fd);
     if (!complete) {
         buffer.reset();
@@ -169,7 +250,7 @@ TIniFile::~TIniFile() { UpdateFile(); }
 
 void TIniFile::LoadFromBytes(std::string bytes) {
     bufferSize = bytes.size();
-    buffer.reset(new char[bufferSize + 1]);
+    buffer = AllocateBuffer(bufferSize + 1);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
     Parse();
 }
@@ -189,14 +270,62 @@ void TIniFile::Parse() {
     auto closeSection = [&] {
         if (!SectionLines.empty()) SectionLines.back().count = uint32_t(flatLines.size() - SectionLines.back().first);
     };
+    auto skipBreaks = [end](const char* at) {
+        while (at < end && (*at == '\r' || *at == '\n')) ++at;
+        return at;
+    };
+    p = skipBreaks(p);
     while (p < end) {
-        // Skip the run of line breaks, then take the line up to the next CR or LF.
-        while (p < end && (*p == '\r' || *p == '\n')) ++p;
-        if (p == end) break;
-        const char* firstEquals;
-        const char* q = findLineEnd(p, end, firstEquals);
-        const std::string_view line = TrimView(std::string_view(p, size_t(q - p)));
-        p = q;
+        // p starts a line: take it up to the next CR or LF, and find where the next line starts.
+        const char* firstEquals = nullptr;
+        bool highName = false;
+        const char* q = nullptr;
+        const char* next = nullptr;
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+            // The usual line is shorter than 16 bytes (a ciphered one than 32): one or two loads
+            // give its end, its first "=" and the run of breaks after it.
+            auto masks = [](const char* at, unsigned& breaks, unsigned& equalSigns, unsigned& highBytes) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                breaks = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+                equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
+                highBytes = unsigned(_mm_movemask_epi8(v));
+            };
+            unsigned breaks, equalSigns, highBytes;
+            masks(p, breaks, equalSigns, highBytes);
+            unsigned window = 16;
+            if (!breaks && end - p >= 32) {
+                unsigned b2, e2, h2;
+                masks(p + 16, b2, e2, h2);
+                breaks = b2 << 16;
+                equalSigns |= e2 << 16;
+                highBytes |= h2 << 16;
+                window = 32;
+            }
+            if (breaks) {
+                // p is no break, so at >= 1 and the shifts below stay within 32 bits.
+                const unsigned at = unsigned(__builtin_ctz(breaks));
+                q = p + at;
+                equalSigns &= (1u << at) - 1;
+                if (equalSigns) {
+                    const unsigned e = unsigned(__builtin_ctz(equalSigns));
+                    firstEquals = p + e;
+                    highName = (highBytes & ((1u << e) - 1)) != 0;
+                }
+                const unsigned run = unsigned(__builtin_ctz(~(breaks >> at)));  // breaks from at on
+                next = at + run < window ? q + run : skipBreaks(p + window);
+            }
+        }
+#endif
+        if (!q) {
+            q = findLineEnd(p, end, firstEquals, highName);
+            next = skipBreaks(q);
+        }
+        std::string_view line(p, size_t(q - p));
+        p = next;
+        if (static_cast<unsigned char>(line.front()) <= 32 || static_cast<unsigned char>(line.back()) <= 32)
+            line = TrimView(line);
         if (line.size() <= 1 || line.front() == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
             if (line.size() > 2) {
@@ -208,7 +337,10 @@ void TIniFile::Parse() {
             continue;
         }
         if (Sections.empty() || !firstEquals) continue;
-        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size()), uint32_t(firstEquals - line.data())});
+        // The line is trimmed, so its name part starts with a byte above 32 unless it is empty.
+        const bool plainName = !highName && firstEquals > line.data() && static_cast<unsigned char>(firstEquals[-1]) > 32;
+        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size()),
+                                  uint32_t(firstEquals - line.data()) | (plainName ? kPlainName : 0u)});
     }
     closeSection();
     Modified = false;
@@ -216,7 +348,8 @@ void TIniFile::Parse() {
 
 void TIniFile::SetLine(TLine& line, std::string text) {
     const size_t eq = text.find('=');
-    line.eq = eq == std::string::npos ? kNoEquals : uint32_t(eq);
+    if (eq == std::string::npos) line.eq = kNoEquals;
+    else line.eq = uint32_t(eq) | (isPlainAsciiName(std::string_view(text).substr(0, eq)) ? kPlainName : 0u);
     if (line.len & kOwned) {
         ownedText[line.pos] = std::move(text);
         return;
@@ -275,30 +408,64 @@ void TIniFile::IndexForget(size_t s) {
 std::string_view TIniFile::ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
     const size_t count = Sections.size();
     if (count == 0) return defaultValue;
-    // Search from the cursor forward, wrapping round, each section at most once.
-    const size_t start = SectionCursor < count ? SectionCursor : 0;
-    size_t found = count;
-    for (size_t n = 0, i = start; n < count; ++n, i = i + 1 == count ? 0 : i + 1) {
-        if (SameText(Sections[i], section)) {
-            found = i;
-            break;
+    // Search from the cursor forward, wrapping round, each section at most once. Reading in file
+    // order meets the cursor's own section nearly every time.
+    size_t found = SectionCursor;
+    const std::string* cursorName = SectionCursor < count ? &Sections[SectionCursor] : nullptr;
+    if (!cursorName || cursorName->size() != section.size() ||
+        !SameBytes(cursorName->data(), section.data(), section.size())) {
+        const size_t start = SectionCursor < count ? SectionCursor : 0;
+        found = count;
+        for (size_t n = 0, i = start; n < count; ++n, i = i + 1 == count ? 0 : i + 1) {
+            if (SameText(Sections[i], section)) {
+                found = i;
+                break;
+            }
+        }
+        if (found == count) return defaultValue;
+        if (found != SectionCursor) {
+            SectionCursor = found;
+            KeyCursor = 0;
         }
     }
-    if (found == count) return defaultValue;
-    if (found != SectionCursor) {
-        SectionCursor = found;
-        KeyCursor = 0;
-    }
-    const size_t lineCount = SectionLines[found].size();
+    const TSectionLines& lines = SectionLines.data()[found];  // found < count
+    const size_t lineCount = lines.size();
     if (lineCount == 0) return defaultValue;
     const size_t lineStart = KeyCursor < lineCount ? KeyCursor : 0;
+    const size_t k = key.size();
+
+    // Reading in file order: the key is that of the cursor's line (read again) or of the next one.
+    // A plain name spelled exactly as the key settles a line with one compare of eq and the bytes.
+    if (k < kPlainName) {
+        // Both indexes are below lineCount.
+        auto lineAt = [&](size_t j) -> const TLine& {
+            return j < lines.count ? flatLines.data()[lines.first + j] : lines.extra.data()[j - lines.count];
+        };
+        const uint32_t plainEq = kPlainName | uint32_t(k);
+        const TLine& first = lineAt(lineStart);
+        if (first.eq == plainEq && SameBytes(LineData(first), key.data(), k)) {
+            KeyCursor = lineStart;
+            return ValueOf(first);
+        }
+        const size_t next = lineStart + 1 == lineCount ? 0 : lineStart + 1;
+        const TLine& second = lineAt(next);
+        if (next != lineStart && second.eq == plainEq && SameBytes(LineData(second), key.data(), k)) {
+            // The key equals a plain name, so it is plain too. The search starts at the cursor's
+            // line: the next one is the answer only when that one does not match.
+            const bool firstMatches =
+                (first.eq & kPlainName) ? first.eq == plainEq && asciiSameText(LineData(first), key.data(), k)
+                                        : nameMatches(LineText(first), EqualsAt(first), false, key, true);
+            KeyCursor = firstMatches ? lineStart : next;
+            return ValueOf(firstMatches ? first : second);
+        }
+    }
+
     const bool plainKey = isPlainAsciiKey(key);
     for (size_t n = 0, j = lineStart; n < lineCount; ++n, j = j + 1 == lineCount ? 0 : j + 1) {
         const TLine& line = LineAt(found, j);
-        const std::string_view text = LineText(line);
-        if (nameMatches(text, line.eq, key, plainKey)) {
+        if (nameMatches(LineText(line), EqualsAt(line), (line.eq & kPlainName) != 0, key, plainKey)) {
             KeyCursor = j;
-            return text.substr(line.eq + 1);
+            return ValueOf(line);
         }
     }
     return defaultValue;
@@ -429,10 +596,9 @@ void TIniFile::ApplyKey(const std::string& key) {
                 const size_t valueLen = TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, Key);
                 text.resize(eq + 1 + valueLen);
             } else {
+                if (line.eq == kNoEquals) continue;
                 char* text = buffer.get() + line.pos;
-                const void* eqp = std::memchr(text, '=', line.len);
-                if (!eqp) continue;
-                const size_t eq = size_t(static_cast<const char*>(eqp) - text);
+                const size_t eq = EqualsAt(line);
                 // Deciphered in place: the plain value is never longer than the ciphered one.
                 line.len = uint32_t(eq + 1 + TextCoDec::decodeInPlace(text + eq + 1, line.len - eq - 1, Key));
             }

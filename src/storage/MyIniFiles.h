@@ -18,6 +18,29 @@ namespace orvisto {
 
 class TUserInterface;
 
+// Memory for the large arrays of a loaded document (the file's bytes, the line list). Blocks of
+// several megabytes are mapped on their own and marked for huge pages where the system offers
+// them: a base of 100,000 records otherwise spends much of its loading time in page faults.
+void* AllocateLarge(size_t size);
+void FreeLarge(void* p, size_t size) noexcept;
+
+template <class T>
+struct TLargeAllocator {
+    using value_type = T;
+    TLargeAllocator() = default;
+    template <class U>
+    TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
+};
+
+struct TLargeFree {
+    size_t size = 0;
+    void operator()(char* p) const noexcept { FreeLarge(p, size); }
+};
+
 class TIniFile {
 public:
     // Opens and parses the file; a bare file name is taken relative to the program folder.
@@ -85,10 +108,15 @@ private:
     struct TLine {
         uint32_t pos = 0;
         uint32_t len = 0;           // kOwned set: pos indexes ownedText
-        uint32_t eq = kNoEquals;    // position of the first "=", found once
+        uint32_t eq = kNoEquals;    // position of the first "=", found once; kPlainName may be set
     };
     static constexpr uint32_t kOwned = 0x80000000u;
-    static constexpr uint32_t kNoEquals = 0xFFFFFFFFu;
+    static constexpr uint32_t kNoEquals = 0x7FFFFFFFu;
+    // Set in eq when the name part is plain ASCII without blanks at its ends: then it equals a key
+    // exactly when the key has its length and the same letters, case aside. Reading in file order
+    // then checks a line with one compare of eq and the bytes of the key.
+    static constexpr uint32_t kPlainName = 0x80000000u;
+    static uint32_t EqualsAt(const TLine& line) { return line.eq & ~kPlainName; }
 
     // The lines read from the file lie in one flat list; lines added later go to `extra`.
     struct TSectionLines {
@@ -102,6 +130,15 @@ private:
     std::string_view LineText(const TLine& line) const {
         if (line.len & kOwned) return ownedText[line.pos];
         return std::string_view(buffer.get() + line.pos, line.len);
+    }
+    // Everything after the line's first "=" (the line has one).
+    std::string_view ValueOf(const TLine& line) const {
+        const std::string_view text = LineText(line);
+        const size_t eq = EqualsAt(line);
+        return std::string_view(text.data() + eq + 1, text.size() - eq - 1);
+    }
+    const char* LineData(const TLine& line) const {
+        return (line.len & kOwned) ? ownedText[line.pos].data() : buffer.get() + line.pos;
     }
     TLine& LineAt(size_t s, size_t j) {
         TSectionLines& lines = SectionLines[s];
@@ -125,8 +162,12 @@ private:
 
     std::vector<std::string> Sections;
     std::vector<TSectionLines> SectionLines;
-    std::vector<TLine> flatLines;
-    std::unique_ptr<char[]> buffer;  // the file's bytes; values deciphered in place
+    std::vector<TLine, TLargeAllocator<TLine>> flatLines;
+    using TBuffer = std::unique_ptr<char[], TLargeFree>;
+    static TBuffer AllocateBuffer(size_t size) {
+        return TBuffer(static_cast<char*>(AllocateLarge(size)), TLargeFree{size});
+    }
+    TBuffer buffer;  // the file's bytes; values deciphered in place
     size_t bufferSize = 0;
     std::deque<std::string> ownedText;  // lines written since loading (stable addresses)
     TUserInterface* ui = nullptr;

@@ -1,7 +1,11 @@
 #include "storage/TextCoDec.h"
 
+#include "platform/TextUtils.h"
+
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace orvisto::TextCoDec {
 
@@ -16,13 +20,15 @@ namespace {
 constexpr uint64_t kPlane = 0x0101010101010101ULL;
 
 uint64_t loadBlock(const unsigned char* b) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    uint64_t v;
+    std::memcpy(&v, b, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
 }
 
 void storeBlock(uint64_t v, unsigned char* b) {
-    for (int i = 0; i < 8; ++i, v >>= 8) b[i] = static_cast<unsigned char>(v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(b, &v, 8);
 }
 
 constexpr uint64_t rotr(uint64_t v, unsigned bits) { return bits == 0 ? v : (v >> bits) | (v << (64 - bits)); }
@@ -39,17 +45,21 @@ void scrambleBlock(unsigned char* block) {
     storeBlock(out, block);
 }
 
-void unscrambleBlock(unsigned char* block) {
-    const uint64_t out = loadBlock(block);
+// The inverse of scrambleBlock on a block held as a word. The loops are unrolled so that the
+// table entries become constant shifts.
+inline uint64_t unscrambleWord(uint64_t out) {
     uint64_t in = 0;
+#pragma GCC unroll 8
     for (int n = 0; n < 8; ++n) in |= rotl(out & (kPlane << n), 8u * kBitRotation[n]);
-    unsigned char reordered[8];
-    storeBlock(in, reordered);
-    for (int j = 0; j < 8; ++j) block[kByteOrder[j]] = reordered[j];
+    uint64_t block = 0;
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) block |= ((in >> (8 * j)) & 0xFFu) << (8 * kByteOrder[j]);
+    return block;
 }
 
-// For character position k of a group and a character code: its bits of the three bytes, as
-// b0 << 16 | b1 << 8 | b2. A character outside the table contributes nothing (decodes as 0).
+// For character position k of a group and a character code: its bits of the three bytes, byte b0
+// in bits 0..7, b1 in 8..15, b2 in 16..23 (so that a little-endian store writes them in order).
+// A character outside the table contributes nothing (decodes as 0).
 struct TDecodeTable {
     uint32_t bits[4][256];
     TDecodeTable() {
@@ -58,22 +68,30 @@ struct TDecodeTable {
             const auto c = static_cast<unsigned char>(kCharTable[v]);
             for (int k = 0; k < 4; ++k) {
                 const int shift = 6 - 2 * k;
-                bits[k][c] = (((v >> 4) & 3u) << (16 + shift)) | (((v >> 2) & 3u) << (8 + shift)) | ((v & 3u) << shift);
+                bits[k][c] = (((v >> 4) & 3u) << shift) | (((v >> 2) & 3u) << (8 + shift)) | ((v & 3u) << (16 + shift));
             }
         }
     }
 };
 const TDecodeTable kDecode;
 
-// Data character i is combined with the key's characters walked backwards from its last one.
-void applyKeyWalk(unsigned char* data, size_t len, std::string_view key) {
-    const size_t k = key.size();
-    size_t ki = k - 1;
-    for (size_t i = 0; i < len; ++i) {
-        data[i] ^= static_cast<unsigned char>(key[ki]);
-        ki = ki == 0 ? k - 1 : ki - 1;
+// The key walk as a repeating byte pattern: pattern[i] is the key character that data character i
+// is combined with. Its length is 8 times the key's, a multiple of both the key and a block, so a
+// block at any multiple of 8 is combined with one 8-byte word of it. Built once per key and thread:
+// deciphering a base walks the same key over every value.
+struct TKeyWalk {
+    std::string key;
+    std::string pattern;
+
+    const unsigned char* For(std::string_view k) {
+        if (k.size() != key.size() || !SameBytes(k.data(), key.data(), k.size())) {
+            key.assign(k);
+            pattern.resize(8 * k.size());
+            for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = k[k.size() - 1 - i % k.size()];
+        }
+        return reinterpret_cast<const unsigned char*>(pattern.data());
     }
-}
+};
 
 void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::string& out) {
     char chars[4];
@@ -140,20 +158,42 @@ size_t decodeInPlace(char* data, size_t len, std::string_view key) {
     const size_t p3 = size_t(data[1] - '0');
 
     // Four characters become three bytes; the output never overtakes the input, so this works over
-    // the same memory.
+    // the same memory. Each group is stored as a 4-byte word: its fourth byte lands on input already
+    // read (or beyond the result), and the next group overwrites it.
     auto* bytes = reinterpret_cast<unsigned char*>(data);
     const size_t groups = (len - 2) / 4;
-    size_t n = 0;
-    for (size_t g = 0; g < groups; ++g) {
-        const unsigned char* c = bytes + 2 + 4 * g;
-        const uint32_t v = kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
-        bytes[n++] = static_cast<unsigned char>(v >> 16);
-        bytes[n++] = static_cast<unsigned char>(v >> 8);
-        bytes[n++] = static_cast<unsigned char>(v);
+    const unsigned char* c = bytes + 2;
+    for (size_t g = 0; g < groups; ++g, c += 4) {
+        unsigned char* o = bytes + 3 * g;
+        if constexpr (std::endian::native == std::endian::little) {
+            uint32_t w;  // the four characters in one load
+            std::memcpy(&w, c, 4);
+            const uint32_t v = kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] |
+                               kDecode.bits[2][(w >> 16) & 0xFFu] | kDecode.bits[3][w >> 24];
+            std::memcpy(o, &v, 4);
+        } else {
+            const uint32_t v = kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
+            o[0] = static_cast<unsigned char>(v);
+            o[1] = static_cast<unsigned char>(v >> 8);
+            o[2] = static_cast<unsigned char>(v >> 16);
+        }
     }
+    size_t n = 3 * groups;
     n = p3 <= n ? n - p3 : 0;
-    applyKeyWalk(bytes, n, key);
-    for (size_t pos = 0; pos + 8 <= n; pos += 8) unscrambleBlock(bytes + pos);
+
+    // The key walk and the unscrambling, one block at a time; bytes after the last complete block
+    // are only combined with the key.
+    thread_local TKeyWalk walk;
+    const unsigned char* const pattern = walk.For(key);
+    const size_t period = 8 * key.size();
+    size_t ko = 0;
+    size_t pos = 0;
+    for (; pos + 8 <= n; pos += 8) {
+        storeBlock(unscrambleWord(loadBlock(bytes + pos) ^ loadBlock(pattern + ko)), bytes + pos);
+        ko += 8;
+        if (ko == period) ko = 0;
+    }
+    for (size_t t = 0; pos + t < n; ++t) bytes[pos + t] ^= pattern[ko + t];
     n = p8 <= n ? n - p8 : 0;
     return n;
 }
