@@ -2,33 +2,71 @@
 
 #include "platform/TextUtils.h"
 
+#include <algorithm>
+
 namespace orvisto {
 
-void TRow::Set(size_t slot, std::string_view value) {
-    const uint32_t begin = slot == 0 ? 0 : slotEnds[slot - 1];
-    const uint32_t end = slotEnds[slot];
-    const int64_t delta = int64_t(value.size()) - int64_t(end - begin);
-    data.replace(begin, end - begin, value);
-    for (size_t i = slot; i < slotEnds.size(); ++i) slotEnds[i] = uint32_t(int64_t(slotEnds[i]) + delta);
+std::vector<std::string_view> TRow::Views(size_t first, size_t last) const {
+    std::vector<std::string_view> views;
+    views.reserve(last - first + 1);
+    for (size_t i = first; i < last; ++i) views.push_back((*this)[i]);
+    return views;
 }
 
-void TRow::Resize(size_t count) {
-    if (count < slotEnds.size()) {
-        data.resize(count == 0 ? 0 : slotEnds[count - 1]);
-        slotEnds.resize(count);
-    } else {
-        slotEnds.resize(count, uint32_t(data.size()));
+void TRow::Set(size_t slot, std::string_view value) {
+    const uint32_t begin = slot == 0 ? 0 : EndOf(slot - 1);
+    const uint32_t end = EndOf(slot);
+    if (!wide && TextsSize() - (end - begin) + value.size() > kNarrowLimit) {
+        // The offsets must widen: the row is built again (Assign copes with views into this row).
+        std::vector<std::string_view> views = Views(0, count);
+        views[slot] = value;
+        Assign(views);
+        return;
     }
+    const uint32_t delta = uint32_t(value.size()) - (end - begin);  // wraps round when the text shrinks
+    // replace copes with a value that lies in this row's own buffer.
+    data.replace(TextsBegin() + begin, end - begin, value.data(), value.size());
+    for (size_t i = slot; i < count; ++i) SetEnd(i, EndOf(i) + delta);
+}
+
+void TRow::Append(std::string_view value) {
+    std::vector<std::string_view> views = Views(0, count);
+    views.push_back(value);
+    Assign(views);
+}
+
+void TRow::Resize(size_t newCount) {
+    if (newCount == count) return;
+    std::vector<std::string_view> views = Views(0, std::min(size_t(count), newCount));
+    views.resize(newCount);
+    Assign(views);
 }
 
 void TRow::Assign(const std::vector<std::string_view>& values) {
-    size_t total = 0;
-    for (const auto& v : values) total += v.size();
-    data.clear();
-    data.reserve(total);
-    slotEnds.clear();
-    slotEnds.reserve(values.size());
-    for (const auto& v : values) Append(v);
+    size_t texts = 0;
+    for (const auto& v : values) texts += v.size();
+    const bool wideNext = texts > kNarrowLimit;
+    const size_t offsetSize = wideNext ? sizeof(uint32_t) : sizeof(uint16_t);
+    // Built apart and moved in, so values may point into this row.
+    std::string next(values.size() * offsetSize + texts, '\0');
+    char* const ends = next.data();
+    char* const textsBegin = ends + values.size() * offsetSize;
+    auto fill = [&](auto offset) {
+        using Offset = decltype(offset);
+        uint32_t end = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string_view v = values[i];
+            if (!v.empty()) std::memcpy(textsBegin + end, v.data(), v.size());
+            end += uint32_t(v.size());
+            const Offset stored = Offset(end);
+            std::memcpy(ends + i * sizeof stored, &stored, sizeof stored);
+        }
+    };
+    if (wideNext) fill(uint32_t());
+    else fill(uint16_t());
+    data = std::move(next);
+    count = uint32_t(values.size());
+    wide = wideNext;
 }
 
 std::string MergeNames(std::string_view first, std::string_view second) {

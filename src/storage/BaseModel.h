@@ -6,6 +6,7 @@
 #include "storage/MyIniFiles.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,32 +52,57 @@ enum TRowField : int {
     rfFirstColumn = 10,
 };
 
-// One record: cols + 10 texts kept in one buffer, so a base of 100,000 records costs two
-// allocations per row instead of one per text.
+// One record: cols + 10 texts kept in one buffer together with the slots' end offsets, so a
+// base of 100,000 records costs one allocation per row (none for a row short enough to fit in
+// the string itself). The offsets take two bytes each while the row's texts fit in 64 KiB, four
+// beyond. Copies, moves and swaps are those of the buffer.
 class TRow {
 public:
     TRow() = default;
-    explicit TRow(size_t count) : slotEnds(count, 0) {}
+    explicit TRow(size_t count) : data(count * sizeof(uint16_t), '\0'), count(uint32_t(count)) {}
 
-    size_t size() const { return slotEnds.size(); }
+    size_t size() const { return count; }
     std::string_view operator[](size_t slot) const {
-        const uint32_t begin = slot == 0 ? 0 : slotEnds[slot - 1];
-        return std::string_view(data.data() + begin, slotEnds[slot] - begin);
+        const uint32_t begin = slot == 0 ? 0 : EndOf(slot - 1);
+        return std::string_view(data.data() + TextsBegin() + begin, EndOf(slot) - begin);
     }
     std::string Text(size_t slot) const { return std::string((*this)[slot]); }
     void Set(size_t slot, std::string_view value);
     // Appends a slot at the end (used while a row is filled in slot order).
-    void Append(std::string_view value) {
-        data.append(value);
-        slotEnds.push_back(uint32_t(data.size()));
-    }
+    void Append(std::string_view value);
     void Resize(size_t count);
     // Replaces every slot, allocating exactly once.
     void Assign(const std::vector<std::string_view>& values);
 
 private:
+    static constexpr size_t kNarrowLimit = 0xFFFF;  // largest text total with two-byte offsets
+    size_t OffsetSize() const { return wide ? sizeof(uint32_t) : sizeof(uint16_t); }
+    size_t TextsBegin() const { return size_t(count) * OffsetSize(); }
+    size_t TextsSize() const { return count == 0 ? 0 : EndOf(count - 1); }
+    uint32_t EndOf(size_t slot) const {
+        if (wide) {
+            uint32_t end;
+            std::memcpy(&end, data.data() + slot * sizeof end, sizeof end);
+            return end;
+        }
+        uint16_t end;
+        std::memcpy(&end, data.data() + slot * sizeof end, sizeof end);
+        return end;
+    }
+    void SetEnd(size_t slot, uint32_t end) {
+        if (wide) {
+            std::memcpy(data.data() + slot * sizeof end, &end, sizeof end);
+        } else {
+            const uint16_t narrow = uint16_t(end);
+            std::memcpy(data.data() + slot * sizeof narrow, &narrow, sizeof narrow);
+        }
+    }
+    std::vector<std::string_view> Views(size_t first, size_t last) const;
+
+    // count end offsets (each relative to the first text), then the slots' texts one after another.
     std::string data;
-    std::vector<uint32_t> slotEnds;  // end offset of each slot in data
+    uint32_t count = 0;
+    bool wide = false;  // four-byte offsets
 };
 
 class TBase {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <unistd.h>
 
 namespace orvisto {
@@ -35,7 +36,8 @@ std::vector<int32_t> recordNumbers(const TIniFile& ini, int32_t lastId) {
         if (!n || *n < 1 || *n > lastId || name[0] == '-' || name[0] == '+') continue;
         numbers.push_back(*n);
     }
-    std::sort(numbers.begin(), numbers.end());
+    // Sections lie in number order unless the file was edited by hand.
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
@@ -46,6 +48,30 @@ int32_t boundedCount(int32_t count, const TIniFile& ini, std::string_view sectio
     const int32_t lines = s < 0 ? 0 : int32_t(ini.LineCount(size_t(s)));
     return std::clamp(count, 0, lines);
 }
+
+// The store's section search starts at its cursor and wraps round. Moving the cursor back to the
+// first section before reading one of the leading sections (which come before the records) keeps
+// that search from walking round every record section first. With one section of each name, as
+// the program writes them, every read still finds what it found before.
+void rewindSections(TIniFile& ini) { ini.SectionCursor = 0; }
+
+// A number in decimal, left-padded with "0" to a width, kept on the stack.
+struct TDigits {
+    char text[16];
+    std::string_view Padded(int32_t number, size_t width) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        const size_t length = size_t(end - digits);
+        const bool negative = number < 0;
+        const size_t pad = width > length ? width - length : 0;
+        // Like printf's "%05d": the sign stays in front of the zeros.
+        size_t at = 0;
+        if (negative) text[at++] = '-';
+        for (size_t i = 0; i < pad; ++i) text[at++] = '0';
+        for (const char* c = digits + (negative ? 1 : 0); c < end; ++c) text[at++] = *c;
+        return std::string_view(text, at);
+    }
+};
 
 }  // namespace
 
@@ -213,8 +239,15 @@ void TCatalogue::LoadBase(int b) {
     base.pictureDir = ini.ReadString("Common", "PictureDir", "");
 
     // A base has 3 to 63 columns; a damaged count must not make rows of millions of cells.
+    // Each section's keys are read together: switching between "Format" and "Columns" once per
+    // column would send the store's section search round every record section each time.
+    rewindSections(ini);
     base.cols = std::clamp(ini.ReadInteger("Format", "Cols", 0), 0, 63);
     base.columns.assign(size_t(base.cols), TColumnMetrics());
+    for (int i = 0; i < base.cols; ++i)
+        base.columns[size_t(i)].colType = ini.ReadInteger("Format", "Col" + std::to_string(i), 5);
+    const int32_t dicts = ini.ReadInteger("Format", "Dicts", 0);
+    rewindSections(ini);
     for (int i = 0; i < base.cols; ++i) {
         const std::string n = std::to_string(i + 1);
         TColumnMetrics& column = base.columns[size_t(i)];
@@ -222,9 +255,9 @@ void TCatalogue::LoadBase(int b) {
         column.show = ini.ReadBool("Columns", "Show" + n, true);
         column.width = ini.ReadInteger("Columns", "Width" + n, 0);
         column.order = ini.ReadInteger("Columns", "Order" + n, i + 1);
-        column.colType = ini.ReadInteger("Format", "Col" + std::to_string(i), 5);
     }
 
+    rewindSections(ini);
     const int32_t lastContact = boundedCount(ini.ReadInteger("Dict0", "Last", 0), ini, "Dict0");
     base.contacts.assign(size_t(lastContact) + 1, TContacts());
     for (int32_t n = 1; n <= lastContact; ++n) {
@@ -240,10 +273,11 @@ void TCatalogue::LoadBase(int b) {
         contact.debtBack = ini.ReadInteger("Dict0", key + ".bd", -1);
     }
 
-    base.dicts = std::clamp(ini.ReadInteger("Format", "Dicts", 0), 0, 8);
+    base.dicts = std::clamp(dicts, 0, 8);
     base.dictionaries.resize(size_t(base.dicts));
     for (int d = 1; d <= base.dicts; ++d) {
         const std::string section = "Dict" + std::to_string(d);
+        rewindSections(ini);
         auto& list = base.dictionaries[size_t(d - 1)];
         list.clear();
         list.push_back(ini.ReadString(section, "Name", section));
@@ -252,6 +286,8 @@ void TCatalogue::LoadBase(int b) {
     }
 
     // Records, one section after another in file order, so the store's cursors keep each read short.
+    // Within a section the keys are read in the order the program writes them ("Lines" follows
+    // the description lines), so each read finds its key at or just after the key cursor.
     base.base.clear();
     const std::vector<int32_t> numbers = recordNumbers(ini, base.lastId);
     base.base.reserve(numbers.size());
@@ -260,27 +296,30 @@ void TCatalogue::LoadBase(int b) {
     const std::string loadingText = LangText("MessageLoadingBase");
     std::vector<std::string> columnKeys;
     for (int i = 0; i < base.cols; ++i) columnKeys.push_back("Col" + std::to_string(i));
-    std::vector<std::string_view> cells;
+    std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(base.cols));
     int shownPercent = 200;
     for (const int32_t j : numbers) {
-        const std::string key = RecordKey(j);
-        const auto entered = ParseInteger(ini.ReadView(key, "Ent", ""));
+        TDigits key;
+        const std::string_view k = key.Padded(j, 5);
+        const auto entered = ParseInteger(ini.ReadView(k, "Ent", ""));
         if (!entered || *entered == -1) continue;
 
-        const std::string entText = std::to_string(*entered);
-        cells.clear();
-        cells.push_back(key);
-        cells.push_back(entText);
-        for (const char* slot : {"Hoz", "Giv", "GDt", "Lines", "Imgs"}) cells.push_back(ini.ReadView(key, slot, "0"));
-        cells.resize(rfFirstColumn);
-        for (const auto& columnKey : columnKeys) cells.push_back(ini.ReadView(key, columnKey, ""));
+        TDigits entText;
+        cells[rfKey] = k;
+        cells[rfEntered] = entText.Padded(*entered, 0);
+        cells[rfOwner] = ini.ReadView(k, "Hoz", "0");
+        cells[rfDebtor] = ini.ReadView(k, "Giv", "0");
+        cells[rfGivenDate] = ini.ReadView(k, "GDt", "0");
+        cells[rfImages] = ini.ReadView(k, "Imgs", "0");
+        for (size_t i = 0; i < columnKeys.size(); ++i) cells[rfFirstColumn + i] = ini.ReadView(k, columnKeys[i], "");
+        cells[rfLines] = ini.ReadView(k, "Lines", "0");
         TRow row;
         row.Assign(cells);
 
         if (scanOverdue && row[rfDebtor] != "0") {
             const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
             const int days = today - given;
-            if (days > setup.DebtWarningDays) OverdueList.push_back({b, row.Text(rfDebtor), key, days});
+            if (days > setup.DebtWarningDays) OverdueList.push_back({b, row.Text(rfDebtor), std::string(k), days});
         }
         base.base.push_back(std::move(row));
 
@@ -293,10 +332,13 @@ void TCatalogue::LoadBase(int b) {
 
     base.filter.values.resize(size_t(base.cols));
 
+    rewindSections(ini);
     base.carriers.assign(std::begin(kBuiltInCarriers), std::end(kBuiltInCarriers));
     const int32_t ownCarriers = boundedCount(ini.ReadInteger("Carriers", "Count", 0), ini, "Carriers");
     for (int32_t n = 1; n <= ownCarriers; ++n) base.carriers.push_back(ini.ReadString("Carriers", std::to_string(n), ""));
 
+    // Later reads of the leading sections ("Format" while opening) start near them again.
+    rewindSections(ini);
     base.loaded = true;
     ui.HideProgress();
 }

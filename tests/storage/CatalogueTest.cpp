@@ -173,6 +173,46 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
     EXPECT_EQ(ReadFileBytes(dir.File("plain.log")), "");
 }
 
+TEST_F(CatalogueTest, LoadsKeysWhateverTheirOrderAndSpelling) {
+    // Written by hand: record keys in no particular order, in other cases and with blanks round
+    // their names, record sections out of number order, and leading sections after the records.
+    const std::string path = dir.File("hand.ovb");
+    std::string text = "[Common]\r\nBaseName=Hand\r\nLastID=00004\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
+                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n"
+                       "[Format]\r\nCols=3\r\nCol0=0\r\nCol1=1\r\nCol2=21\r\nDicts=1\r\n\r\n"
+                       "[00003]\r\nCol2=5\r\n LINES =2\r\nLine1=a\r\nLine2=b\r\nimgs=1\r\nImg1=c.jpg\r\n"
+                       "Col0=Third\r\ngdt=40000\r\nGiv=2\r\nEnt=46000\r\nhoz=1\r\n\r\n"
+                       "[00001]\r\nEnt=45999\r\nCol1==with equals\r\nCol0=First\r\n\r\n"
+                       "[00002]\r\nCol0=No Ent: erased\r\n\r\n"
+                       "[Columns]\r\nName1=Artist\r\nWidth2=77\r\nShow3=0\r\n\r\n"
+                       "[Dict1]\r\nLast=1\r\n1=Rock\r\n\r\n"
+                       "[Dict0]\r\nLast=2\r\n2=Boris\r\n2.bd=7\r\n\r\n"
+                       "[Carriers]\r\nCount=1\r\n1=Tape\r\n\r\n";
+    WriteFileBytes(path, text);
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    const TBase& base = *catalogue.Bases[0];
+    std::vector<std::vector<std::string>> rows;
+    for (const TRow& row : base.base) {
+        rows.emplace_back();
+        for (size_t i = 0; i < row.size(); ++i) rows.back().push_back(row.Text(i));
+    }
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(rows, (std::vector<Row>{{"00001", "45999", "0", "0", "0", "0", "0", "", "", "", "First", "=with equals", ""},
+                                      {"00003", "46000", "1", "2", "40000", "2", "1", "", "", "", "Third", "", "5"}}));
+    ASSERT_EQ(base.columns.size(), 3u);
+    EXPECT_EQ(base.columns[0].name, "Artist");
+    EXPECT_EQ(base.columns[1].name, "2");
+    EXPECT_EQ(base.columns[1].width, 77);
+    EXPECT_FALSE(base.columns[2].show);
+    EXPECT_EQ(base.columns[2].colType, 21);
+    EXPECT_EQ(base.columns[2].order, 3);
+    EXPECT_EQ(base.dictionaries, (std::vector<std::vector<std::string>>{{"Dict1", "Rock"}}));
+    ASSERT_EQ(base.contacts.size(), 3u);
+    EXPECT_EQ(base.contacts[2].name, "Boris");
+    EXPECT_EQ(base.contacts[2].debtBack, 7);
+    EXPECT_EQ(base.carriers.back(), "Tape");
+}
+
 TEST_F(CatalogueTest, ProgressAdvancesInStepsOfFivePercent) {
     TBaseRecipe recipe;
     recipe.lastId = 100;

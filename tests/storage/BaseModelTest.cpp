@@ -1,0 +1,143 @@
+#include "storage/BaseModel.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace orvisto;
+
+namespace {
+
+std::vector<std::string> Slots(const TRow& row) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < row.size(); ++i) texts.push_back(row.Text(i));
+    return texts;
+}
+
+TRow RowOf(const std::vector<std::string>& texts) {
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    TRow row;
+    row.Assign(views);
+    return row;
+}
+
+using Texts = std::vector<std::string>;
+
+// Long enough that the buffer lives on the heap, where a shallow copy would share it.
+const std::string kLong(100, 'x');
+
+}  // namespace
+
+TEST(TRow, NewRowsHoldEmptySlots) {
+    EXPECT_EQ(TRow().size(), 0u);
+    const TRow row(13);
+    EXPECT_EQ(Slots(row), Texts(13, ""));
+}
+
+TEST(TRow, AssignAppendAndResizeKeepEverySlot) {
+    TRow row = RowOf({"00001", "", "Рок", kLong});
+    EXPECT_EQ(Slots(row), (Texts{"00001", "", "Рок", kLong}));
+
+    row.Append("tail");
+    row.Append("");
+    EXPECT_EQ(Slots(row), (Texts{"00001", "", "Рок", kLong, "tail", ""}));
+
+    row.Resize(3);
+    EXPECT_EQ(Slots(row), (Texts{"00001", "", "Рок"}));
+    row.Resize(5);
+    EXPECT_EQ(Slots(row), (Texts{"00001", "", "Рок", "", ""})) << "new slots are empty, not the cut texts";
+    row.Set(4, "last");
+    EXPECT_EQ(Slots(row), (Texts{"00001", "", "Рок", "", "last"}));
+    row.Resize(0);
+    EXPECT_EQ(row.size(), 0u);
+    row.Append("again");
+    EXPECT_EQ(Slots(row), Texts{"again"});
+
+    row.Assign({"a", "bb"});
+    EXPECT_EQ(Slots(row), (Texts{"a", "bb"})) << "Assign replaces the old slots";
+}
+
+TEST(TRow, SetChangesOnlyItsSlot) {
+    struct Case {
+        size_t slot;
+        std::string value;
+    };
+    const Texts start{"first", "", "middle", "x", "last"};
+    const Case cases[] = {{0, ""}, {0, kLong}, {1, "filled"}, {2, "m"}, {2, kLong + kLong}, {4, ""}, {4, "longer last"}};
+    for (const Case& c : cases) {
+        TRow row = RowOf(start);
+        row.Set(c.slot, c.value);
+        Texts expected = start;
+        expected[c.slot] = c.value;
+        EXPECT_EQ(Slots(row), expected) << "slot " << c.slot << " = " << c.value.size() << " bytes";
+    }
+}
+
+TEST(TRow, SetAndAssignTakeTextsFromTheRowItself) {
+    TRow row = RowOf({"abc", kLong, "z"});
+    row.Set(2, row[1]);
+    row.Set(0, row[0].substr(1));
+    EXPECT_EQ(Slots(row), (Texts{"bc", kLong, kLong}));
+
+    row.Assign({row[2], row[0], row[0]});
+    EXPECT_EQ(Slots(row), (Texts{kLong, "bc", "bc"}));
+}
+
+TEST(TRow, CopiesAreIndependentValues) {
+    TRow original = RowOf({"00007", kLong, "Джаз"});
+    TRow copy = original;
+    copy.Set(1, "changed");
+    copy.Append("more");
+    EXPECT_EQ(Slots(original), (Texts{"00007", kLong, "Джаз"}));
+    EXPECT_EQ(Slots(copy), (Texts{"00007", "changed", "Джаз", "more"}));
+
+    TRow assigned(2);
+    assigned = original;
+    original.Resize(1);
+    EXPECT_EQ(Slots(assigned), (Texts{"00007", kLong, "Джаз"}));
+
+    TRow moved = std::move(assigned);
+    EXPECT_EQ(Slots(moved), (Texts{"00007", kLong, "Джаз"}));
+    assigned = RowOf({"reused"});
+    EXPECT_EQ(Slots(assigned), Texts{"reused"}) << "a moved-from row can be assigned again";
+}
+
+TEST(TRow, RowsSwapAndSortAsValues) {
+    std::vector<TRow> rows;
+    for (const char* key : {"00003", "00001", "00002"}) rows.push_back(RowOf({key, std::string(key) + kLong}));
+    std::swap(rows[0], rows[2]);
+    EXPECT_EQ(rows[0][0], "00002");
+    EXPECT_EQ(rows[2][0], "00003");
+    std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a[0] < b[0]; });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string key = "0000" + std::to_string(i + 1);
+        EXPECT_EQ(Slots(rows[i]), (Texts{key, key + kLong}));
+    }
+}
+
+TEST(TRow, RowsBeyondSixtyFourKilobytesKeepTheirTexts) {
+    const std::string big(70000, 'b');  // more than two-byte offsets can address
+    const std::string nearly(65000, 'n');
+
+    TRow assigned = RowOf({"00001", big, "after"});
+    EXPECT_EQ(Slots(assigned), (Texts{"00001", big, "after"}));
+
+    TRow grown = RowOf({"00002", nearly, "x", "after"});
+    grown.Set(2, "longer than the rest of the 64 KiB: " + std::string(600, 'y'));
+    EXPECT_EQ(Slots(grown), (Texts{"00002", nearly, "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
+    grown.Set(1, grown[3]);
+    EXPECT_EQ(Slots(grown), (Texts{"00002", "after", "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
+
+    TRow appended = RowOf({"00003", nearly});
+    appended.Append(nearly);
+    appended.Append("end");
+    EXPECT_EQ(Slots(appended), (Texts{"00003", nearly, nearly, "end"}));
+    appended.Resize(2);
+    EXPECT_EQ(Slots(appended), (Texts{"00003", nearly}));
+
+    TRow copy = assigned;
+    copy.Set(1, "small");
+    EXPECT_EQ(Slots(copy), (Texts{"00001", "small", "after"}));
+    EXPECT_EQ(Slots(assigned), (Texts{"00001", big, "after"}));
+}
