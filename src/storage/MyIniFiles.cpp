@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -611,10 +614,11 @@ void TIniFile::SetKey(const std::string& key) {
     Modified = true;
 }
 
-std::string TIniFile::Serialize() const {
+bool TIniFile::SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const {
     std::string out;
     // Ciphered values are about 4/3 of the plain ones.
-    out.reserve(Preamble.size() + bufferSize + bufferSize / (Key.empty() ? 8 : 2) + 1024);
+    const size_t estimate = Preamble.size() + bufferSize + bufferSize / (Key.empty() ? 8 : 2) + 1024;
+    out.reserve(std::min(chunk, estimate) + 4096);
     out.append(Preamble);
     for (size_t s = 0; s < Sections.size(); ++s) {
         const size_t lineCount = SectionLines[s].size();
@@ -634,18 +638,30 @@ std::string TIniFile::Serialize() const {
             out.append("\r\n");
         }
         if (!LineText(LineAt(s, lineCount - 1)).empty()) out.append("\r\n");
+        if (out.size() >= chunk) {
+            if (!flush(out)) return false;
+            out.clear();
+        }
     }
-    return out;
+    return out.empty() || flush(out);
+}
+
+std::string TIniFile::Serialize() const {
+    std::string all;
+    SerializeInChunks(
+        [&all](std::string& part) {
+            all.append(part);
+            return true;
+        },
+        std::numeric_limits<size_t>::max());
+    return all;
 }
 
 bool TIniFile::WriteTo(QIODevice& device) const {
-    const std::string bytes = Serialize();
-    constexpr size_t kChunk = 1 << 20;
-    for (size_t pos = 0; pos < bytes.size(); pos += kChunk) {
-        const size_t n = std::min(kChunk, bytes.size() - pos);
-        if (device.write(bytes.data() + pos, qint64(n)) != qint64(n)) return false;
-    }
-    return true;
+    // Written in pieces of about 1 MB, so a large base is never held twice in memory.
+    return SerializeInChunks([&device](std::string& part) {
+        return device.write(part.data(), qint64(part.size())) == qint64(part.size());
+    }, size_t(1) << 20);
 }
 
 bool TIniFile::ReportWriteError() {

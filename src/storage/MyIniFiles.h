@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -159,6 +160,8 @@ private:
     void InvalidateSectionIndex() { sectionIndexValid = false; }
     void IndexForget(size_t section);
     bool ReportWriteError();
+    // The bytes of a write-out, handed to flush in pieces of at least `chunk` bytes (the last shorter).
+    bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;
 
     std::vector<std::string> Sections;
     std::vector<TSectionLines> SectionLines;

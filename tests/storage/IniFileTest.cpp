@@ -430,7 +430,7 @@ TEST_F(WriteFailure, FileLayerFailingAfterSomeBytes) {
     EXPECT_TRUE(FileExists(dir.File("~tmpini.tmp")));
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_FALSE(FileExists(dir.File("~~tmpini.tmp")));
-    EXPECT_EQ(ReadFileBytes(path).size(), ini.Serialize().size());
+    EXPECT_EQ(ReadFileBytes(path), ini.Serialize()) << "written in several pieces, the same bytes";
     EXPECT_TRUE(ui.Messages().empty());
 }
 
