@@ -3,12 +3,15 @@
 #include "platform/QtUserInterface.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
+#include "settings/Skins.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -94,6 +97,7 @@ void TPasswordForm::showEvent(QShowEvent* event) {
     if (CloseSplash) CloseSplash();
     Show();
     ApplyTexts();
+    ApplySkin();
     PassEdit->clear();
     btROnly->setVisible(ReadOnlyButtonVisible());
     NoPassModeBorder->setVisible(ModeGroupVisible());
@@ -110,6 +114,16 @@ void TPasswordForm::showEvent(QShowEvent* event) {
         move(frame.topLeft());
     }
     PassEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void TPasswordForm::ApplySkin() {
+    // The button pictures come from the current skin at every showing, so a skin change shows here
+    // the next time the window opens.
+    auto glyph = [](int k) { return QIcon(QPixmap::fromImage(TransparentGlyph(ButtonPicture(k)))); };
+    btOk->setIcon(glyph(kButtonOk));
+    btCancel->setIcon(glyph(kButtonCancel));
+    btOk->setIconSize(QSize(kButtonPictureSize, kButtonPictureSize));
+    btCancel->setIconSize(QSize(kButtonPictureSize, kButtonPictureSize));
 }
 
 void TPasswordForm::UpdateGroupEnabled() {

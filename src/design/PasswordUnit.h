@@ -47,6 +47,7 @@ protected:
 private:
     void ApplyTexts();
     void UpdateGroupEnabled();
+    void ApplySkin();
     void Message(const std::string& key);
 
     TUserInterface* ui;

@@ -1,8 +1,10 @@
 #include "design/PasswordUnit.h"
 
+#include "platform/Paths.h"
 #include "platform/QtUserInterface.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/LanguageTexts.h"
+#include "settings/Skins.h"
 #include "storage/BaseFormat.h"
 
 #include "TestSupport.h"
@@ -168,6 +170,20 @@ TEST_F(PasswordWindow, OpensWithItsTexts) {
     // Centred on the screen.
     const QPoint centre = form.screen()->availableGeometry().center();
     EXPECT_LE((form.frameGeometry().center() - centre).manhattanLength(), 4);
+}
+
+TEST_F(PasswordWindow, ButtonsTakeTheirPicturesFromTheSkin) {
+    SetProgramFolder(ORVISTO_SOURCE_DIR "/data");
+    ASSERT_TRUE(LoadSkin("default.bmp"));
+    TPasswordForm form(&ui);
+    Open(form, pmAskFull, false, "Discs");
+    for (const auto& [name, k] : {std::pair{"btOk", int(kButtonOk)}, std::pair{"btCancel", int(kButtonCancel)}}) {
+        const QImage shown = Control<QPushButton>(form, name)->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage skin = TransparentGlyph(ButtonPicture(k)).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown.pixel(10, 10), skin.pixel(10, 10)) << name;
+    }
+    SkinBitmap() = QImage();
+    SetProgramFolder("");
 }
 
 TEST_F(PasswordWindow, EachModeShowsItsControls) {
