@@ -26,11 +26,6 @@ constexpr size_t kShortTextSize = 10;
 
 static_assert(sizeof(TLog::kHeader) - 1 == TLog::kHeaderSize);
 
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The whole file behind fd, read to its end; a read error keeps what came before it, which the
 // reader then treats like a file cut short.
 std::string readToEnd(int fd) {
@@ -153,7 +148,7 @@ TLog::TLog(const std::string& fileName, bool readOnly) : LogFileName(fileName), 
     int fd = -1;
     if (readOnly) {
         fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    } else if (pathExists(LogFileName)) {
+    } else if (PathExists(LogFileName)) {
         fd = ::open(LogFileName.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
             fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);

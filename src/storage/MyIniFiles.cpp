@@ -27,11 +27,6 @@ namespace orvisto {
 
 namespace {
 
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Reads the whole file behind fd into a buffer that is not zero-filled first. False when fewer
 // bytes than its size could be read.
 template <class TOut>
@@ -211,7 +206,7 @@ TIniFile::TIniFile() { ReadOnly = true; }
 TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui)
     : FileName(ResolveInProgramFolder(fileName)), ui(ui) {
     int fd = -1;
-    if (pathExists(FileName)) {
+    if (PathExists(FileName)) {
         if (readOnly) {
             fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
             ReadOnly = true;

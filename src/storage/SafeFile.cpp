@@ -15,11 +15,6 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
-bool pathExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -29,10 +24,15 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::function<bool(QIODevice&)>& writer) {
     const std::string folder = folderOf(path);
     std::string tempName = "~tmpini.tmp";
-    while (pathExists(folder + "/" + tempName)) tempName = "~" + tempName;
+    while (PathExists(folder + "/" + tempName)) tempName = "~" + tempName;
     const std::string tempPath = folder + "/" + tempName;
 
     // The new file takes the old one's permissions, so saving never changes who may read it.

@@ -11,6 +11,9 @@ class QIODevice;
 
 namespace orvisto {
 
+// Something of that name exists (a dangling link included), so the name is taken.
+bool PathExists(const std::string& path);
+
 // writer writes the whole new contents and returns false on any failure.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(QIODevice&)>& writer);
 
