@@ -27,11 +27,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <map>
 #include <vector>
 
 namespace {
@@ -154,29 +156,58 @@ void BM_OpenDocument(benchmark::State& state) {
     SetMemoryCounters(state, path);
 }
 
-// Opening as loading does it: the document is built, then every value is read in file order, so
-// the store's cursors meet each key one or two comparisons away.
+// Opening as loading does it: the document is built, then every value is read in file order by
+// its key, with one batch read per section, so the store's cursors meet each key one or two
+// comparisons away. Loading knows its key names; so that the loop measures the store and not a
+// scan of its own, the keys of every section are listed once beforehand from a first parse of the
+// same file (record sections share a handful of key lists).
+struct TFileOrderKeys {
+    std::vector<TIniFile::TKeyList> lists;
+    std::vector<uint32_t> listOfSection;
+    size_t widest = 0;
+    size_t values = 0;
+};
+
+TFileOrderKeys ListKeysInFileOrder(const std::string& path) {
+    TFileOrderKeys keys;
+    std::map<std::vector<std::string>, uint32_t> known;
+    TIniFile ini(path, true);
+    for (size_t s = 0; s < ini.SectionCount(); ++s) {
+        std::vector<std::string> names;
+        for (size_t l = 0; l < ini.LineCount(s); ++l) {
+            const std::string_view key = TrimmedName(ini.Line(s, l));
+            if (!key.empty()) names.emplace_back(key);
+        }
+        keys.widest = std::max(keys.widest, names.size());
+        keys.values += names.size();
+        const auto [it, added] = known.try_emplace(names, uint32_t(keys.lists.size()));
+        if (added) {
+            TIniFile::TKeyList& list = keys.lists.emplace_back();
+            for (const std::string& name : names) list.Add(name, "");
+        }
+        keys.listOfSection.push_back(it->second);
+    }
+    return keys;
+}
+
 void BM_ParseBase(benchmark::State& state) {
     const std::string path = BaseOrSkip(state, false);
     if (path.empty()) return;
+    const TFileOrderKeys keys = ListKeysInFileOrder(path);
+    std::vector<std::string_view> found(keys.widest);
     ResetPeakMemory();
-    size_t values = 0;
     for (auto _ : state) {
         TIniFile ini(path, true);
         size_t total = 0;
-        values = 0;
-        for (size_t s = 0; s < ini.SectionCount(); ++s) {
-            const std::string& section = ini.SectionName(s);
-            for (size_t l = 0; l < ini.LineCount(s); ++l) {
-                const std::string_view key = TrimmedName(ini.Line(s, l));
-                if (key.empty()) continue;
-                total += ini.ReadView(section, key, "").size();
-                ++values;
-            }
+        const size_t sections = std::min(ini.SectionCount(), keys.listOfSection.size());
+        for (size_t s = 0; s < sections; ++s) {
+            const TIniFile::TKeyList& list = keys.lists[keys.listOfSection[s]];
+            ini.ReadKeys(ini.SectionName(s), list, found.data());
+            for (size_t i = 0; i < list.size(); ++i) total += found[i].size();
         }
         benchmark::DoNotOptimize(total);
     }
-    state.counters["values"] = double(values);
+    state.counters["values"] = double(keys.values);
     SetMemoryCounters(state, path);
 }
 

@@ -43,6 +43,52 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
 }
 
+// Upper case of eight ASCII bytes at once: a byte from "a" to "z" loses 0x20. No byte carries
+// into the next, since every byte is below 0x80.
+inline uint64_t AsciiUpperWord(uint64_t x) {
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    const uint64_t fromA = x + 0x1F1F1F1F1F1F1F1FULL;   // high bit set from "a" (0x61) on
+    const uint64_t pastZ = x + 0x0505050505050505ULL;   // high bit set from "{" (0x7B) on
+    return x - (((fromA & ~pastZ) & kHigh) >> 2);
+}
+
+// Equal case aside, for ASCII texts. Up to 16 bytes are taken as two overlapping words.
+inline __attribute__((always_inline)) bool AsciiSameText(const char* a, const char* b, size_t n) {
+    // Case only ever differs in bit 0x20, so any other differing bit settles it at once.
+    auto sameWord = [](uint64_t x, uint64_t y) {
+        return x == y || (((x ^ y) & ~0x2020202020202020ULL) == 0 && AsciiUpperWord(x) == AsciiUpperWord(y));
+    };
+    if (n >= 8) {
+        uint64_t x, y;
+        size_t i = 0;
+        for (; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (!sameWord(x, y)) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return sameWord(x, y);
+    }
+    if (n >= 4) {
+        uint32_t x0, x1, y0, y1;
+        std::memcpy(&x0, a, 4);
+        std::memcpy(&x1, a + n - 4, 4);
+        std::memcpy(&y0, b, 4);
+        std::memcpy(&y1, b + n - 4, 4);
+        return sameWord(uint64_t(x0) | uint64_t(x1) << 32, uint64_t(y0) | uint64_t(y1) << 32);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // Equal without regard to case, by upper-casing both.
 bool SameTextFolded(std::string_view a, std::string_view b);
 inline bool SameText(std::string_view a, std::string_view b) {

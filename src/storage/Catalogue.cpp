@@ -294,25 +294,34 @@ void TCatalogue::LoadBase(int b) {
     const bool scanOverdue = !base.loaded && setup.DebtWarnings;
     const int32_t today = DayNumber(clock.Today());
     const std::string loadingText = LangText("MessageLoadingBase");
-    std::vector<std::string> columnKeys;
-    for (int i = 0; i < base.cols; ++i) columnKeys.push_back("Col" + std::to_string(i));
+    // One batch read per record: Ent, Hoz, Giv, GDt, Imgs, the columns, Lines.
+    TIniFile::TKeyList keys;
+    keys.Add("Ent", "");
+    keys.Add("Hoz", "0");
+    keys.Add("Giv", "0");
+    keys.Add("GDt", "0");
+    keys.Add("Imgs", "0");
+    for (int i = 0; i < base.cols; ++i) keys.Add("Col" + std::to_string(i), "");
+    keys.Add("Lines", "0");
+    std::vector<std::string_view> values(keys.size());
     std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(base.cols));
     int shownPercent = 200;
     for (const int32_t j : numbers) {
         TDigits key;
         const std::string_view k = key.Padded(j, 5);
-        const auto entered = ParseInteger(ini.ReadView(k, "Ent", ""));
+        ini.ReadKeys(k, keys, values.data());
+        const auto entered = ParseInteger(values[0]);
         if (!entered || *entered == -1) continue;
 
         TDigits entText;
         cells[rfKey] = k;
         cells[rfEntered] = entText.Padded(*entered, 0);
-        cells[rfOwner] = ini.ReadView(k, "Hoz", "0");
-        cells[rfDebtor] = ini.ReadView(k, "Giv", "0");
-        cells[rfGivenDate] = ini.ReadView(k, "GDt", "0");
-        cells[rfImages] = ini.ReadView(k, "Imgs", "0");
-        for (size_t i = 0; i < columnKeys.size(); ++i) cells[rfFirstColumn + i] = ini.ReadView(k, columnKeys[i], "");
-        cells[rfLines] = ini.ReadView(k, "Lines", "0");
+        cells[rfOwner] = values[1];
+        cells[rfDebtor] = values[2];
+        cells[rfGivenDate] = values[3];
+        cells[rfImages] = values[4];
+        for (int i = 0; i < base.cols; ++i) cells[rfFirstColumn + size_t(i)] = values[5 + size_t(i)];
+        cells[rfLines] = values.back();
         TRow row;
         row.Assign(cells);
 

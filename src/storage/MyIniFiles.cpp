@@ -117,58 +117,12 @@ bool isPlainAsciiName(std::string_view name) {
     return true;
 }
 
-// Upper case of eight ASCII bytes at once: a byte from "a" to "z" loses 0x20. No byte carries
-// into the next, since every byte is below 0x80.
-inline uint64_t asciiUpperWord(uint64_t x) {
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    const uint64_t fromA = x + 0x1F1F1F1F1F1F1F1FULL;   // high bit set from "a" (0x61) on
-    const uint64_t pastZ = x + 0x0505050505050505ULL;   // high bit set from "{" (0x7B) on
-    return x - (((fromA & ~pastZ) & kHigh) >> 2);
-}
-
-// Equal case aside, for ASCII texts. Up to 16 bytes are taken as two overlapping words.
-inline __attribute__((always_inline)) bool asciiSameText(const char* a, const char* b, size_t n) {
-    // Case only ever differs in bit 0x20, so any other differing bit settles it at once.
-    auto sameWord = [](uint64_t x, uint64_t y) {
-        return x == y || (((x ^ y) & ~0x2020202020202020ULL) == 0 && asciiUpperWord(x) == asciiUpperWord(y));
-    };
-    if (n >= 8) {
-        uint64_t x, y;
-        size_t i = 0;
-        for (; i + 8 < n; i += 8) {
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            if (!sameWord(x, y)) return false;
-        }
-        std::memcpy(&x, a + n - 8, 8);
-        std::memcpy(&y, b + n - 8, 8);
-        return sameWord(x, y);
-    }
-    if (n >= 4) {
-        uint32_t x0, x1, y0, y1;
-        std::memcpy(&x0, a, 4);
-        std::memcpy(&x1, a + n - 4, 4);
-        std::memcpy(&y0, b, 4);
-        std::memcpy(&y1, b + n - 4, 4);
-        return sameWord(uint64_t(x0) | uint64_t(x1) << 32, uint64_t(y0) | uint64_t(y1) << 32);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The line's name part (before its first "=", at eq), trimmed, equals key. plainName: the name
 // part is plain ASCII without blanks at its ends (isPlainAsciiName).
 bool nameMatches(std::string_view text, size_t eq, bool plainName, std::string_view key, bool plainAsciiKey) {
     if (eq > text.size()) return false;  // no "="
     // Two plain ASCII names are equal only with the same length and letters.
-    if (plainAsciiKey && plainName) return eq == key.size() && asciiSameText(text.data(), key.data(), eq);
+    if (plainAsciiKey && plainName) return eq == key.size() && AsciiSameText(text.data(), key.data(), eq);
     return SameText(TrimView(text.substr(0, eq)), key);
 }
 
@@ -403,9 +357,9 @@ void TIniFile::IndexForget(size_t s) {
         }
 }
 
-std::string_view TIniFile::ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
+const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) {
     const size_t count = Sections.size();
-    if (count == 0) return defaultValue;
+    if (count == 0) return nullptr;
     // Search from the cursor forward, wrapping round, each section at most once. Reading in file
     // order meets the cursor's own section nearly every time.
     size_t found = SectionCursor;
@@ -420,15 +374,19 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
                 break;
             }
         }
-        if (found == count) return defaultValue;
+        if (found == count) return nullptr;
         if (found != SectionCursor) {
             SectionCursor = found;
             KeyCursor = 0;
         }
     }
-    const TSectionLines& lines = SectionLines.data()[found];  // found < count
+    return FindKeyInSection(found, key);
+}
+
+const TIniFile::TLine* TIniFile::FindKeyInSection(size_t found, std::string_view key) {
+    const TSectionLines& lines = SectionLines.data()[found];
     const size_t lineCount = lines.size();
-    if (lineCount == 0) return defaultValue;
+    if (lineCount == 0) return nullptr;
     const size_t lineStart = KeyCursor < lineCount ? KeyCursor : 0;
     const size_t k = key.size();
 
@@ -443,7 +401,7 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
         const TLine& first = lineAt(lineStart);
         if (first.eq == plainEq && SameBytes(LineData(first), key.data(), k)) {
             KeyCursor = lineStart;
-            return ValueOf(first);
+            return &first;
         }
         const size_t next = lineStart + 1 == lineCount ? 0 : lineStart + 1;
         const TLine& second = lineAt(next);
@@ -451,10 +409,10 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
             // The key equals a plain name, so it is plain too. The search starts at the cursor's
             // line: the next one is the answer only when that one does not match.
             const bool firstMatches =
-                (first.eq & kPlainName) ? first.eq == plainEq && asciiSameText(LineData(first), key.data(), k)
+                (first.eq & kPlainName) ? first.eq == plainEq && AsciiSameText(LineData(first), key.data(), k)
                                         : nameMatches(LineText(first), EqualsAt(first), false, key, true);
             KeyCursor = firstMatches ? lineStart : next;
-            return ValueOf(firstMatches ? first : second);
+            return firstMatches ? &first : &second;
         }
     }
 
@@ -463,10 +421,65 @@ std::string_view TIniFile::ReadView(std::string_view section, std::string_view k
         const TLine& line = LineAt(found, j);
         if (nameMatches(LineText(line), EqualsAt(line), (line.eq & kPlainName) != 0, key, plainKey)) {
             KeyCursor = j;
-            return ValueOf(line);
+            return &line;
         }
     }
-    return defaultValue;
+    return nullptr;
+}
+
+void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue) {
+    const std::string_view k = key;
+    const bool plain = k.size() < kPlainName && isPlainAsciiKey(k);
+    const bool differs = plain && !keys.empty() && plainEq.back() != 0 &&
+                         (keys.back().size() != k.size() || !AsciiSameText(keys.back().data(), k.data(), k.size()));
+    keys.emplace_back(k);
+    defaults.emplace_back(defaultValue);
+    plainEq.push_back(plain ? kPlainName | uint32_t(k.size()) : 0u);
+    notPrevious.push_back(differs ? 1 : 0);
+}
+
+void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::string_view* values) {
+    const size_t n = list.size();
+    if (n == 0) return;
+    values[0] = ReadView(section, list.keys[0], list.defaults[0]);
+    // Found, the section is now the cursor's: each later read of it would find it there again, so
+    // only its lines are searched. Not found, no later read finds it either.
+    const size_t s = SectionCursor;
+    if (s >= Sections.size() || !SameText(Sections[s], section)) {
+        for (size_t i = 1; i < n; ++i) values[i] = list.defaults[i];
+        return;
+    }
+    const TSectionLines& lines = SectionLines[s];
+    const TLine* const flat = flatLines.data() + lines.first;
+    const char* const bytes = buffer.get();
+    // Whether the key cursor's line has the previous key's bytes as its whole name: then a key
+    // that can never equal that one is looked for on the next line first, and found there when
+    // the section is read in its own order.
+    bool exactAtCursor = false;
+    {
+        const size_t j = KeyCursor;
+        exactAtCursor = j < lines.count && list.plainEq[0] != 0 && flat[j].eq == list.plainEq[0] &&
+                        !(flat[j].len & kOwned) && values[0].data() == bytes + flat[j].pos + list.keys[0].size() + 1 &&
+                        SameBytes(bytes + flat[j].pos, list.keys[0].data(), list.keys[0].size());
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const std::string_view key(list.keys[i]);
+        if (exactAtCursor && list.notPrevious[i]) {
+            const size_t j = KeyCursor + 1;
+            if (j < lines.count) {
+                const TLine& line = flat[j];
+                if (line.eq == list.plainEq[i] && !(line.len & kOwned) && SameBytes(bytes + line.pos, key.data(), key.size())) {
+                    KeyCursor = j;
+                    values[i] = std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
+                    continue;
+                }
+            }
+        }
+        if (KeyAtCursor(lines, key, values[i], exactAtCursor)) continue;
+        exactAtCursor = false;
+        const TLine* line = FindKeyInSection(s, key);
+        values[i] = line ? ValueOf(*line) : list.defaults[i];
+    }
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) {

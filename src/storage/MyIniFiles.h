@@ -4,6 +4,8 @@
 // so loading a base of many thousand sections costs no allocation per line. Values of every section
 // except ExemptSection are deciphered in place by ApplyKey and enciphered again on write-out.
 
+#include "platform/TextUtils.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,7 +60,28 @@ public:
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
     // Like ReadString without a copy; the view stays valid until the document changes.
-    std::string_view ReadView(std::string_view section, std::string_view key, std::string_view defaultValue);
+    std::string_view ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
+        std::string_view value;
+        if (FindAtCursor(section, key, value)) return value;
+        const TLine* line = FindLine(section, key);
+        return line ? ValueOf(*line) : defaultValue;
+    }
+    // Keys read together from one section, each with its default, prepared once for many sections.
+    class TKeyList {
+    public:
+        TKeyList() = default;
+        void Add(std::string_view key, std::string_view defaultValue);
+        size_t size() const { return keys.size(); }
+
+    private:
+        friend class TIniFile;
+        std::vector<std::string> keys, defaults;
+        std::vector<uint32_t> plainEq;      // kPlainName | length for a plain ASCII key, else 0
+        std::vector<uint8_t> notPrevious;   // key i is plain and can never name the line key i-1 names exactly
+    };
+    // values[i] = ReadView(section, key i, default i) for every key of the list in turn, with the
+    // section looked up once: loading reads each record's keys this way. values holds keys.size().
+    void ReadKeys(std::string_view section, const TKeyList& keys, std::string_view* values);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
@@ -153,6 +176,62 @@ private:
         SectionLines[s].count = 0;
         SectionLines[s].extra.clear();
     }
+    const TLine& LineOf(const TSectionLines& lines, size_t j) const {
+        return j < lines.count ? flatLines.data()[lines.first + j] : lines.extra.data()[j - lines.count];
+    }
+    // Reading in file order: the key is that of the key cursor's line (read again) or of the next
+    // one. Settles those cases inline for lines as read from the file, with one compare of eq and
+    // of the key's bytes per line; false means that the full search must decide.
+    // exact: the line found has the key's bytes as its whole name.
+    __attribute__((always_inline)) bool KeyAtCursor(const TSectionLines& lines, std::string_view key,
+                                                    std::string_view& value, bool& exact) {
+        exact = true;
+        const size_t j = KeyCursor;
+        const size_t k = key.size();
+        if (j >= lines.count || k >= kPlainName) return false;
+        const uint32_t plainEq = kPlainName | uint32_t(k);
+        const char* const bytes = buffer.get();
+        const TLine* const first = flatLines.data() + lines.first + j;
+        auto valueAt = [bytes](const TLine* line) {
+            const uint32_t eq = line->eq & ~kPlainName;
+            return std::string_view(bytes + line->pos + eq + 1, line->len - eq - 1);
+        };
+        // An owned line has kOwned in len; its text is elsewhere.
+        if (first->eq == plainEq && !(first->len & kOwned) && SameBytes(bytes + first->pos, key.data(), k)) {
+            value = valueAt(first);
+            return true;
+        }
+        if (j + 1 >= lines.count) return false;
+        const TLine* const second = first + 1;
+        if (second->eq != plainEq || (second->len & kOwned) || !SameBytes(bytes + second->pos, key.data(), k))
+            return false;
+        // The search starts at the cursor's line, so the next one is the answer only when that one
+        // does not match. The key equals a plain name, so a plain name of another length cannot.
+        if (first->eq == plainEq) {
+            if (first->len & kOwned) return false;
+            if (AsciiSameText(bytes + first->pos, key.data(), k)) {
+                value = valueAt(first);
+                exact = false;
+                return true;
+            }
+        } else if (!(first->eq & kPlainName)) {
+            return false;
+        }
+        KeyCursor = j + 1;
+        value = valueAt(second);
+        return true;
+    }
+    // The same in the cursor's section, when it has exactly the name asked for.
+    __attribute__((always_inline)) bool FindAtCursor(std::string_view section, std::string_view key,
+                                                     std::string_view& value) {
+        if (SectionCursor >= Sections.size()) return false;
+        const std::string& name = Sections.data()[SectionCursor];
+        if (name.size() != section.size() || !SameBytes(name.data(), section.data(), section.size())) return false;
+        bool exact;
+        return KeyAtCursor(SectionLines.data()[SectionCursor], key, value, exact);
+    }
+    const TLine* FindKeyInSection(size_t section, std::string_view key);
+    const TLine* FindLine(std::string_view section, std::string_view key);
     void SetLine(TLine& line, std::string text);
     void Parse();
     size_t AppendSection(std::string_view name);

@@ -143,6 +143,51 @@ TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
         }
 }
 
+// A batch read gives exactly what reading its keys one by one gives, cursors included: sections
+// read in order and out of it, keys missing, repeated, in other case, with blanks, duplicated,
+// a section missing and one changed by a write.
+TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
+    const std::string bytes =
+        "[00001]\r\nEnt=1\r\nHoz=2\r\nGdt=3\r\nCol0=a\r\nCol1=b\r\nLines=0\r\n"
+        "[00002]\r\nEnt=4\r\n Hoz = 5\r\nCol1=d\r\nCol0=c\r\nCol0=dup\r\nLines=1\r\n"
+        "[00003]\r\nent=7\r\nLINES=2\r\n"
+        "[Дом]\r\nКлюч=я\r\nEnt=8\r\n"
+        "[00001]\r\nEnt=second\r\n";
+    const std::vector<std::vector<std::string>> lists = {
+        {"Ent", "Hoz", "GDt", "Col0", "Col1", "Lines"},
+        {"Ent", "Col0", "Col0", "Col1", "Missing", "Lines", "Ent"},
+        {"Lines", "Ent"},
+        {"ключ", "Ent", "ENT"},
+        {"Hoz", "Hoz"},
+        {"Col1", "col1", "Col0"},
+        {"Col1", "Col0", "Col0", "Lines"},
+    };
+    const std::vector<std::string> sections = {"00001", "00002", "00003", "дом", "00001", "None", "00002", "00003"};
+    auto prepare = [&bytes](TIniFile& ini, bool changed) {
+        ini.LoadFromBytes(bytes);
+        if (changed) ini.WriteString("00002", "Col0", "written");
+    };
+    for (const bool changed : {false, true}) {
+        for (const auto& keys : lists) {
+            TIniFile one, batch;
+            prepare(one, changed);
+            prepare(batch, changed);
+            TIniFile::TKeyList list;
+            for (const std::string& key : keys) list.Add(key, "def-" + key);
+            for (const std::string& section : sections) {
+                std::vector<std::string_view> values(keys.size());
+                batch.ReadKeys(section, list, values.data());
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    const std::string expected(one.ReadView(section, keys[i], "def-" + keys[i]));
+                    ASSERT_EQ(std::string(values[i]), expected) << section << " " << keys[i] << " changed " << changed;
+                }
+                ASSERT_EQ(batch.SectionCursor, one.SectionCursor) << section;
+                ASSERT_EQ(batch.KeyCursor, one.KeyCursor) << section;
+            }
+        }
+    }
+}
+
 // ---- Changing the document -----------------------------------------------------------------------------
 
 TEST(IniWrite, ReplacingKeepsTheStoredSpellingAndAppendsWhatIsNew) {
