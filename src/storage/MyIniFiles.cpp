@@ -17,7 +17,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,6 +30,9 @@ namespace orvisto {
 
 namespace {
 
+// Line breaks after the file's bytes, so that the parser can load 64 bytes at any line start.
+constexpr size_t kBufferPadding = 64;
+
 // Reads the whole file behind fd into a buffer that is not zero-filled first. False when fewer
 // bytes than its size could be read.
 template <class TOut>
@@ -35,7 +41,8 @@ bool readAll(int fd, TOut& out, size_t& size, TOut (*allocate)(size_t)) {
     if (::fstat(fd, &st) != 0) return false;
     if (st.st_size < 0 || uint64_t(st.st_size) >= 0x7fffffffu) return false;  // lines address 31 bits
     size = size_t(st.st_size);
-    out = allocate(size + 1);
+    out = allocate(size + kBufferPadding);
+    std::memset(out.get() + size, '\n', kBufferPadding);
     size_t got = 0;
     while (got < size) {
         const ssize_t n = ::read(fd, out.get() + got, size - got);
@@ -202,71 +209,151 @@ TIniFile::~TIniFile() { UpdateFile(); }
 
 void TIniFile::LoadFromBytes(std::string bytes) {
     bufferSize = bytes.size();
-    buffer = AllocateBuffer(bufferSize + 1);
+    buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
+    std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
     Parse();
 }
 
 void TIniFile::Parse() {
     Sections.clear();
     SectionLines.clear();
-    flatLines.clear();
     ownedText.clear();
     InvalidateSectionIndex();
     SectionCursor = KeyCursor = 0;
-    flatLines.reserve(bufferSize / 16 + 16);
-
+    Modified = false;
     const char* const base = buffer.get();
-    const char* p = base;
     const char* const end = base + bufferSize;
+    // A stored line takes at least three bytes ("a=" and a break), the last one two; a second
+    // part has its own bound.
+    auto mostLines = [](size_t bytes) { return bytes / 3 + 2; };
+    flatLines.Reset(mostLines(bufferSize) + 2);
+    Sections.reserve(bufferSize / 128 + 8);
+    SectionLines.reserve(bufferSize / 128 + 8);
+
+    // A large file is parsed in two parts at once, split where a section starts, so that no line
+    // and no section is cut. The second part's lines go to their own stretch of the line block:
+    // sections refer to their lines by index, so the gap between the parts is never read.
+    const char* split = bufferSize >= ParallelParseBytes ? SectionStartAfter(base + bufferSize / 2) : nullptr;
+    if (split) {
+        const size_t secondFirst = mostLines(size_t(split - base));
+        std::vector<std::string> secondSections;
+        std::vector<TSectionLines> secondLines;
+        size_t secondCount = 0;
+        std::exception_ptr secondFailed;
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    secondSections.reserve(size_t(end - split) / 128 + 8);
+                    secondLines.reserve(size_t(end - split) / 128 + 8);
+                    secondCount = ParseRange(split, end, flatLines.data() + secondFirst, uint32_t(secondFirst),
+                                             secondSections, secondLines);
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            split = nullptr;  // no thread to be had: one part after all
+        }
+        if (split) {
+            try {
+                ParseRange(base, split, flatLines.data(), 0, Sections, SectionLines);
+            } catch (...) {
+                worker.join();
+                throw;
+            }
+            worker.join();
+            if (secondFailed) std::rethrow_exception(secondFailed);
+        }
+        if (split) {
+            for (std::string& name : secondSections) Sections.push_back(std::move(name));
+            for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
+            flatLines.SetSize(secondFirst + secondCount);
+            return;
+        }
+    }
+    flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
+}
+
+const char* TIniFile::SectionStartAfter(const char* from) const {
+    // The first line that starts after from and is a section header, or null.
+    const char* const end = buffer.get() + bufferSize;
+    const char* p = from;
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    while (p < end) {
+        while (p < end && (*p == '\r' || *p == '\n')) ++p;
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n') ++q;
+        const std::string_view line = TrimView(std::string_view(p, size_t(q - p)));
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') return p;
+        p = q;
+    }
+    return nullptr;
+}
+
+size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                            std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines) {
+    const char* const base = buffer.get();
+    TLine* out = firstOut;
+    bool inSection = false;
     auto closeSection = [&] {
-        if (!SectionLines.empty()) SectionLines.back().count = uint32_t(flatLines.size() - SectionLines.back().first);
+        if (inSection) sectionLines.back().count = uint32_t(firstIndex + (out - firstOut) - sectionLines.back().first);
     };
     auto skipBreaks = [end](const char* at) {
         while (at < end && (*at == '\r' || *at == '\n')) ++at;
         return at;
     };
-    p = skipBreaks(p);
+    const char* p = skipBreaks(begin);
     while (p < end) {
         // p starts a line: take it up to the next CR or LF, and find where the next line starts.
+        // The buffer is padded with line breaks (kBufferPadding), so 64 bytes can always be loaded.
         const char* firstEquals = nullptr;
         bool highName = false;
         const char* q = nullptr;
         const char* next = nullptr;
 #if defined(__SSE2__)
-        if (end - p >= 16) {
+        {
             // The usual line is shorter than 16 bytes (a ciphered one than 32): one or two loads
             // give its end, its first "=" and the run of breaks after it.
-            auto masks = [](const char* at, unsigned& breaks, unsigned& equalSigns, unsigned& highBytes) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                breaks = unsigned(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-                equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
-                highBytes = unsigned(_mm_movemask_epi8(v));
+            const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
+            // Masks of 32 bytes from at: line breaks, "=" signs, bytes of 0x80 and above.
+            auto masks = [&](const char* at, uint64_t& breaks, uint64_t& equalSigns, uint64_t& highBytes) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+                breaks = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_cmpeq_epi8(v0, lf)))) |
+                         uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v1, cr), _mm_cmpeq_epi8(v1, lf)))) << 16;
+                equalSigns = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, eqs))) |
+                             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, eqs))) << 16;
+                highBytes = uint32_t(_mm_movemask_epi8(v0)) | uint32_t(_mm_movemask_epi8(v1)) << 16;
             };
-            unsigned breaks, equalSigns, highBytes;
+            // The usual line is shorter than 32 bytes, a ciphered one than 64: one or two rounds
+            // give its end, its first "=" and the run of breaks after it.
+            uint64_t breaks, equalSigns, highBytes;
             masks(p, breaks, equalSigns, highBytes);
-            unsigned window = 16;
-            if (!breaks && end - p >= 32) {
-                unsigned b2, e2, h2;
-                masks(p + 16, b2, e2, h2);
-                breaks = b2 << 16;
-                equalSigns |= e2 << 16;
-                highBytes |= h2 << 16;
-                window = 32;
+            unsigned window = 32;
+            if (!breaks) {
+                uint64_t b2, e2, h2;
+                masks(p + 32, b2, e2, h2);
+                breaks = b2 << 32;
+                equalSigns |= e2 << 32;
+                highBytes |= h2 << 32;
+                window = 64;
             }
             if (breaks) {
-                // p is no break, so at >= 1 and the shifts below stay within 32 bits.
-                const unsigned at = unsigned(__builtin_ctz(breaks));
+                // p is no break, so at >= 1 and the masks below stay within 64 bits.
+                const unsigned at = unsigned(__builtin_ctzll(breaks));
                 q = p + at;
-                equalSigns &= (1u << at) - 1;
-                if (equalSigns) {
-                    const unsigned e = unsigned(__builtin_ctz(equalSigns));
+                const uint64_t equalsBefore = equalSigns & ((uint64_t(1) << at) - 1);
+                if (equalsBefore) {
+                    const unsigned e = unsigned(__builtin_ctzll(equalsBefore));
                     firstEquals = p + e;
-                    highName = (highBytes & ((1u << e) - 1)) != 0;
+                    highName = (highBytes & ((uint64_t(1) << e) - 1)) != 0;
                 }
-                const unsigned run = unsigned(__builtin_ctz(~(breaks >> at)));  // breaks from at on
-                next = at + run < window ? q + run : skipBreaks(p + window);
+                const uint64_t rest = ~(breaks >> at);  // zero bits: the run of breaks from at on
+                const unsigned run = rest ? unsigned(__builtin_ctzll(rest)) : window - at;
+                next = at + run < window ? q + run : skipBreaks(q + run);
+                if (next > end) next = end;
             }
         }
 #endif
@@ -274,28 +361,32 @@ void TIniFile::Parse() {
             q = findLineEnd(p, end, firstEquals, highName);
             next = skipBreaks(q);
         }
-        std::string_view line(p, size_t(q - p));
+        const char* b = p;
+        const char* e = q < end ? q : end;
         p = next;
-        if (static_cast<unsigned char>(line.front()) <= 32 || static_cast<unsigned char>(line.back()) <= 32)
-            line = TrimView(line);
-        if (line.size() <= 1 || line.front() == ';') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            if (line.size() > 2) {
+        if (static_cast<unsigned char>(*b) <= 32 || static_cast<unsigned char>(e[-1]) <= 32) {
+            // Trimming never removes an "=", so firstEquals stays where it is.
+            while (b < e && static_cast<unsigned char>(*b) <= 32) ++b;
+            while (e > b && static_cast<unsigned char>(e[-1]) <= 32) --e;
+        }
+        const size_t len = size_t(e - b);
+        if (len <= 1 || *b == ';') continue;
+        if (*b == '[' && e[-1] == ']') {
+            if (len > 2) {
                 closeSection();
-                Sections.emplace_back(line.substr(1, line.size() - 2));
-                SectionLines.emplace_back();
-                SectionLines.back().first = uint32_t(flatLines.size());
+                sections.emplace_back(b + 1, len - 2);
+                sectionLines.emplace_back().first = uint32_t(firstIndex + (out - firstOut));
+                inSection = true;
             }
             continue;
         }
-        if (Sections.empty() || !firstEquals) continue;
+        if (!firstEquals || !inSection || firstEquals >= e) continue;
         // The line is trimmed, so its name part starts with a byte above 32 unless it is empty.
-        const bool plainName = !highName && firstEquals > line.data() && static_cast<unsigned char>(firstEquals[-1]) > 32;
-        flatLines.push_back(TLine{uint32_t(line.data() - base), uint32_t(line.size()),
-                                  uint32_t(firstEquals - line.data()) | (plainName ? kPlainName : 0u)});
+        const bool plainName = !highName && firstEquals > b && static_cast<unsigned char>(firstEquals[-1]) > 32;
+        *out++ = TLine{uint32_t(b - base), uint32_t(len), uint32_t(firstEquals - b) | (plainName ? kPlainName : 0u)};
     }
     closeSection();
-    Modified = false;
+    return size_t(out - firstOut);
 }
 
 void TIniFile::SetLine(TLine& line, std::string text) {
@@ -595,7 +686,42 @@ void TIniFile::Clear() {
 void TIniFile::ApplyKey(const std::string& key) {
     Key = key;
     if (Key.empty()) return;
-    for (size_t s = 0; s < Sections.size(); ++s) {
+    // A large document is deciphered in two halves at once; each line is deciphered by one of them.
+    const size_t count = Sections.size();
+    if (bufferSize >= ParallelParseBytes && count > 1) {
+        size_t lines = 0;
+        for (size_t s = 0; s < count; ++s) lines += SectionLines[s].size();
+        size_t half = 0, seen = 0;
+        while (half < count && seen < lines / 2) seen += SectionLines[half++].size();
+        std::exception_ptr secondFailed;
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    DecipherSections(half, count);
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            DecipherSections(0, count);  // no thread to be had
+            return;
+        }
+        try {
+            DecipherSections(0, half);
+        } catch (...) {
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (secondFailed) std::rethrow_exception(secondFailed);
+        return;
+    }
+    DecipherSections(0, count);
+}
+
+void TIniFile::DecipherSections(size_t from, size_t to) {
+    for (size_t s = from; s < to; ++s) {
         const size_t lineCount = SectionLines[s].size();
         if (lineCount == 0 || SameText(Sections[s], ExemptSection)) continue;
         for (size_t j = 0; j < lineCount; ++j) {

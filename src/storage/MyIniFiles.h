@@ -46,6 +46,9 @@ struct TLargeFree {
 
 class TIniFile {
 public:
+    // Files of at least this size are parsed in two parts at once (tests lower it).
+    static inline size_t ParallelParseBytes = size_t(4) << 20;
+
     // Opens and parses the file; a bare file name is taken relative to the program folder.
     // ui receives the write-error message of a failed write-out; it may be null.
     TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr);
@@ -234,6 +237,12 @@ private:
     const TLine* FindLine(std::string_view section, std::string_view key);
     void SetLine(TLine& line, std::string text);
     void Parse();
+    // Parses [begin, end) of the buffer (starting at a line start), writing its lines from
+    // firstOut on, numbered from firstIndex, and its sections to the two lists; the line count.
+    size_t ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                      std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines);
+    const char* SectionStartAfter(const char* from) const;
+    void DecipherSections(size_t from, size_t to);
     size_t AppendSection(std::string_view name);
     int FirstSectionForWrite(std::string_view name);
     void InvalidateSectionIndex() { sectionIndexValid = false; }
@@ -244,7 +253,36 @@ private:
 
     std::vector<std::string> Sections;
     std::vector<TSectionLines> SectionLines;
-    std::vector<TLine, TLargeAllocator<TLine>> flatLines;
+    // The lines read from the file, in one block sized for the most lines the file can hold;
+    // only the part in use is ever touched, so the rest costs address space, not memory.
+    class TFlatLines {
+    public:
+        TFlatLines() = default;
+        TFlatLines(const TFlatLines&) = delete;
+        TFlatLines& operator=(const TFlatLines&) = delete;
+        ~TFlatLines() { FreeLarge(lines, capacity * sizeof(TLine)); }
+        void Reset(size_t atMost) {
+            FreeLarge(lines, capacity * sizeof(TLine));
+            lines = nullptr;
+            count = capacity = 0;
+            if (atMost == 0) return;
+            lines = static_cast<TLine*>(AllocateLarge(atMost * sizeof(TLine)));
+            capacity = atMost;
+        }
+        void clear() { count = 0; }
+        TLine* data() { return lines; }
+        const TLine* data() const { return lines; }
+        size_t size() const { return count; }
+        void SetSize(size_t n) { count = n; }
+        TLine& operator[](size_t i) { return lines[i]; }
+        const TLine& operator[](size_t i) const { return lines[i]; }
+
+    private:
+        TLine* lines = nullptr;
+        size_t count = 0;
+        size_t capacity = 0;
+    };
+    TFlatLines flatLines;
     using TBuffer = std::unique_ptr<char[], TLargeFree>;
     static TBuffer AllocateBuffer(size_t size) {
         return TBuffer(static_cast<char*>(AllocateLarge(size)), TLargeFree{size});

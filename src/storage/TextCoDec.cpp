@@ -57,6 +57,24 @@ inline uint64_t unscrambleWord(uint64_t out) {
     return block;
 }
 
+// unscrambleWord as eight table lookups: entry [i][x] is the block that byte value x at position
+// i of the scrambled word contributes (each of its bits lands in one byte of the result).
+struct TUnscrambleTable {
+    uint64_t bits[8][256];
+    TUnscrambleTable() {
+        for (int i = 0; i < 8; ++i)
+            for (unsigned x = 0; x < 256; ++x) bits[i][x] = unscrambleWord(uint64_t(x) << (8 * i));
+    }
+};
+const TUnscrambleTable kUnscramble;
+
+inline uint64_t unscrambleByTable(uint64_t out) {
+    return kUnscramble.bits[0][out & 0xFF] | kUnscramble.bits[1][(out >> 8) & 0xFF] |
+           kUnscramble.bits[2][(out >> 16) & 0xFF] | kUnscramble.bits[3][(out >> 24) & 0xFF] |
+           kUnscramble.bits[4][(out >> 32) & 0xFF] | kUnscramble.bits[5][(out >> 40) & 0xFF] |
+           kUnscramble.bits[6][(out >> 48) & 0xFF] | kUnscramble.bits[7][out >> 56];
+}
+
 // For character position k of a group and a character code: its bits of the three bytes, byte b0
 // in bits 0..7, b1 in 8..15, b2 in 16..23 (so that a little-endian store writes them in order).
 // A character outside the table contributes nothing (decodes as 0).
@@ -189,7 +207,7 @@ size_t decodeInPlace(char* data, size_t len, std::string_view key) {
     size_t ko = 0;
     size_t pos = 0;
     for (; pos + 8 <= n; pos += 8) {
-        storeBlock(unscrambleWord(loadBlock(bytes + pos) ^ loadBlock(pattern + ko)), bytes + pos);
+        storeBlock(unscrambleByTable(loadBlock(bytes + pos) ^ loadBlock(pattern + ko)), bytes + pos);
         ko += 8;
         if (ko == period) ko = 0;
     }

@@ -188,6 +188,34 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
     }
 }
 
+// A large file is parsed in two parts at once; the document must be the same as from one part,
+// wherever the split falls: random documents of headers, keys, blanks, comments and breaks.
+TEST(IniParse, TwoPartParseEqualsOnePart) {
+    const std::vector<std::string> pieces = {"[S]", "[Дом]", " [T] ", "[]", "[x", "k=v", " Ключ = знач ", "=v", "a",
+                                             ";c=1", "k==", "\r\n", "\n", "\r", "\r\n\r\n", "\t", "  "};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const size_t saved = TIniFile::ParallelParseBytes;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int count = 1 + int(next() % 80);
+        for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
+        TIniFile::ParallelParseBytes = size_t(-1);
+        TIniFile one;
+        one.LoadFromBytes(bytes);
+        TIniFile::ParallelParseBytes = 1;
+        TIniFile two;
+        two.LoadFromBytes(bytes);
+        TIniFile::ParallelParseBytes = saved;
+        ASSERT_EQ(structure(two), structure(one)) << bytes;
+        ASSERT_EQ(two.Serialize(), one.Serialize()) << bytes;
+        ASSERT_EQ(two.ReadString("S", "k", "none"), one.ReadString("S", "k", "none")) << bytes;
+    }
+}
+
 // ---- Changing the document -----------------------------------------------------------------------------
 
 TEST(IniWrite, ReplacingKeepsTheStoredSpellingAndAppendsWhatIsNew) {
@@ -402,6 +430,33 @@ TEST(IniCipher, ChangedLinesAreDecipheredToo) {
     ini.WriteString("S", "k", TextCoDec::encode("changed", "key"));
     ini.ApplyKey("key");
     EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
+}
+
+// A large document is deciphered in two halves at once: the same values as in one pass, the
+// exempt section untouched in either half, lines changed before ApplyKey included.
+TEST(IniCipher, TwoHalvesDecipherLikeOnePass) {
+    std::string bytes = "[Common]\r\nPassword=1\r\n";
+    for (int r = 1; r <= 40; ++r) {
+        bytes += "[" + std::to_string(r) + "]\r\n";
+        for (int k = 0; k < r % 5; ++k)
+            bytes += "K" + std::to_string(k) + "=" + TextCoDec::encode("значение " + std::to_string(r * 10 + k), "ключ") + "\r\n";
+        if (r == 30) bytes += "[Common]\r\nLate=" + TextCoDec::encode("x", "ключ") + "\r\n";
+    }
+    const size_t saved = TIniFile::ParallelParseBytes;
+    std::vector<std::vector<std::string>> results;
+    for (const size_t threshold : {size_t(-1), size_t(1)}) {
+        TIniFile::ParallelParseBytes = threshold;
+        TIniFile ini;
+        ini.LoadFromBytes(bytes);
+        ini.WriteString("35", "K0", TextCoDec::encode("changed", "ключ"));
+        ini.ExemptSection = "Common";
+        ini.ApplyKey("ключ");
+        results.push_back(structure(ini));
+        EXPECT_EQ(ini.ReadString("39", "K3", ""), "значение 393");
+        EXPECT_EQ(ini.ReadString("35", "K0", ""), "changed");
+    }
+    TIniFile::ParallelParseBytes = saved;
+    EXPECT_EQ(results[1], results[0]);
 }
 
 // ---- Write failures ------------------------------------------------------------------------------------
