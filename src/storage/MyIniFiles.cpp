@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <exception>
+#include <latch>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -33,24 +34,16 @@ namespace {
 // Line breaks after the file's bytes, so that the parser can load 64 bytes at any line start.
 constexpr size_t kBufferPadding = 64;
 
-// Reads the whole file behind fd into a buffer that is not zero-filled first. False when fewer
-// bytes than its size could be read.
-template <class TOut>
-bool readAll(int fd, TOut& out, size_t& size, TOut (*allocate)(size_t)) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return false;
-    if (st.st_size < 0 || uint64_t(st.st_size) >= 0x7fffffffu) return false;  // lines address 31 bits
-    size = size_t(st.st_size);
-    out = allocate(size + kBufferPadding);
-    std::memset(out.get() + size, '\n', kBufferPadding);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, out.get() + got, size - got);
+// Reads bytes [from, to) of the file behind fd to the same place of out. False when fewer could
+// be read (the file shrank, or a read failed).
+bool readRange(int fd, char* out, size_t from, size_t to) {
+    while (from < to) {
+        const ssize_t n = ::pread(fd, out + from, to - from, off_t(from));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
+        if (n <= 0) return false;
+        from += size_t(n);
     }
-    return got == size;
+    return true;
 }
 
 // Finds the end of the line at p (the next CR or LF, or end) and its first "=" before that end
@@ -191,18 +184,28 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
             return;
         }
     }
-    const bool complete = readAll(fd, buffer, bufferSize, &TIniFile::AllocateBuffer);
-    ::close(fd);
-    if (!complete) {
-        buffer.reset();
-        bufferSize = 0;
+    struct stat st;
+    // Line positions are 31 bits: a file of 2 GB or more is treated as unreadable.
+    if (::fstat(fd, &st) != 0 || st.st_size < 0 || uint64_t(st.st_size) >= 0x7fffffffu) {
+        ::close(fd);
         return;
     }
+    bufferSize = size_t(st.st_size);
     if (bufferSize == 0) {
+        ::close(fd);
         ::unlink(FileName.c_str());
         return;
     }
-    Parse();
+    // Not zero-filled first: every byte is read from the file.
+    buffer = AllocateBuffer(bufferSize + kBufferPadding);
+    std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
+    const bool complete = Parse([this, fd](size_t from, size_t to) { return readRange(fd, buffer.get(), from, to); });
+    ::close(fd);
+    if (!complete) {
+        Clear();
+        buffer.reset();
+        bufferSize = 0;
+    }
 }
 
 TIniFile::~TIniFile() { UpdateFile(); }
@@ -215,7 +218,7 @@ void TIniFile::LoadFromBytes(std::string bytes) {
     Parse();
 }
 
-void TIniFile::Parse() {
+bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     Sections.clear();
     SectionLines.clear();
     ownedText.clear();
@@ -230,50 +233,72 @@ void TIniFile::Parse() {
     flatLines.Reset(mostLines(bufferSize) + 2);
     Sections.reserve(bufferSize / 128 + 8);
     SectionLines.reserve(bufferSize / 128 + 8);
+    auto readAll = [&] { return !read || read(0, bufferSize); };
 
-    // A large file is parsed in two parts at once, split where a section starts, so that no line
-    // and no section is cut. The second part's lines go to their own stretch of the line block:
-    // sections refer to their lines by index, so the gap between the parts is never read.
-    const char* split = bufferSize >= ParallelParseBytes ? SectionStartAfter(base + bufferSize / 2) : nullptr;
-    if (split) {
-        const size_t secondFirst = mostLines(size_t(split - base));
+    // A large file is read and parsed in two parts at once, split where a section starts after
+    // the middle, so that no line and no section is cut. The second part's lines go to their own
+    // stretch of the line block: sections refer to their lines by index, so the gap between the
+    // parts is never read.
+    if (bufferSize >= ParallelParseBytes) {
+        const size_t middle = bufferSize / 2;
         std::vector<std::string> secondSections;
         std::vector<TSectionLines> secondLines;
-        size_t secondCount = 0;
+        size_t secondFirst = 0, secondCount = 0;
+        bool secondRead = false;
+        const char* split = nullptr;
+        std::latch secondReady(1);  // the second half is read and the split is known
         std::exception_ptr secondFailed;
         std::thread worker;
         try {
             worker = std::thread([&] {
                 try {
+                    secondRead = !read || read(middle, bufferSize);
+                    if (secondRead) split = SectionStartAfter(base + middle);
+                    secondReady.count_down();
+                    if (!split) return;
+                    secondFirst = mostLines(size_t(split - base));
                     secondSections.reserve(size_t(end - split) / 128 + 8);
                     secondLines.reserve(size_t(end - split) / 128 + 8);
                     secondCount = ParseRange(split, end, flatLines.data() + secondFirst, uint32_t(secondFirst),
                                              secondSections, secondLines);
                 } catch (...) {
                     secondFailed = std::current_exception();
+                    split = nullptr;
+                    secondReady.count_down();
                 }
             });
         } catch (const std::system_error&) {
-            split = nullptr;  // no thread to be had: one part after all
+            // No thread to be had: one part after all.
+            if (!readAll()) return false;
+            flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
+            return true;
         }
-        if (split) {
-            try {
-                ParseRange(base, split, flatLines.data(), 0, Sections, SectionLines);
-            } catch (...) {
-                worker.join();
-                throw;
-            }
+        bool firstRead = false;
+        size_t firstCount = 0;
+        try {
+            firstRead = !read || read(0, middle);
+            secondReady.wait();
+            if (firstRead && secondRead)
+                firstCount = ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
+        } catch (...) {
             worker.join();
-            if (secondFailed) std::rethrow_exception(secondFailed);
+            throw;
         }
-        if (split) {
-            for (std::string& name : secondSections) Sections.push_back(std::move(name));
-            for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
-            flatLines.SetSize(secondFirst + secondCount);
-            return;
+        worker.join();
+        if (secondFailed) std::rethrow_exception(secondFailed);
+        if (!firstRead || !secondRead) return false;
+        if (!split) {
+            flatLines.SetSize(firstCount);
+            return true;
         }
+        for (std::string& name : secondSections) Sections.push_back(std::move(name));
+        for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
+        flatLines.SetSize(secondFirst + secondCount);
+        return true;
     }
+    if (!readAll()) return false;
     flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
+    return true;
 }
 
 const char* TIniFile::SectionStartAfter(const char* from) const {

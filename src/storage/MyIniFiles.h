@@ -236,7 +236,9 @@ private:
     const TLine* FindKeyInSection(size_t section, std::string_view key);
     const TLine* FindLine(std::string_view section, std::string_view key);
     void SetLine(TLine& line, std::string text);
-    void Parse();
+    // Builds the document from the buffer; read, when given, fills buffer bytes [from, to) first
+    // (a large file is read in two parts at once). False when a read failed.
+    bool Parse(const std::function<bool(size_t, size_t)>& read = {});
     // Parses [begin, end) of the buffer (starting at a line start), writing its lines from
     // firstOut on, numbered from firstIndex, and its sections to the two lists; the line count.
     size_t ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,

@@ -199,6 +199,8 @@ TEST(IniParse, TwoPartParseEqualsOnePart) {
         return seed >> 8;
     };
     const size_t saved = TIniFile::ParallelParseBytes;
+    TTempFolder dir;
+    const std::string path = dir.File("parts.ini");
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         const int count = 1 + int(next() % 80);
@@ -213,6 +215,12 @@ TEST(IniParse, TwoPartParseEqualsOnePart) {
         ASSERT_EQ(structure(two), structure(one)) << bytes;
         ASSERT_EQ(two.Serialize(), one.Serialize()) << bytes;
         ASSERT_EQ(two.ReadString("S", "k", "none"), one.ReadString("S", "k", "none")) << bytes;
+        // Opened from a file, the two halves are also read at once.
+        WriteFileBytes(path, bytes);
+        TIniFile::ParallelParseBytes = 1;
+        TIniFile fromFile(path, true);
+        TIniFile::ParallelParseBytes = saved;
+        ASSERT_EQ(structure(fromFile), structure(one)) << bytes;
     }
 }
 
