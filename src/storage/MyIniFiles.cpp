@@ -746,6 +746,7 @@ void TIniFile::ApplyKey(const std::string& key) {
 }
 
 void TIniFile::DecipherSections(size_t from, size_t to) {
+    const TextCoDec::TKeyPattern key(Key);
     for (size_t s = from; s < to; ++s) {
         const size_t lineCount = SectionLines[s].size();
         if (lineCount == 0 || SameText(Sections[s], ExemptSection)) continue;
@@ -755,14 +756,14 @@ void TIniFile::DecipherSections(size_t from, size_t to) {
                 std::string& text = ownedText[line.pos];
                 const size_t eq = text.find('=');
                 if (eq == std::string::npos) continue;
-                const size_t valueLen = TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, Key);
+                const size_t valueLen = TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, key);
                 text.resize(eq + 1 + valueLen);
             } else {
                 if (line.eq == kNoEquals) continue;
                 char* text = buffer.get() + line.pos;
                 const size_t eq = EqualsAt(line);
                 // Deciphered in place: the plain value is never longer than the ciphered one.
-                line.len = uint32_t(eq + 1 + TextCoDec::decodeInPlace(text + eq + 1, line.len - eq - 1, Key));
+                line.len = uint32_t(eq + 1 + TextCoDec::decodeInPlace(text + eq + 1, line.len - eq - 1, key));
             }
         }
     }

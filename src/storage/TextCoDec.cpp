@@ -93,24 +93,6 @@ struct TDecodeTable {
 };
 const TDecodeTable kDecode;
 
-// The key walk as a repeating byte pattern: pattern[i] is the key character that data character i
-// is combined with. Its length is 8 times the key's, a multiple of both the key and a block, so a
-// block at any multiple of 8 is combined with one 8-byte word of it. Built once per key and thread:
-// deciphering a base walks the same key over every value.
-struct TKeyWalk {
-    std::string key;
-    std::string pattern;
-
-    const unsigned char* For(std::string_view k) {
-        if (k.size() != key.size() || !SameBytes(k.data(), key.data(), k.size())) {
-            key.assign(k);
-            pattern.resize(8 * k.size());
-            for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = k[k.size() - 1 - i % k.size()];
-        }
-        return reinterpret_cast<const unsigned char*>(pattern.data());
-    }
-};
-
 void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::string& out) {
     char chars[4];
     for (int k = 0; k < 4; ++k) {
@@ -168,7 +150,7 @@ std::string encode(std::string_view text, std::string_view key) {
     return out;
 }
 
-size_t decodeInPlace(char* data, size_t len, std::string_view key) {
+size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key) {
     if (key.empty() || len < 2) return len;
     if ((len - 2) % 4 != 0) return len;
     if (data[0] < '0' || data[0] > '9' || data[1] < '0' || data[1] > '9') return len;
@@ -201,9 +183,8 @@ size_t decodeInPlace(char* data, size_t len, std::string_view key) {
 
     // The key walk and the unscrambling, one block at a time; bytes after the last complete block
     // are only combined with the key.
-    thread_local TKeyWalk walk;
-    const unsigned char* const pattern = walk.For(key);
-    const size_t period = 8 * key.size();
+    const auto* const pattern = reinterpret_cast<const unsigned char*>(key.pattern.data());
+    const size_t period = key.period;
     size_t ko = 0;
     size_t pos = 0;
     for (; pos + 8 <= n; pos += 8) {
@@ -214,6 +195,25 @@ size_t decodeInPlace(char* data, size_t len, std::string_view key) {
     for (size_t t = 0; pos + t < n; ++t) bytes[pos + t] ^= pattern[ko + t];
     n = p8 <= n ? n - p8 : 0;
     return n;
+}
+
+// The key walk as a repeating byte pattern. Its length is 8 times the key's, a multiple of both the
+// key and a block, so a block at any multiple of 8 is combined with one 8-byte word of it.
+TKeyPattern::TKeyPattern(std::string_view key) : period(8 * key.size()) {
+    pattern.resize(period);
+    for (size_t i = 0; i < period; ++i) pattern[i] = key[key.size() - 1 - i % key.size()];
+}
+
+size_t decodeInPlace(char* data, size_t len, std::string_view key) {
+    if (key.empty()) return len;
+    // Deciphering a base walks the same key over every value: its pattern is kept per thread.
+    thread_local std::string lastKey;
+    thread_local TKeyPattern pattern{std::string_view()};
+    if (key.size() != lastKey.size() || !SameBytes(key.data(), lastKey.data(), key.size())) {
+        lastKey.assign(key);
+        pattern = TKeyPattern(key);
+    }
+    return decodeInPlace(data, len, pattern);
 }
 
 std::string decode(std::string_view text, std::string_view key) {
