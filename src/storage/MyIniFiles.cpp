@@ -484,6 +484,14 @@ const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_
         !SameBytes(cursorName->data(), section.data(), section.size())) {
         const size_t start = SectionCursor < count ? SectionCursor : 0;
         found = count;
+        // Reading in file order, the section is the one after the cursor's, spelled the same.
+        const size_t after = start + 1;
+        if (after < count && Sections[after].size() == section.size() &&
+            SameBytes(Sections[after].data(), section.data(), section.size()) && !SameText(Sections[start], section)) {
+            SectionCursor = after;
+            KeyCursor = 0;
+            return FindKeyInSection(after, key);
+        }
         for (size_t n = 0, i = start; n < count; ++n, i = i + 1 == count ? 0 : i + 1) {
             if (SameText(Sections[i], section)) {
                 found = i;
@@ -568,6 +576,10 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
     const TSectionLines& lines = SectionLines[s];
     const TLine* const flat = flatLines.data() + lines.first;
     const char* const bytes = buffer.get();
+    const std::string* const keys = list.keys.data();
+    const std::string* const defaults = list.defaults.data();
+    const uint32_t* const plainEq = list.plainEq.data();
+    const uint8_t* const notPrevious = list.notPrevious.data();
     // Whether the key cursor's line has the previous key's bytes as its whole name: then a key
     // that can never equal that one is looked for on the next line first, and found there when
     // the section is read in its own order.
@@ -579,12 +591,12 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
                         SameBytes(bytes + flat[j].pos, list.keys[0].data(), list.keys[0].size());
     }
     for (size_t i = 1; i < n; ++i) {
-        const std::string_view key(list.keys[i]);
-        if (exactAtCursor && list.notPrevious[i]) {
+        const std::string_view key(keys[i]);
+        if (exactAtCursor && notPrevious[i]) {
             const size_t j = KeyCursor + 1;
             if (j < lines.count) {
                 const TLine& line = flat[j];
-                if (line.eq == list.plainEq[i] && !(line.len & kOwned) && SameBytes(bytes + line.pos, key.data(), key.size())) {
+                if (line.eq == plainEq[i] && !(line.len & kOwned) && SameBytes(bytes + line.pos, key.data(), key.size())) {
                     KeyCursor = j;
                     values[i] = std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
                     continue;
@@ -594,7 +606,7 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
         if (KeyAtCursor(lines, key, values[i], exactAtCursor)) continue;
         exactAtCursor = false;
         const TLine* line = FindKeyInSection(s, key);
-        values[i] = line ? ValueOf(*line) : list.defaults[i];
+        values[i] = line ? ValueOf(*line) : std::string_view(defaults[i]);
     }
 }
 

@@ -125,6 +125,14 @@ TEST(IniRead, CursorsSearchForwardFromTheLastReadAndWrap) {
     EXPECT_EQ(ini.ReadString("B", "missing", "d"), "d");
     EXPECT_EQ(ini.SectionCursor, 1u);
     EXPECT_EQ(ini.KeyCursor, 0u);
+
+    // The cursor's own section is searched first, whatever its case: the next one, spelled exactly
+    // as asked, comes only after it.
+    TIniFile cased;
+    cased.LoadFromBytes("[abc]\r\nk=lower\r\n[ABC]\r\nk=upper\r\n");
+    EXPECT_EQ(cased.ReadString("abc", "k", ""), "lower");
+    EXPECT_EQ(cased.ReadString("ABC", "k", ""), "lower");
+    EXPECT_EQ(cased.SectionCursor, 0u);
 }
 
 TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
