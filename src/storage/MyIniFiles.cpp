@@ -46,58 +46,6 @@ bool readRange(int fd, char* out, size_t from, size_t to) {
     return true;
 }
 
-// Finds the end of the line at p (the next CR or LF, or end) and its first "=" before that end
-// (null when none), sixteen bytes at a time where the processor allows. highBeforeEquals tells
-// whether a byte of 0x80 or above comes before that "=" (the name part is not ASCII).
-const char* findLineEnd(const char* p, const char* end, const char*& firstEquals, bool& highBeforeEquals) {
-    firstEquals = nullptr;
-    unsigned high = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eq = _mm_set1_epi8('=');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned breaks = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        unsigned equalSigns = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)));
-        const unsigned highBytes = unsigned(_mm_movemask_epi8(v));
-        if (breaks) {
-            const unsigned at = unsigned(__builtin_ctz(breaks));
-            const unsigned before = (1u << at) - 1;
-            equalSigns &= before;
-            if (!firstEquals) {
-                if (equalSigns) {
-                    const unsigned e = unsigned(__builtin_ctz(equalSigns));
-                    firstEquals = p + e;
-                    high |= highBytes & ((1u << e) - 1);
-                }
-            }
-            highBeforeEquals = high != 0;
-            return p + at;
-        }
-        if (!firstEquals) {
-            if (equalSigns) {
-                const unsigned e = unsigned(__builtin_ctz(equalSigns));
-                firstEquals = p + e;
-                high |= highBytes & ((1u << e) - 1);
-            } else {
-                high |= highBytes;
-            }
-        }
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '\r' && *p != '\n') {
-        if (!firstEquals) {
-            if (*p == '=') firstEquals = p;
-            else if (static_cast<unsigned char>(*p) >= 0x80) high = 1;
-        }
-        ++p;
-    }
-    highBeforeEquals = high != 0;
-    return p;
-}
-
 // An ASCII key without blanks at its ends and without "=" is matched the cheap way when the
 // line's start is ASCII too: the usual line is "Key=value".
 bool isPlainAsciiKey(std::string_view key) {
@@ -317,85 +265,60 @@ const char* TIniFile::SectionStartAfter(const char* from) const {
     return nullptr;
 }
 
-size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                            std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines) {
+namespace {
+
+// Bit i set: byte i of the 64 at p is a CR or LF, an "=", a byte of 0x80 or above.
+struct TBlockMasks {
+    uint64_t breaks, equalSigns, highBytes;
+};
+
+inline __attribute__((always_inline)) TBlockMasks blockMasks(const char* p) {
+    TBlockMasks m{0, 0, 0};
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        m.breaks |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+                    << (16 * i);
+        m.equalSigns |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)))) << (16 * i);
+        m.highBytes |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        m.breaks |= uint64_t(c == '\r' || c == '\n') << i;
+        m.equalSigns |= uint64_t(c == '=') << i;
+        m.highBytes |= uint64_t(c >= 0x80) << i;
+    }
+#endif
+    return m;
+}
+
+// Bits 0 .. n-1 (n below 64).
+inline uint64_t bitsBelow(unsigned n) { return (uint64_t(1) << n) - 1; }
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) size_t TIniFile::ParseRange(
+    const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex, std::vector<std::string>& sections,
+    std::vector<TSectionLines>& sectionLines) {
     const char* const base = buffer.get();
     TLine* out = firstOut;
     bool inSection = false;
     auto closeSection = [&] {
         if (inSection) sectionLines.back().count = uint32_t(firstIndex + (out - firstOut) - sectionLines.back().first);
     };
-    auto skipBreaks = [end](const char* at) {
-        while (at < end && (*at == '\r' || *at == '\n')) ++at;
-        return at;
-    };
-    const char* p = skipBreaks(begin);
-    while (p < end) {
-        // p starts a line: take it up to the next CR or LF, and find where the next line starts.
-        // The buffer is padded with line breaks (kBufferPadding), so 64 bytes can always be loaded.
-        const char* firstEquals = nullptr;
-        bool highName = false;
-        const char* q = nullptr;
-        const char* next = nullptr;
-#if defined(__SSE2__)
-        {
-            // The usual line is shorter than 16 bytes (a ciphered one than 32): one or two loads
-            // give its end, its first "=" and the run of breaks after it.
-            const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
-            // Masks of 32 bytes from at: line breaks, "=" signs, bytes of 0x80 and above.
-            auto masks = [&](const char* at, uint64_t& breaks, uint64_t& equalSigns, uint64_t& highBytes) {
-                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-                breaks = uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_cmpeq_epi8(v0, lf)))) |
-                         uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v1, cr), _mm_cmpeq_epi8(v1, lf)))) << 16;
-                equalSigns = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, eqs))) |
-                             uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, eqs))) << 16;
-                highBytes = uint32_t(_mm_movemask_epi8(v0)) | uint32_t(_mm_movemask_epi8(v1)) << 16;
-            };
-            // The usual line is shorter than 32 bytes, a ciphered one than 64: one or two rounds
-            // give its end, its first "=" and the run of breaks after it.
-            uint64_t breaks, equalSigns, highBytes;
-            masks(p, breaks, equalSigns, highBytes);
-            unsigned window = 32;
-            if (!breaks) {
-                uint64_t b2, e2, h2;
-                masks(p + 32, b2, e2, h2);
-                breaks = b2 << 32;
-                equalSigns |= e2 << 32;
-                highBytes |= h2 << 32;
-                window = 64;
-            }
-            if (breaks) {
-                // p is no break, so at >= 1 and the masks below stay within 64 bits.
-                const unsigned at = unsigned(__builtin_ctzll(breaks));
-                q = p + at;
-                const uint64_t equalsBefore = equalSigns & ((uint64_t(1) << at) - 1);
-                if (equalsBefore) {
-                    const unsigned e = unsigned(__builtin_ctzll(equalsBefore));
-                    firstEquals = p + e;
-                    highName = (highBytes & ((uint64_t(1) << e) - 1)) != 0;
-                }
-                const uint64_t rest = ~(breaks >> at);  // zero bits: the run of breaks from at on
-                const unsigned run = rest ? unsigned(__builtin_ctzll(rest)) : window - at;
-                next = at + run < window ? q + run : skipBreaks(q + run);
-                if (next > end) next = end;
-            }
-        }
-#endif
-        if (!q) {
-            q = findLineEnd(p, end, firstEquals, highName);
-            next = skipBreaks(q);
-        }
-        const char* b = p;
-        const char* e = q < end ? q : end;
-        p = next;
+    // One line [b, e) with its first "=" (null when none) and whether a byte of 0x80 or above comes
+    // before that "=".
+    auto takeLine = [&](const char* b, const char* e, const char* firstEquals, bool highName)
+                        __attribute__((always_inline)) {
         if (static_cast<unsigned char>(*b) <= 32 || static_cast<unsigned char>(e[-1]) <= 32) {
             // Trimming never removes an "=", so firstEquals stays where it is.
             while (b < e && static_cast<unsigned char>(*b) <= 32) ++b;
             while (e > b && static_cast<unsigned char>(e[-1]) <= 32) --e;
         }
         const size_t len = size_t(e - b);
-        if (len <= 1 || *b == ';') continue;
+        if (len <= 1 || *b == ';') return;
         if (*b == '[' && e[-1] == ']') {
             if (len > 2) {
                 closeSection();
@@ -403,13 +326,89 @@ size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut,
                 sectionLines.emplace_back().first = uint32_t(firstIndex + (out - firstOut));
                 inSection = true;
             }
-            continue;
+            return;
         }
-        if (!firstEquals || !inSection || firstEquals >= e) continue;
+        if (!firstEquals || !inSection) return;
         // The line is trimmed, so its name part starts with a byte above 32 unless it is empty.
         const bool plainName = !highName && firstEquals > b && static_cast<unsigned char>(firstEquals[-1]) > 32;
         *out++ = TLine{uint32_t(b - base), uint32_t(len), uint32_t(firstEquals - b) | (plainName ? kPlainName : 0u)};
+    };
+
+    // The range is taken 64 bytes at a time (the buffer is padded with line breaks, so a block may
+    // run past the range's end; bytes from the end on count as breaks). A line starts at a byte
+    // that is no break after one that is, and ends at the next break; a line running on past a
+    // block is carried into the next one.
+    const char* open = nullptr;         // start of the line carried over, or null
+    const char* openEquals = nullptr;   // its first "=" so far
+    bool openHigh = false;              // a byte of 0x80 or above before that "=" (or so far)
+    uint64_t breakBefore = 1;           // the byte before the block is a break (or the range's start)
+    for (const char* block = begin; block < end; block += 64) {
+        TBlockMasks m = blockMasks(block);
+        if (end - block < 64) m.breaks |= ~bitsBelow(unsigned(end - block));
+        const uint64_t shifted = (m.breaks << 1) | breakBefore;
+        uint64_t starts = ~m.breaks & shifted;
+        uint64_t ends = m.breaks & ~shifted;
+        breakBefore = m.breaks >> 63;
+
+        if (open) {
+            if (!ends) {
+                // The line runs on through this block too.
+                if (!openEquals) {
+                    if (m.equalSigns) {
+                        const unsigned eq = unsigned(__builtin_ctzll(m.equalSigns));
+                        openEquals = block + eq;
+                        openHigh |= (m.highBytes & bitsBelow(eq)) != 0;
+                    } else {
+                        openHigh |= m.highBytes != 0;
+                    }
+                }
+                continue;
+            }
+            const unsigned stop = unsigned(__builtin_ctzll(ends));
+            ends &= ends - 1;
+            if (!openEquals) {
+                const uint64_t equalsBefore = m.equalSigns & bitsBelow(stop);
+                if (equalsBefore) {
+                    const unsigned eq = unsigned(__builtin_ctzll(equalsBefore));
+                    openEquals = block + eq;
+                    openHigh |= (m.highBytes & bitsBelow(eq)) != 0;
+                }
+            }
+            takeLine(open, block + stop, openEquals, openHigh);
+            open = nullptr;
+        }
+        while (starts) {
+            const unsigned start = unsigned(__builtin_ctzll(starts));
+            starts &= starts - 1;
+            const uint64_t fromStart = ~bitsBelow(start);
+            if (!ends) {
+                // The line runs on past this block.
+                open = block + start;
+                const uint64_t equalsAfter = m.equalSigns & fromStart;
+                if (equalsAfter) {
+                    const unsigned eq = unsigned(__builtin_ctzll(equalsAfter));
+                    openEquals = block + eq;
+                    openHigh = (m.highBytes & fromStart & bitsBelow(eq)) != 0;
+                } else {
+                    openEquals = nullptr;
+                    openHigh = (m.highBytes & fromStart) != 0;
+                }
+                break;
+            }
+            const unsigned stop = unsigned(__builtin_ctzll(ends));
+            ends &= ends - 1;
+            const uint64_t inLine = fromStart & bitsBelow(stop);
+            const uint64_t equalsIn = m.equalSigns & inLine;
+            if (equalsIn) {
+                const unsigned eq = unsigned(__builtin_ctzll(equalsIn));
+                takeLine(block + start, block + stop, block + eq, (m.highBytes & inLine & bitsBelow(eq)) != 0);
+            } else {
+                takeLine(block + start, block + stop, nullptr, false);
+            }
+        }
     }
+    // A line still open ran into the range's end (only the file's last line can: the padding).
+    if (open) takeLine(open, end, openEquals, openHigh);
     closeSection();
     return size_t(out - firstOut);
 }

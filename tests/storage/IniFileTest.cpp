@@ -196,6 +196,74 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
     }
 }
 
+namespace {
+
+// The line rules written plainly, one line at a time: the structure the parser must build.
+std::vector<std::string> referenceStructure(const std::string& bytes) {
+    std::vector<std::string> out;
+    bool inSection = false;
+    size_t at = 0;
+    while (at <= bytes.size()) {
+        size_t stop = bytes.find_first_of("\r\n", at);
+        if (stop == std::string::npos) stop = bytes.size();
+        std::string_view line(bytes.data() + at, stop - at);
+        at = stop + 1;
+        while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
+        while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+        if (line.size() <= 1 || line.front() == ';') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            if (line.size() > 2) {
+                out.push_back("[" + std::string(line.substr(1, line.size() - 2)) + "]");
+                inSection = true;
+            }
+            continue;
+        }
+        if (inSection && line.find('=') != std::string_view::npos) out.emplace_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Lines of every length, breaks of both kinds and blanks wherever they may fall relative to the
+// parser's 64-byte blocks.
+TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
+    const std::string longName(70, 'n'), longValue(150, 'v');
+    const std::vector<std::string> pieces = {"[S]", "[Длинная секция с именем]", "k=v", longName + "=" + longValue,
+                                             longName + "=v", std::string(60, ' ') + "k=v",
+                                             "Ключ=" + longValue, " x = " + longValue + " ", ";" + longValue,
+                                             longValue, "\r\n", "\n", "\r", "\r\n\r\n", "  ", "\t", "="};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        const int count = 1 + int(next() % 40);
+        for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
+        TIniFile ini;
+        ini.LoadFromBytes(bytes);
+        ASSERT_EQ(structure(ini), referenceStructure(bytes)) << bytes;
+    }
+}
+
+// A name of other letters, or with blanks before its "=", is compared the full way wherever it
+// lies relative to the parser's blocks: read with its upper case, it is found.
+TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
+    for (size_t shift = 0; shift < 140; ++shift) {
+        // "ı" (dotless i) has the upper case "I": only the full comparison finds "ıd" as "ID".
+        const std::string bytes = "[S]\r\n" + std::string("p=") + std::string(shift, 'x') +
+                                  "\r\nКлюч=1\r\nkey =2\r\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnıd=3\r\n";
+        TIniFile ini;
+        ini.LoadFromBytes(bytes);
+        EXPECT_EQ(ini.ReadString("S", "КЛЮЧ", "none"), "1") << shift;
+        EXPECT_EQ(ini.ReadString("S", "KEY", "none"), "2") << shift;
+        EXPECT_EQ(ini.ReadString("S", "Key", "none"), "2") << shift;
+        EXPECT_EQ(ini.ReadString("S", std::string(100, 'N') + "ID", "none"), "3") << shift;
+    }
+}
+
 // A large file is parsed in two parts at once; the document must be the same as from one part,
 // wherever the split falls: random documents of headers, keys, blanks, comments and breaks.
 TEST(IniParse, TwoPartParseEqualsOnePart) {
