@@ -91,9 +91,34 @@ inline __attribute__((always_inline)) bool AsciiSameText(const char* a, const ch
 
 // Equal without regard to case, by upper-casing both.
 bool SameTextFolded(std::string_view a, std::string_view b);
+// No byte of the short text (up to 16 bytes) is 0x80 or above.
+inline bool IsShortAscii(const char* p, size_t n) {
+    uint64_t x = 0;
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        x = a | b;
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        x = a | b;
+    } else {
+        for (size_t i = 0; i < n; ++i) x |= static_cast<unsigned char>(p[i]);
+    }
+    return (x & 0x8080808080808080ULL) == 0;
+}
+
 inline bool SameText(std::string_view a, std::string_view b) {
     // Most comparisons in a base are of identical texts ("00017" against "00017").
-    if (a.size() == b.size() && SameBytes(a.data(), b.data(), a.size())) return true;
+    if (a.size() == b.size()) {
+        if (SameBytes(a.data(), b.data(), a.size())) return true;
+        // Two ASCII texts of one length are the same exactly when their ASCII upper cases are
+        // (as the full comparison finds: other letters only ever come from bytes of 0x80 and above).
+        if (a.size() <= 16 && IsShortAscii(a.data(), a.size()) && IsShortAscii(b.data(), b.size()))
+            return AsciiSameText(a.data(), b.data(), a.size());
+    }
     return SameTextFolded(a, b);
 }
 

@@ -564,13 +564,44 @@ void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue
 void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::string_view* values) {
     const size_t n = list.size();
     if (n == 0) return;
-    values[0] = ReadView(section, list.keys[0], list.defaults[0]);
-    // Found, the section is now the cursor's: each later read of it would find it there again, so
-    // only its lines are searched. Not found, no later read finds it either.
-    const size_t s = SectionCursor;
-    if (s >= Sections.size() || !SameText(Sections[s], section)) {
-        for (size_t i = 1; i < n; ++i) values[i] = list.defaults[i];
-        return;
+    const size_t count = Sections.size();
+    auto spelledAs = [&](size_t i) {
+        const std::string& name = Sections.data()[i];
+        return name.size() == section.size() && SameBytes(name.data(), section.data(), section.size());
+    };
+    // Whether the key cursor's line has the previous key's bytes as its whole name: then a key
+    // that can never equal that one is looked for on the next line first, and found there when
+    // the section is read in its own order.
+    bool exactAtCursor = false;
+    size_t s = SectionCursor;
+    if (s < count && (spelledAs(s) || (s + 1 < count && spelledAs(s + 1) && !SameText(Sections[s], section)))) {
+        // The cursor's section, or (reading in file order) the next one: the search would find
+        // exactly that one, as in ReadView.
+        if (!spelledAs(s)) {
+            SectionCursor = ++s;
+            KeyCursor = 0;
+        }
+        if (!KeyAtCursor(SectionLines[s], list.keys[0], values[0], exactAtCursor)) {
+            exactAtCursor = false;
+            const TLine* line = FindKeyInSection(s, list.keys[0]);
+            values[0] = line ? ValueOf(*line) : std::string_view(list.defaults[0]);
+        }
+    } else {
+        values[0] = ReadView(section, list.keys[0], list.defaults[0]);
+        // Found, the section is now the cursor's: each later read of it would find it there
+        // again, so only its lines are searched. Not found, no later read finds it either.
+        s = SectionCursor;
+        if (s >= count || !SameText(Sections[s], section)) {
+            for (size_t i = 1; i < n; ++i) values[i] = list.defaults[i];
+            return;
+        }
+        const TSectionLines& lines = SectionLines[s];
+        const size_t j = KeyCursor;
+        const TLine* const line = flatLines.data() + lines.first + j;
+        exactAtCursor = j < lines.count && list.plainEq[0] != 0 && line->eq == list.plainEq[0] &&
+                        !(line->len & kOwned) &&
+                        values[0].data() == buffer.get() + line->pos + list.keys[0].size() + 1 &&
+                        SameBytes(buffer.get() + line->pos, list.keys[0].data(), list.keys[0].size());
     }
     const TSectionLines& lines = SectionLines[s];
     const TLine* const flat = flatLines.data() + lines.first;
@@ -579,16 +610,6 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
     const std::string* const defaults = list.defaults.data();
     const uint32_t* const plainEq = list.plainEq.data();
     const uint8_t* const notPrevious = list.notPrevious.data();
-    // Whether the key cursor's line has the previous key's bytes as its whole name: then a key
-    // that can never equal that one is looked for on the next line first, and found there when
-    // the section is read in its own order.
-    bool exactAtCursor = false;
-    {
-        const size_t j = KeyCursor;
-        exactAtCursor = j < lines.count && list.plainEq[0] != 0 && flat[j].eq == list.plainEq[0] &&
-                        !(flat[j].len & kOwned) && values[0].data() == bytes + flat[j].pos + list.keys[0].size() + 1 &&
-                        SameBytes(bytes + flat[j].pos, list.keys[0].data(), list.keys[0].size());
-    }
     for (size_t i = 1; i < n; ++i) {
         const std::string_view key(keys[i]);
         if (exactAtCursor && notPrevious[i]) {

@@ -160,7 +160,8 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
         "[00002]\r\nEnt=4\r\n Hoz = 5\r\nCol1=d\r\nCol0=c\r\nCol0=dup\r\nLines=1\r\n"
         "[00003]\r\nent=7\r\nLINES=2\r\n"
         "[Дом]\r\nКлюч=я\r\nEnt=8\r\n"
-        "[00001]\r\nEnt=second\r\n";
+        "[00001]\r\nEnt=second\r\n"
+        "[abc]\r\nEnt=lower\r\n[ABC]\r\nEnt=upper\r\n";
     const std::vector<std::vector<std::string>> lists = {
         {"Ent", "Hoz", "GDt", "Col0", "Col1", "Lines"},
         {"Ent", "Col0", "Col0", "Col1", "Missing", "Lines", "Ent"},
@@ -170,7 +171,8 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
         {"Col1", "col1", "Col0"},
         {"Col1", "Col0", "Col0", "Lines"},
     };
-    const std::vector<std::string> sections = {"00001", "00002", "00003", "дом", "00001", "None", "00002", "00003"};
+    const std::vector<std::string> sections = {"00001", "00002", "00003", "дом", "00001", "None",
+                                               "00002", "00003", "abc", "ABC", "ABC", "00001"};
     auto prepare = [&bytes](TIniFile& ini, bool changed) {
         ini.LoadFromBytes(bytes);
         if (changed) ini.WriteString("00002", "Col0", "written");
