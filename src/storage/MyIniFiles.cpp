@@ -472,24 +472,24 @@ void TIniFile::IndexForget(size_t s) {
         }
 }
 
-const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_view key) {
+const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section, std::string_view key) const {
     const size_t count = Sections.size();
     if (count == 0) return nullptr;
     // Search from the cursor forward, wrapping round, each section at most once. Reading in file
     // order meets the cursor's own section nearly every time.
-    size_t found = SectionCursor;
-    const std::string* cursorName = SectionCursor < count ? &Sections[SectionCursor] : nullptr;
+    size_t found = c.section;
+    const std::string* cursorName = c.section < count ? &Sections[c.section] : nullptr;
     if (!cursorName || cursorName->size() != section.size() ||
         !SameBytes(cursorName->data(), section.data(), section.size())) {
-        const size_t start = SectionCursor < count ? SectionCursor : 0;
+        const size_t start = c.section < count ? c.section : 0;
         found = count;
         // Reading in file order, the section is the one after the cursor's, spelled the same.
         const size_t after = start + 1;
         if (after < count && Sections[after].size() == section.size() &&
             SameBytes(Sections[after].data(), section.data(), section.size()) && !SameText(Sections[start], section)) {
-            SectionCursor = after;
-            KeyCursor = 0;
-            return FindKeyInSection(after, key);
+            c.section = after;
+            c.key = 0;
+            return FindKeyInSection(c.key, after, key);
         }
         for (size_t n = 0, i = start; n < count; ++n, i = i + 1 == count ? 0 : i + 1) {
             if (SameText(Sections[i], section)) {
@@ -498,19 +498,19 @@ const TIniFile::TLine* TIniFile::FindLine(std::string_view section, std::string_
             }
         }
         if (found == count) return nullptr;
-        if (found != SectionCursor) {
-            SectionCursor = found;
-            KeyCursor = 0;
+        if (found != c.section) {
+            c.section = found;
+            c.key = 0;
         }
     }
-    return FindKeyInSection(found, key);
+    return FindKeyInSection(c.key, found, key);
 }
 
-const TIniFile::TLine* TIniFile::FindKeyInSection(size_t found, std::string_view key) {
+const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t found, std::string_view key) const {
     const TSectionLines& lines = SectionLines.data()[found];
     const size_t lineCount = lines.size();
     if (lineCount == 0) return nullptr;
-    const size_t lineStart = KeyCursor < lineCount ? KeyCursor : 0;
+    const size_t lineStart = keyCursor < lineCount ? keyCursor : 0;
     const size_t k = key.size();
 
     // Reading in file order: the key is that of the cursor's line (read again) or of the next one.
@@ -523,7 +523,7 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t found, std::string_view
         const uint32_t plainEq = kPlainName | uint32_t(k);
         const TLine& first = lineAt(lineStart);
         if (first.eq == plainEq && SameBytes(LineData(first), key.data(), k)) {
-            KeyCursor = lineStart;
+            keyCursor = lineStart;
             return &first;
         }
         const size_t next = lineStart + 1 == lineCount ? 0 : lineStart + 1;
@@ -534,7 +534,7 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t found, std::string_view
             const bool firstMatches =
                 (first.eq & kPlainName) ? first.eq == plainEq && AsciiSameText(LineData(first), key.data(), k)
                                         : nameMatches(LineText(first), EqualsAt(first), false, key, true);
-            KeyCursor = firstMatches ? lineStart : next;
+            keyCursor = firstMatches ? lineStart : next;
             return firstMatches ? &first : &second;
         }
     }
@@ -543,7 +543,7 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t found, std::string_view
     for (size_t n = 0, j = lineStart; n < lineCount; ++n, j = j + 1 == lineCount ? 0 : j + 1) {
         const TLine& line = LineAt(found, j);
         if (nameMatches(LineText(line), EqualsAt(line), (line.eq & kPlainName) != 0, key, plainKey)) {
-            KeyCursor = j;
+            keyCursor = j;
             return &line;
         }
     }
@@ -561,7 +561,8 @@ void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue
     notPrevious.push_back(differs ? 1 : 0);
 }
 
-void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::string_view* values) {
+void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list,
+                            std::string_view* values) const {
     const size_t n = list.size();
     if (n == 0) return;
     const size_t count = Sections.size();
@@ -573,30 +574,33 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
     // that can never equal that one is looked for on the next line first, and found there when
     // the section is read in its own order.
     bool exactAtCursor = false;
-    size_t s = SectionCursor;
+    size_t s = c.section;
     if (s < count && (spelledAs(s) || (s + 1 < count && spelledAs(s + 1) && !SameText(Sections[s], section)))) {
         // The cursor's section, or (reading in file order) the next one: the search would find
         // exactly that one, as in ReadView.
         if (!spelledAs(s)) {
-            SectionCursor = ++s;
-            KeyCursor = 0;
+            c.section = ++s;
+            c.key = 0;
         }
-        if (!KeyAtCursor(SectionLines[s], list.keys[0], values[0], exactAtCursor)) {
+        if (!KeyAtCursor(c.key, SectionLines[s], list.keys[0], values[0], exactAtCursor)) {
             exactAtCursor = false;
-            const TLine* line = FindKeyInSection(s, list.keys[0]);
+            const TLine* line = FindKeyInSection(c.key, s, list.keys[0]);
             values[0] = line ? ValueOf(*line) : std::string_view(list.defaults[0]);
         }
     } else {
-        values[0] = ReadView(section, list.keys[0], list.defaults[0]);
+        if (!FindAtCursor(c, section, list.keys[0], values[0])) {
+            const TLine* line = FindLine(c, section, list.keys[0]);
+            values[0] = line ? ValueOf(*line) : std::string_view(list.defaults[0]);
+        }
         // Found, the section is now the cursor's: each later read of it would find it there
         // again, so only its lines are searched. Not found, no later read finds it either.
-        s = SectionCursor;
+        s = c.section;
         if (s >= count || !SameText(Sections[s], section)) {
             for (size_t i = 1; i < n; ++i) values[i] = list.defaults[i];
             return;
         }
         const TSectionLines& lines = SectionLines[s];
-        const size_t j = KeyCursor;
+        const size_t j = c.key;
         const TLine* const line = flatLines.data() + lines.first + j;
         exactAtCursor = j < lines.count && list.plainEq[0] != 0 && line->eq == list.plainEq[0] &&
                         !(line->len & kOwned) &&
@@ -613,19 +617,19 @@ void TIniFile::ReadKeys(std::string_view section, const TKeyList& list, std::str
     for (size_t i = 1; i < n; ++i) {
         const std::string_view key(keys[i]);
         if (exactAtCursor && notPrevious[i]) {
-            const size_t j = KeyCursor + 1;
+            const size_t j = c.key + 1;
             if (j < lines.count) {
                 const TLine& line = flat[j];
                 if (line.eq == plainEq[i] && !(line.len & kOwned) && SameBytes(bytes + line.pos, key.data(), key.size())) {
-                    KeyCursor = j;
+                    c.key = j;
                     values[i] = std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
                     continue;
                 }
             }
         }
-        if (KeyAtCursor(lines, key, values[i], exactAtCursor)) continue;
+        if (KeyAtCursor(c.key, lines, key, values[i], exactAtCursor)) continue;
         exactAtCursor = false;
-        const TLine* line = FindKeyInSection(s, key);
+        const TLine* line = FindKeyInSection(c.key, s, key);
         values[i] = line ? ValueOf(*line) : std::string_view(defaults[i]);
     }
 }

@@ -65,10 +65,17 @@ public:
     // Like ReadString without a copy; the view stays valid until the document changes.
     std::string_view ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
         std::string_view value;
-        if (FindAtCursor(section, key, value)) return value;
-        const TLine* line = FindLine(section, key);
+        if (FindAtCursor({SectionCursor, KeyCursor}, section, key, value)) return value;
+        const TLine* line = FindLine({SectionCursor, KeyCursor}, section, key);
         return line ? ValueOf(*line) : defaultValue;
     }
+    // Cursors of their own, so that several threads can read one unchanging document at once:
+    // ReadKeys with a cursor reads exactly as with the store's cursors, and moves only that one.
+    struct TReadCursor {
+        size_t section = 0;
+        size_t key = 0;
+    };
+
     // Keys read together from one section, each with its default, prepared once for many sections.
     class TKeyList {
     public:
@@ -84,7 +91,12 @@ public:
     };
     // values[i] = ReadView(section, key i, default i) for every key of the list in turn, with the
     // section looked up once: loading reads each record's keys this way. values holds keys.size().
-    void ReadKeys(std::string_view section, const TKeyList& keys, std::string_view* values);
+    void ReadKeys(std::string_view section, const TKeyList& keys, std::string_view* values) {
+        ReadKeysWith({SectionCursor, KeyCursor}, section, keys, values);
+    }
+    void ReadKeys(TReadCursor& cursor, std::string_view section, const TKeyList& keys, std::string_view* values) const {
+        ReadKeysWith({cursor.section, cursor.key}, section, keys, values);
+    }
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
@@ -131,6 +143,11 @@ public:
     bool ReadOnly = false;
 
 private:
+    struct TCursorRef {
+        size_t& section;
+        size_t& key;
+    };
+
     // A line is a view into buffer, or (when owned) the text ownedText[pos].
     struct TLine {
         uint32_t pos = 0;
@@ -186,10 +203,10 @@ private:
     // one. Settles those cases inline for lines as read from the file, with one compare of eq and
     // of the key's bytes per line; false means that the full search must decide.
     // exact: the line found has the key's bytes as its whole name.
-    __attribute__((always_inline)) bool KeyAtCursor(const TSectionLines& lines, std::string_view key,
-                                                    std::string_view& value, bool& exact) {
+    __attribute__((always_inline)) bool KeyAtCursor(size_t& keyCursor, const TSectionLines& lines,
+                                                    std::string_view key, std::string_view& value, bool& exact) const {
         exact = true;
-        const size_t j = KeyCursor;
+        const size_t j = keyCursor;
         const size_t k = key.size();
         if (j >= lines.count || k >= kPlainName) return false;
         const uint32_t plainEq = kPlainName | uint32_t(k);
@@ -220,21 +237,22 @@ private:
         } else if (!(first->eq & kPlainName)) {
             return false;
         }
-        KeyCursor = j + 1;
+        keyCursor = j + 1;
         value = valueAt(second);
         return true;
     }
     // The same in the cursor's section, when it has exactly the name asked for.
-    __attribute__((always_inline)) bool FindAtCursor(std::string_view section, std::string_view key,
-                                                     std::string_view& value) {
-        if (SectionCursor >= Sections.size()) return false;
-        const std::string& name = Sections.data()[SectionCursor];
+    __attribute__((always_inline)) bool FindAtCursor(TCursorRef c, std::string_view section, std::string_view key,
+                                                     std::string_view& value) const {
+        if (c.section >= Sections.size()) return false;
+        const std::string& name = Sections.data()[c.section];
         if (name.size() != section.size() || !SameBytes(name.data(), section.data(), section.size())) return false;
         bool exact;
-        return KeyAtCursor(SectionLines.data()[SectionCursor], key, value, exact);
+        return KeyAtCursor(c.key, SectionLines.data()[c.section], key, value, exact);
     }
-    const TLine* FindKeyInSection(size_t section, std::string_view key);
-    const TLine* FindLine(std::string_view section, std::string_view key);
+    const TLine* FindKeyInSection(size_t& keyCursor, size_t section, std::string_view key) const;
+    void ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list, std::string_view* values) const;
+    const TLine* FindLine(TCursorRef c, std::string_view section, std::string_view key) const;
     void SetLine(TLine& line, std::string text);
     // Builds the document from the buffer; read, when given, fills buffer bytes [from, to) first
     // (a large file is read in two parts at once). False when a read failed.

@@ -179,20 +179,29 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
     };
     for (const bool changed : {false, true}) {
         for (const auto& keys : lists) {
-            TIniFile one, batch;
+            TIniFile one, batch, own;
             prepare(one, changed);
             prepare(batch, changed);
+            prepare(own, changed);
+            TIniFile::TReadCursor cursor;
             TIniFile::TKeyList list;
             for (const std::string& key : keys) list.Add(key, "def-" + key);
             for (const std::string& section : sections) {
-                std::vector<std::string_view> values(keys.size());
+                std::vector<std::string_view> values(keys.size()), ownValues(keys.size());
                 batch.ReadKeys(section, list, values.data());
+                own.ReadKeys(cursor, section, list, ownValues.data());
+                ASSERT_EQ(ownValues, values) << section;
                 for (size_t i = 0; i < keys.size(); ++i) {
                     const std::string expected(one.ReadView(section, keys[i], "def-" + keys[i]));
                     ASSERT_EQ(std::string(values[i]), expected) << section << " " << keys[i] << " changed " << changed;
                 }
                 ASSERT_EQ(batch.SectionCursor, one.SectionCursor) << section;
                 ASSERT_EQ(batch.KeyCursor, one.KeyCursor) << section;
+                // A cursor of its own moves as the store's would, and leaves the store's alone.
+                ASSERT_EQ(cursor.section, one.SectionCursor) << section;
+                ASSERT_EQ(cursor.key, one.KeyCursor) << section;
+                ASSERT_EQ(own.SectionCursor, 0u);
+                ASSERT_EQ(own.KeyCursor, 0u);
             }
         }
     }
