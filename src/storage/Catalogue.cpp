@@ -13,7 +13,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace orvisto {
@@ -303,41 +307,111 @@ void TCatalogue::LoadBase(int b) {
     keys.Add("Imgs", "0");
     for (int i = 0; i < base.cols; ++i) keys.Add("Col" + std::to_string(i), "");
     keys.Add("Lines", "0");
-    std::vector<std::string_view> values(keys.size());
-    std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(base.cols));
-    int shownPercent = 200;
-    for (const int32_t j : numbers) {
-        TDigits key;
-        const std::string_view k = key.Padded(j, 5);
-        ini.ReadKeys(k, keys, values.data());
-        const auto entered = ParseInteger(values[0]);
-        if (!entered || *entered == -1) continue;
-
-        TDigits entText;
-        cells[rfKey] = k;
-        cells[rfEntered] = entText.Padded(*entered, 0);
-        cells[rfOwner] = values[1];
-        cells[rfDebtor] = values[2];
-        cells[rfGivenDate] = values[3];
-        cells[rfImages] = values[4];
-        for (int i = 0; i < base.cols; ++i) cells[rfFirstColumn + size_t(i)] = values[5 + size_t(i)];
-        cells[rfLines] = values.back();
-        TRow row;
-        row.Assign(cells);
-
-        if (scanOverdue && row[rfDebtor] != "0") {
-            const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
-            const int days = today - given;
-            if (days > setup.DebtWarningDays) OverdueList.push_back({b, row.Text(rfDebtor), std::string(k), days});
+    // The rows of records numbers[from, to), read through read(section, values); lent records
+    // overdue go to overdue; done(i) after each record i that is loaded.
+    auto loadRange = [&](size_t from, size_t to, auto&& read, std::vector<TRow>& rows,
+                         std::vector<TOverdueEntry>& overdue, auto&& done) {
+        std::vector<std::string_view> values(keys.size());
+        std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(base.cols));
+        for (size_t i = from; i < to; ++i) {
+            TDigits key;
+            const std::string_view k = key.Padded(numbers[i], 5);
+            read(k, values.data());
+            const auto entered = ParseInteger(values[0]);
+            if (!entered || *entered == -1) continue;
+            TDigits entText;
+            cells[rfKey] = k;
+            cells[rfEntered] = entText.Padded(*entered, 0);
+            cells[rfOwner] = values[1];
+            cells[rfDebtor] = values[2];
+            cells[rfGivenDate] = values[3];
+            cells[rfImages] = values[4];
+            for (int c = 0; c < base.cols; ++c) cells[rfFirstColumn + size_t(c)] = values[5 + size_t(c)];
+            cells[rfLines] = values.back();
+            TRow row;
+            row.Assign(cells);
+            if (scanOverdue && row[rfDebtor] != "0") {
+                const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
+                const int days = today - given;
+                if (days > setup.DebtWarningDays) overdue.push_back({b, row.Text(rfDebtor), std::string(k), days});
+            }
+            rows.push_back(std::move(row));
+            done(i);
         }
-        base.base.push_back(std::move(row));
+    };
+    auto readWithStore = [&](std::string_view k, std::string_view* values) { ini.ReadKeys(k, keys, values); };
+    int shownPercent = 200;
+    auto showPercent = [&](int percent) {
+        if (std::abs(percent - shownPercent) < 5) return;
+        shownPercent = percent;
+        ui.ShowProgress(loadingText + " " + std::to_string(percent) + "%");
+    };
+    auto byNumber = [&](size_t i) { showPercent(int(int64_t(numbers[i]) * 100 / base.lastId)); };
 
-        const int percent = int(int64_t(j) * 100 / base.lastId);
-        if (std::abs(percent - shownPercent) >= 5) {
-            shownPercent = percent;
-            ui.ShowProgress(loadingText + " " + std::to_string(percent) + "%");
+    // A large base is loaded in two halves at once, the second through a cursor of its own.
+    // Its reads give what reading on from the first half would give as soon as its first record
+    // is found in the same section both ways (each later read starts where the one before it
+    // ended); otherwise (sections of one name twice) the second half is read again in order.
+    const size_t n = numbers.size();
+    bool loaded = false;
+    if (n >= ParallelLoadRecords && n >= 2) {
+        const size_t half = n / 2;
+        std::vector<TRow> secondRows;
+        std::vector<TOverdueEntry> secondOverdue;
+        secondRows.reserve(n - half);
+        TIniFile::TReadCursor cursor;
+        size_t secondFirstSection = SIZE_MAX;
+        bool secondStarted = false;
+        std::atomic<size_t> secondDone{0};
+        std::exception_ptr secondFailed;
+        auto readSecond = [&](std::string_view k, std::string_view* values) {
+            ini.ReadKeys(cursor, k, keys, values);
+            if (!secondStarted && cursor.section < ini.SectionCount() && SameText(ini.SectionName(cursor.section), k))
+                secondFirstSection = cursor.section;
+            secondStarted = true;
+        };
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    loadRange(half, n, readSecond, secondRows, secondOverdue,
+                              [&](size_t i) { secondDone.store(i - half + 1, std::memory_order_relaxed); });
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            worker = std::thread();  // no thread to be had: one pass after all
+        }
+        if (worker.joinable()) {
+            try {
+                loadRange(0, half, readWithStore, base.base, OverdueList, [&](size_t i) {
+                    showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
+                });
+            } catch (...) {
+                worker.join();
+                throw;
+            }
+            worker.join();
+            if (secondFailed) std::rethrow_exception(secondFailed);
+            // Where reading on in order would find the second half's first record.
+            TIniFile::TReadCursor probe{ini.SectionCursor, ini.KeyCursor};
+            std::vector<std::string_view> values(keys.size());
+            TDigits key;
+            ini.ReadKeys(probe, key.Padded(numbers[half], 5), keys, values.data());
+            if (secondFirstSection != SIZE_MAX && probe.section == secondFirstSection) {
+                for (TRow& row : secondRows) base.base.push_back(std::move(row));
+                for (TOverdueEntry& entry : secondOverdue) OverdueList.push_back(std::move(entry));
+                ini.SectionCursor = cursor.section;
+                ini.KeyCursor = cursor.key;
+            } else {
+                loadRange(half, n, readWithStore, base.base, OverdueList, byNumber);
+            }
+            showPercent(100);
+            loaded = true;
         }
     }
+    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, byNumber);
 
     base.filter.values.resize(size_t(base.cols));
 

@@ -28,6 +28,8 @@ struct TOverdueEntry {
 class TCatalogue {
 public:
     static constexpr size_t kRecentCapacity = 9;
+    // Bases of at least this many records are loaded in two halves at once (tests lower it).
+    static inline size_t ParallelLoadRecords = 20000;
 
     TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);
     ~TCatalogue();

@@ -6,8 +6,10 @@
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
+#include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 
+#include "BaseGenerator.h"
 #include "TestSupport.h"
 
 #include <optional>
@@ -682,4 +684,58 @@ TEST(BaseHelpers, NamesDigitsAndDictionaryValues) {
         {0, "2", true, "boris@example.org"}, {0, "5", false, ""},    {4, "1", false, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DictValueText(base, c.k, c.value, c.mail), c.text) << c.value;
+}
+
+// A large base is loaded in two halves at once: the same rows, overdue list and store cursors as
+// loading it in one pass, also when a section name occurs twice and the second half must be read
+// again in order.
+TEST_F(CatalogueTest, TwoHalvesLoadLikeOnePass) {
+    const std::string plain = dir.File("large.ovb");
+    orvisto::bench::GenerateBase(plain, 3000, "", 7);
+    // A copy of the second half's first record in front of the records: reading on in order
+    // finds the real one, a fresh search from the top finds this one.
+    std::vector<std::string> records;
+    {
+        TIniFile ini(plain, true);
+        for (size_t s = 0; s < ini.SectionCount(); ++s)
+            if (ini.SectionName(s).size() == 5 && ParseInteger(ini.SectionName(s))) records.push_back(ini.SectionName(s));
+    }
+    ASSERT_GT(records.size(), 2000u);
+    std::string bytes = ReadFileBytes(plain);
+    const size_t firstRecord = bytes.find("[" + records.front() + "]");
+    ASSERT_NE(firstRecord, std::string::npos);
+    const std::string twice = dir.File("twice.ovb");
+    WriteFileBytes(twice, bytes.substr(0, firstRecord) + "[" + records[records.size() / 2] +
+                              "]\r\nEnt=1\r\nCol0=copy\r\n\r\n" + bytes.substr(firstRecord));
+
+    setup.DebtWarnings = true;
+    const size_t saved = TCatalogue::ParallelLoadRecords;
+    for (const std::string& path : {plain, twice}) {
+        std::vector<std::vector<std::string>> rows[2];
+        std::vector<TOverdueEntry> overdue[2];
+        size_t cursors[2][2];
+        for (int parallel = 0; parallel < 2; ++parallel) {
+            TCatalogue::ParallelLoadRecords = parallel ? 1 : size_t(-1);
+            TScriptedUserInterface silent;
+            TRecordingMainWindow shown;
+            TCatalogue cat{setup, silent, shown, clock};
+            ASSERT_EQ(cat.OpenBaseFile(path, false, false), 0) << path;
+            const TBase& base = *cat.Bases[0];
+            for (const TRow& row : base.base) {
+                std::vector<std::string> cells;
+                for (size_t slot = 0; slot < row.size(); ++slot) cells.push_back(row.Text(slot));
+                rows[parallel].push_back(cells);
+            }
+            overdue[parallel] = cat.OverdueList;
+            cursors[parallel][0] = base.ini->SectionCursor;
+            cursors[parallel][1] = base.ini->KeyCursor;
+        }
+        TCatalogue::ParallelLoadRecords = saved;
+        ASSERT_GT(rows[0].size(), 2000u) << path;
+        EXPECT_EQ(rows[1], rows[0]) << path;
+        EXPECT_FALSE(overdue[0].empty()) << path;
+        EXPECT_EQ(overdue[1], overdue[0]) << path;
+        EXPECT_EQ(cursors[1][0], cursors[0][0]) << path;
+        EXPECT_EQ(cursors[1][1], cursors[0][1]) << path;
+    }
 }
