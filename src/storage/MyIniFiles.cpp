@@ -540,8 +540,11 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t foun
     }
 
     const bool plainKey = isPlainAsciiKey(key);
+    const uint32_t plainEq = plainKey && k < kPlainName ? kPlainName | uint32_t(k) : 0;
     for (size_t n = 0, j = lineStart; n < lineCount; ++n, j = j + 1 == lineCount ? 0 : j + 1) {
         const TLine& line = LineAt(found, j);
+        // A plain name of another length than a plain key is not it.
+        if (plainEq && (line.eq & kPlainName) && line.eq != plainEq) continue;
         if (nameMatches(LineText(line), EqualsAt(line), (line.eq & kPlainName) != 0, key, plainKey)) {
             keyCursor = j;
             return &line;
@@ -570,9 +573,9 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
         const std::string& name = Sections.data()[i];
         return name.size() == section.size() && SameBytes(name.data(), section.data(), section.size());
     };
-    // Whether the key cursor's line has the previous key's bytes as its whole name: then a key
-    // that can never equal that one is looked for on the next line first, and found there when
-    // the section is read in its own order.
+    // Whether the key cursor's line has a plain name that is the previous key, case aside: then a
+    // key that can never equal that one is looked for on the next line first, and found there
+    // when the section is read in its own order.
     bool exactAtCursor = false;
     size_t s = c.section;
     if (s < count && (spelledAs(s) || (s + 1 < count && spelledAs(s + 1) && !SameText(Sections[s], section)))) {
@@ -620,7 +623,8 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
             const size_t j = c.key + 1;
             if (j < lines.count) {
                 const TLine& line = flat[j];
-                if (line.eq == plainEq[i] && !(line.len & kOwned) && SameBytes(bytes + line.pos, key.data(), key.size())) {
+                // Plain names and keys are the same exactly when their ASCII upper cases are.
+                if (line.eq == plainEq[i] && !(line.len & kOwned) && AsciiSameText(bytes + line.pos, key.data(), key.size())) {
                     c.key = j;
                     values[i] = std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
                     continue;
