@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace orvisto {
 
@@ -229,6 +232,43 @@ int BitWidth(uint64_t v) {
     return bits;
 }
 
+// Rows from which the two passes of reading the keys run at once.
+constexpr size_t kTwoPassRows = 20000;
+
+// Runs both, on two threads when together is set and a thread can be had, else one after the
+// other. An exception of either is passed on once both are done.
+template <class TFirst, class TSecond>
+void RunTogether(bool together, TFirst&& first, TSecond&& second) {
+    if (together) {
+        std::exception_ptr secondFailed;
+        std::thread worker;
+        try {
+            worker = std::thread([&] {
+                try {
+                    second();
+                } catch (...) {
+                    secondFailed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            together = false;
+        }
+        if (together) {
+            try {
+                first();
+            } catch (...) {
+                worker.join();
+                throw;
+            }
+            worker.join();
+            if (secondFailed) std::rethrow_exception(secondFailed);
+            return;
+        }
+    }
+    first();
+    second();
+}
+
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
@@ -250,68 +290,89 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
 
     // Rows go in chunks: first only where each row's texts lie (a short loop, so the processor
     // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
-    // Reading the rows is most of a sort's time, so each row is read only here.
-    struct TRowTexts {
-        std::string_view value, name1, name2, debtor, group;
-    };
+    // The sort column's keys and the names' keys are two passes of their own, which a large base
+    // runs at once.
     const bool grouping = groupSlot != SIZE_MAX;
     constexpr size_t kChunk = 64;
-    std::array<TRowTexts, kChunk> texts;
     std::vector<uint64_t> primary(n);
     std::vector<uint32_t> id1(n), id2(n);
     std::vector<uint8_t> notLent(n);
     TTextRanker primaryRanker, name1Ranker, name2Ranker, groupRanker;
+    std::vector<uint32_t> rank1, rank2, rankPrimary;
     if (grouping) groupOfRow.assign(n, -1);
-    for (size_t begin = 0; begin < n; begin += kChunk) {
-        const size_t end = std::min(n, begin + kChunk);
-        for (size_t r = begin; r < end; ++r) {
-            const TRow& row = base.base[r];
-            TRowTexts& t = texts[r - begin];
-            t = {Slot(row, slot), Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1),
-                 debtFirst ? Slot(row, rfDebtor) : std::string_view(),
-                 grouping ? Slot(row, groupSlot) : std::string_view()};
-            __builtin_prefetch(t.name1.data());
-            __builtin_prefetch(t.name2.data());
-            __builtin_prefetch(t.value.data());
-        }
-        for (size_t r = begin; r < end; ++r) {
-            const TRowTexts& t = texts[r - begin];
-            notLent[r] = debtFirst && IntegerOr(t.debtor, 0) == 0 ? 1 : 0;
-            if (textPrimary) {
-                primary[r] = primaryRanker.Intern(t.value);
-            } else if (IsDictionaryType(colType)) {
-                const int32_t k = DictionaryChoice(t.value);
-                // A number outside the dictionary is the empty text, which is element 0.
-                primary[r] = entryRanks[k >= 0 && size_t(k) < entryRanks.size() ? size_t(k) : 0];
-            } else if (colType == ctDigits) {
-                primary[r] = Biased(IntegerOr(t.value, 0));
-            } else if (colType == ctCarrier) {
-                primary[r] = Biased(CarrierKey(IntegerOr(t.value, 0)));
-            } else if (colType == ctTime) {
-                primary[r] = Biased(TimeKey(t.value));
-            } else if (colType == ctDate) {
-                primary[r] = Biased(DateKey(t.value));
-            } else {
-                primary[r] = 0; // a type without an order: every value equal
+    auto columnPass = [&] {
+        struct TRowTexts {
+            std::string_view value, debtor, group;
+        };
+        std::array<TRowTexts, kChunk> texts;
+        for (size_t begin = 0; begin < n; begin += kChunk) {
+            const size_t end = std::min(n, begin + kChunk);
+            for (size_t r = begin; r < end; ++r) {
+                const TRow& row = base.base[r];
+                TRowTexts& t = texts[r - begin];
+                t = {Slot(row, slot), debtFirst ? Slot(row, rfDebtor) : std::string_view(),
+                     grouping ? Slot(row, groupSlot) : std::string_view()};
+                __builtin_prefetch(t.value.data());
             }
-            id1[r] = name1Ranker.Intern(t.name1);
-            id2[r] = name2Ranker.Intern(t.name2);
-            if (grouping) {
-                const std::string_view key = TrimView(t.group);
-                if (!key.empty()) groupOfRow[r] = int32_t(groupRanker.Intern(key));
+            for (size_t r = begin; r < end; ++r) {
+                const TRowTexts& t = texts[r - begin];
+                notLent[r] = debtFirst && IntegerOr(t.debtor, 0) == 0 ? 1 : 0;
+                if (textPrimary) {
+                    primary[r] = primaryRanker.Intern(t.value);
+                } else if (IsDictionaryType(colType)) {
+                    const int32_t k = DictionaryChoice(t.value);
+                    // A number outside the dictionary is the empty text, which is element 0.
+                    primary[r] = entryRanks[k >= 0 && size_t(k) < entryRanks.size() ? size_t(k) : 0];
+                } else if (colType == ctDigits) {
+                    primary[r] = Biased(IntegerOr(t.value, 0));
+                } else if (colType == ctCarrier) {
+                    primary[r] = Biased(CarrierKey(IntegerOr(t.value, 0)));
+                } else if (colType == ctTime) {
+                    primary[r] = Biased(TimeKey(t.value));
+                } else if (colType == ctDate) {
+                    primary[r] = Biased(DateKey(t.value));
+                } else {
+                    primary[r] = 0; // a type without an order: every value equal
+                }
+                if (grouping) {
+                    const std::string_view key = TrimView(t.group);
+                    if (!key.empty()) groupOfRow[r] = int32_t(groupRanker.Intern(key));
+                }
             }
         }
-    }
+        // Numbers of first appearance become ranks.
+        if (textPrimary) rankPrimary = primaryRanker.RankOfId();
+    };
+    auto namesPass = [&] {
+        struct TRowTexts {
+            std::string_view name1, name2;
+        };
+        std::array<TRowTexts, kChunk> texts;
+        for (size_t begin = 0; begin < n; begin += kChunk) {
+            const size_t end = std::min(n, begin + kChunk);
+            for (size_t r = begin; r < end; ++r) {
+                const TRow& row = base.base[r];
+                TRowTexts& t = texts[r - begin];
+                t = {Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1)};
+                __builtin_prefetch(t.name1.data());
+                __builtin_prefetch(t.name2.data());
+            }
+            for (size_t r = begin; r < end; ++r) {
+                id1[r] = name1Ranker.Intern(texts[r - begin].name1);
+                id2[r] = name2Ranker.Intern(texts[r - begin].name2);
+            }
+        }
+        rank1 = name1Ranker.RankOfId();
+        rank2 = name2Ranker.RankOfId();
+    };
+    RunTogether(n >= kTwoPassRows, columnPass, namesPass);
     groupCount = groupRanker.Size();
     progress.Report(kKeysRead);
 
-    // Numbers of first appearance become ranks. Descending reverses the sort column and both
-    // names; lent records come first whatever the direction. The keys are packed tight (the
-    // column's smallest key taken off, the names' ranks side by side), so that few radix passes
-    // remain.
+    // Descending reverses the sort column and both names; lent records come first whatever the
+    // direction. The keys are packed tight (the column's smallest key taken off, the names'
+    // ranks side by side), so that few radix passes remain.
     const bool back = base.filter.sortBack;
-    const std::vector<uint32_t> rank1 = name1Ranker.RankOfId(), rank2 = name2Ranker.RankOfId();
-    const std::vector<uint32_t> rankPrimary = primaryRanker.RankOfId();
     if (textPrimary)
         for (uint64_t& key : primary) key = rankPrimary[size_t(key)];
     uint64_t lowest = UINT64_MAX;
