@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <latch>
 #include <system_error>
 #include <thread>
 
@@ -235,10 +236,10 @@ int BitWidth(uint64_t v) {
 // Rows from which the two passes of reading the keys run at once.
 constexpr size_t kTwoPassRows = 20000;
 
-// Runs both, on two threads when together is set and a thread can be had, else one after the
-// other. An exception of either is passed on once both are done.
+// Runs both on two threads when together is set and a thread can be had; false (nothing run)
+// otherwise. An exception of either is passed on once both are done.
 template <class TFirst, class TSecond>
-void RunTogether(bool together, TFirst&& first, TSecond&& second) {
+bool RunTogether(bool together, TFirst&& first, TSecond&& second) {
     if (together) {
         std::exception_ptr secondFailed;
         std::thread worker;
@@ -262,11 +263,10 @@ void RunTogether(bool together, TFirst&& first, TSecond&& second) {
             }
             worker.join();
             if (secondFailed) std::rethrow_exception(secondFailed);
-            return;
+            return true;
         }
     }
-    first();
-    second();
+    return false;
 }
 
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
@@ -290,8 +290,9 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
 
     // Rows go in chunks: first only where each row's texts lie (a short loop, so the processor
     // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
-    // The sort column's keys and the names' keys are two passes of their own, which a large base
-    // runs at once.
+    // The sort column's keys and each name's keys are passes of their own, which a large base
+    // runs on two threads at once. Sorting by a name column takes its keys from that name's pass
+    // (the same texts in the same order give the same numbers and ranks).
     const bool grouping = groupSlot != SIZE_MAX;
     constexpr size_t kChunk = 64;
     std::vector<uint64_t> primary(n);
@@ -299,25 +300,29 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     std::vector<uint8_t> notLent(n);
     TTextRanker primaryRanker, name1Ranker, name2Ranker, groupRanker;
     std::vector<uint32_t> rank1, rank2, rankPrimary;
+    const int primaryFromName = !textPrimary ? 0 : slot == size_t(rfFirstColumn) ? 1 : slot == size_t(rfFirstColumn) + 1 ? 2 : 0;
     if (grouping) groupOfRow.assign(n, -1);
     auto columnPass = [&] {
         struct TRowTexts {
             std::string_view value, debtor, group;
         };
         std::array<TRowTexts, kChunk> texts;
+        const bool ownKeys = primaryFromName == 0;
         for (size_t begin = 0; begin < n; begin += kChunk) {
             const size_t end = std::min(n, begin + kChunk);
             for (size_t r = begin; r < end; ++r) {
                 const TRow& row = base.base[r];
                 TRowTexts& t = texts[r - begin];
-                t = {Slot(row, slot), debtFirst ? Slot(row, rfDebtor) : std::string_view(),
+                t = {ownKeys ? Slot(row, slot) : std::string_view(), debtFirst ? Slot(row, rfDebtor) : std::string_view(),
                      grouping ? Slot(row, groupSlot) : std::string_view()};
                 __builtin_prefetch(t.value.data());
             }
             for (size_t r = begin; r < end; ++r) {
                 const TRowTexts& t = texts[r - begin];
                 notLent[r] = debtFirst && IntegerOr(t.debtor, 0) == 0 ? 1 : 0;
-                if (textPrimary) {
+                if (!ownKeys) {
+                    // taken from the name's pass
+                } else if (textPrimary) {
                     primary[r] = primaryRanker.Intern(t.value);
                 } else if (IsDictionaryType(colType)) {
                     const int32_t k = DictionaryChoice(t.value);
@@ -340,32 +345,60 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
                 }
             }
         }
-        // Numbers of first appearance become ranks.
-        if (textPrimary) rankPrimary = primaryRanker.RankOfId();
     };
-    auto namesPass = [&] {
-        struct TRowTexts {
-            std::string_view name1, name2;
-        };
-        std::array<TRowTexts, kChunk> texts;
+    // Numbers of first appearance become ranks.
+    auto columnRanks = [&] {
+        if (textPrimary && primaryFromName == 0) rankPrimary = primaryRanker.RankOfId();
+    };
+    auto namePass = [&](size_t nameSlot, TTextRanker& ranker, std::vector<uint32_t>& ids, std::vector<uint32_t>& ranks) {
+        std::array<std::string_view, kChunk> texts;
         for (size_t begin = 0; begin < n; begin += kChunk) {
             const size_t end = std::min(n, begin + kChunk);
             for (size_t r = begin; r < end; ++r) {
-                const TRow& row = base.base[r];
-                TRowTexts& t = texts[r - begin];
-                t = {Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1)};
-                __builtin_prefetch(t.name1.data());
-                __builtin_prefetch(t.name2.data());
+                texts[r - begin] = Slot(base.base[r], nameSlot);
+                __builtin_prefetch(texts[r - begin].data());
             }
-            for (size_t r = begin; r < end; ++r) {
-                id1[r] = name1Ranker.Intern(texts[r - begin].name1);
-                id2[r] = name2Ranker.Intern(texts[r - begin].name2);
-            }
+            for (size_t r = begin; r < end; ++r) ids[r] = ranker.Intern(texts[r - begin]);
         }
-        rank1 = name1Ranker.RankOfId();
-        rank2 = name2Ranker.RankOfId();
+        ranks = ranker.RankOfId();
     };
-    RunTogether(n >= kTwoPassRows, columnPass, namesPass);
+    auto name1Pass = [&] { namePass(rfFirstColumn, name1Ranker, id1, rank1); };
+    auto name2Pass = [&] { namePass(rfFirstColumn + 1, name2Ranker, id2, rank2); };
+    // With three texts to number and rank, the column's numbering goes first on the second
+    // thread and its ranking last on the first, once the numbering is done. Other columns' keys
+    // are read on the first thread before the first name's.
+    const bool columnTexts = textPrimary && primaryFromName == 0;
+    std::latch columnNumbered(1);
+    auto firstSide = [&] {
+        if (!columnTexts) columnPass();
+        name1Pass();
+        if (!columnTexts) return;
+        columnNumbered.wait();
+        columnRanks();
+    };
+    auto secondSide = [&] {
+        if (columnTexts) {
+            try {
+                columnPass();
+            } catch (...) {
+                columnNumbered.count_down();
+                throw;
+            }
+            columnNumbered.count_down();
+        }
+        name2Pass();
+    };
+    if (!RunTogether(n >= kTwoPassRows, firstSide, secondSide)) {
+        columnPass();
+        columnRanks();
+        name1Pass();
+        name2Pass();
+    }
+    if (primaryFromName != 0) {
+        const std::vector<uint32_t>& ids = primaryFromName == 1 ? id1 : id2;
+        for (size_t r = 0; r < n; ++r) primary[r] = ids[r];
+        rankPrimary = primaryFromName == 1 ? rank1 : rank2;
+    }
     groupCount = groupRanker.Size();
     progress.Report(kKeysRead);
 
