@@ -233,13 +233,9 @@ int BitWidth(uint64_t v) {
     return bits;
 }
 
-// Rows from which the two passes of reading the keys run at once.
-constexpr size_t kTwoPassRows = 20000;
-
 // Runs both on two threads when together is set and a thread can be had; false (nothing run)
 // otherwise. An exception of either is passed on once both are done.
-template <class TFirst, class TSecond>
-bool RunTogether(bool together, TFirst&& first, TSecond&& second) {
+template <class TFirst, class TSecond> bool RunTogether(bool together, TFirst&& first, TSecond&& second) {
     if (together) {
         std::exception_ptr secondFailed;
         std::thread worker;
@@ -300,7 +296,10 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     std::vector<uint8_t> notLent(n);
     TTextRanker primaryRanker, name1Ranker, name2Ranker, groupRanker;
     std::vector<uint32_t> rank1, rank2, rankPrimary;
-    const int primaryFromName = !textPrimary ? 0 : slot == size_t(rfFirstColumn) ? 1 : slot == size_t(rfFirstColumn) + 1 ? 2 : 0;
+    const int primaryFromName = !textPrimary                        ? 0
+                                : slot == size_t(rfFirstColumn)     ? 1
+                                : slot == size_t(rfFirstColumn) + 1 ? 2
+                                                                    : 0;
     if (grouping) groupOfRow.assign(n, -1);
     auto columnPass = [&] {
         struct TRowTexts {
@@ -313,7 +312,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
             for (size_t r = begin; r < end; ++r) {
                 const TRow& row = base.base[r];
                 TRowTexts& t = texts[r - begin];
-                t = {ownKeys ? Slot(row, slot) : std::string_view(), debtFirst ? Slot(row, rfDebtor) : std::string_view(),
+                t = {ownKeys ? Slot(row, slot) : std::string_view(),
+                     debtFirst ? Slot(row, rfDebtor) : std::string_view(),
                      grouping ? Slot(row, groupSlot) : std::string_view()};
                 __builtin_prefetch(t.value.data());
             }
@@ -350,7 +350,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     auto columnRanks = [&] {
         if (textPrimary && primaryFromName == 0) rankPrimary = primaryRanker.RankOfId();
     };
-    auto namePass = [&](size_t nameSlot, TTextRanker& ranker, std::vector<uint32_t>& ids, std::vector<uint32_t>& ranks) {
+    auto namePass = [&](size_t nameSlot, TTextRanker& ranker, std::vector<uint32_t>& ids,
+                        std::vector<uint32_t>& ranks) {
         std::array<std::string_view, kChunk> texts;
         for (size_t begin = 0; begin < n; begin += kChunk) {
             const size_t end = std::min(n, begin + kChunk);
@@ -388,7 +389,7 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         }
         name2Pass();
     };
-    if (!RunTogether(n >= kTwoPassRows, firstSide, secondSide)) {
+    if (!RunTogether(n >= TwoPassSortRows, firstSide, secondSide)) {
         columnPass();
         columnRanks();
         name1Pass();
