@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <latch>
 #include <system_error>
@@ -137,12 +138,54 @@ void RadixSort(std::vector<TSortItem>& items) {
 // buffers lie far beyond the caches, and after one sort they are scattered in memory as well.
 // Open addressing over a compact table, as the node chains of a standard map cost a cache miss
 // per step for every row.
+// A hash of a text for the rankers' table: words of eight bytes folded by multiplication (the
+// table needs a good spread, not a lasting value). Short texts, the usual ones, take one step.
+inline uint64_t TextHash(std::string_view text) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+    auto mix = [](uint64_t a, uint64_t b) {
+        const __uint128_t m = __uint128_t(a ^ kMul) * __uint128_t(b ^ 0xD6E8FEB86659FD93ULL);
+        return uint64_t(m) ^ uint64_t(m >> 64);
+    };
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t h = kMul * (n + 1);
+    if (n <= 16) {
+        uint64_t a = 0, b = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t x, y;
+            std::memcpy(&x, p, 4);
+            std::memcpy(&y, p + n - 4, 4);
+            a = x;
+            b = y;
+        } else if (n > 0) {
+            a = uint64_t(static_cast<unsigned char>(p[0])) << 16 | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+                uint64_t(static_cast<unsigned char>(p[n - 1]));
+        }
+        return mix(a ^ h, b);
+    }
+    while (n > 16) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        h = mix(a ^ h, b);
+        p += 16;
+        n -= 16;
+    }
+    uint64_t a, b;
+    std::memcpy(&a, p + n - 16, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    return mix(a ^ h, b);
+}
+
 class TTextRanker {
 public:
     TTextRanker() { table.assign(1024, {0, kEmpty}); }
 
     uint32_t Intern(std::string_view text) {
-        const uint64_t hash = std::hash<std::string_view>()(text);
+        const uint64_t hash = TextHash(text);
         const uint32_t tag = uint32_t(hash >> 32);
         const size_t mask = table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -155,7 +198,10 @@ public:
                 if (spans.size() * 4 > table.size() * 3) Grow();
                 return id;
             }
-            if (slot.tag == tag && Text(slot.id) == text) return slot.id;
+            if (slot.tag == tag) {
+                const TSpan span = spans[slot.id];
+                if (span.size == text.size() && SameBytes(texts.data() + span.begin, text.data(), text.size())) return slot.id;
+            }
         }
     }
 
@@ -199,7 +245,7 @@ private:
         table.assign(table.size() * 2, {0, kEmpty});
         const size_t mask = table.size() - 1;
         for (uint32_t id = 0; id < spans.size(); ++id) {
-            const uint64_t hash = std::hash<std::string_view>()(Text(id));
+            const uint64_t hash = TextHash(Text(id));
             size_t i = hash & mask;
             while (table[i].id != kEmpty) i = (i + 1) & mask;
             table[i] = {uint32_t(hash >> 32), id};
