@@ -11,10 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <latch>
-#include <system_error>
-#include <thread>
 
 namespace orvisto {
 
@@ -279,38 +275,6 @@ int BitWidth(uint64_t v) {
     return bits;
 }
 
-// Runs both on two threads when together is set and a thread can be had; false (nothing run)
-// otherwise. An exception of either is passed on once both are done.
-template <class TFirst, class TSecond> bool RunTogether(bool together, TFirst&& first, TSecond&& second) {
-    if (together) {
-        std::exception_ptr secondFailed;
-        std::thread worker;
-        try {
-            worker = std::thread([&] {
-                try {
-                    second();
-                } catch (...) {
-                    secondFailed = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            together = false;
-        }
-        if (together) {
-            try {
-                first();
-            } catch (...) {
-                worker.join();
-                throw;
-            }
-            worker.join();
-            if (secondFailed) std::rethrow_exception(secondFailed);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
@@ -332,9 +296,9 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
 
     // Rows go in chunks: first only where each row's texts lie (a short loop, so the processor
     // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
-    // The sort column's keys and each name's keys are passes of their own, which a large base
-    // runs on two threads at once. Sorting by a name column takes its keys from that name's pass
-    // (the same texts in the same order give the same numbers and ranks).
+    // The sort column's keys and each name's keys are passes of their own. Sorting by a name
+    // column takes its keys from that name's pass (the same texts in the same order give the
+    // same numbers and ranks).
     const bool grouping = groupSlot != SIZE_MAX;
     constexpr size_t kChunk = 64;
     std::vector<uint64_t> primary(n);
@@ -411,36 +375,10 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     };
     auto name1Pass = [&] { namePass(rfFirstColumn, name1Ranker, id1, rank1); };
     auto name2Pass = [&] { namePass(rfFirstColumn + 1, name2Ranker, id2, rank2); };
-    // With three texts to number and rank, the column's numbering goes first on the second
-    // thread and its ranking last on the first, once the numbering is done. Other columns' keys
-    // are read on the first thread before the first name's.
-    const bool columnTexts = textPrimary && primaryFromName == 0;
-    std::latch columnNumbered(1);
-    auto firstSide = [&] {
-        if (!columnTexts) columnPass();
-        name1Pass();
-        if (!columnTexts) return;
-        columnNumbered.wait();
-        columnRanks();
-    };
-    auto secondSide = [&] {
-        if (columnTexts) {
-            try {
-                columnPass();
-            } catch (...) {
-                columnNumbered.count_down();
-                throw;
-            }
-            columnNumbered.count_down();
-        }
-        name2Pass();
-    };
-    if (!RunTogether(n >= TwoPassSortRows, firstSide, secondSide)) {
-        columnPass();
-        columnRanks();
-        name1Pass();
-        name2Pass();
-    }
+    columnPass();
+    columnRanks();
+    name1Pass();
+    name2Pass();
     if (primaryFromName != 0) {
         const std::vector<uint32_t>& ids = primaryFromName == 1 ? id1 : id2;
         for (size_t r = 0; r < n; ++r) primary[r] = ids[r];

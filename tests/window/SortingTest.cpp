@@ -434,39 +434,32 @@ TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
         record.values[0] = "name " + std::to_string(random() % 2500);
         if (random() % 3 == 0) record.values[1] = "second " + std::to_string(random() % 2500);
     }
-    // Also with the keys read on two threads, as for a large base.
-    const size_t savedTwoPass = TwoPassSortRows;
-    for (const size_t twoPass : {savedTwoPass, size_t(1)})
-        for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
-            TwoPassSortRows = twoPass;
-            for (const bool back : {false, true}) {
-                for (const bool debt : {false, true}) {
-                    SCOPED_TRACE("col " + std::to_string(sortCol) + (back ? " back" : "") +
-                                 (debt ? " debt" : "") + (twoPass == 1 ? " two threads" : ""));
-                    TBase base;
-                    FillBase(base, kAllTypes, records);
-                    base.filter.sortCol = sortCol;
-                    base.filter.sortBack = back;
-                    std::vector<size_t> expected(base.base.size());
-                    std::iota(expected.begin(), expected.end(), 0);
-                    TDictionaryCache cache(base.dictionaries);
-                    std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
-                        return ExchangeH(base, debt, base.base[y], base.base[x], cache) == 1;
-                    });
-                    std::vector<int> expectedKeys;
-                    for (const size_t r : expected) expectedKeys.push_back(Original(base.base[r]));
+    for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
+        for (const bool back : {false, true}) {
+            for (const bool debt : {false, true}) {
+                SCOPED_TRACE("col " + std::to_string(sortCol) + (back ? " back" : "") +
+                             (debt ? " debt" : ""));
+                TBase base;
+                FillBase(base, kAllTypes, records);
+                base.filter.sortCol = sortCol;
+                base.filter.sortBack = back;
+                std::vector<size_t> expected(base.base.size());
+                std::iota(expected.begin(), expected.end(), 0);
+                TDictionaryCache cache(base.dictionaries);
+                std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
+                    return ExchangeH(base, debt, base.base[y], base.base[x], cache) == 1;
+                });
+                std::vector<int> expectedKeys;
+                for (const size_t r : expected) expectedKeys.push_back(Original(base.base[r]));
 
-                    TSetup setup;
-                    setup.DebtMoveToFirst = debt;
-                    TScriptedUserInterface ui;
-                    SortBase(base, setup, ui);
-                    TwoPassSortRows = savedTwoPass;
-                    ASSERT_EQ(Originals(base), expectedKeys);
-                    TwoPassSortRows = twoPass;
-                }
+                TSetup setup;
+                setup.DebtMoveToFirst = debt;
+                TScriptedUserInterface ui;
+                SortBase(base, setup, ui);
+                ASSERT_EQ(Originals(base), expectedKeys);
             }
         }
-    TwoPassSortRows = savedTwoPass;
+    }
 }
 
 TEST(SortBase, MovesTheRowsWithoutCopyingTheirTexts) {
