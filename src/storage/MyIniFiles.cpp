@@ -15,16 +15,16 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
-#include <functional>
-#include <limits>
 #include <exception>
-#include <latch>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <fcntl.h>
+#include <functional>
+#include <latch>
+#include <limits>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace orvisto {
@@ -49,7 +49,7 @@ bool readRange(int fd, char* out, size_t from, size_t to) {
 // An ASCII key without blanks at its ends and without "=" is matched the cheap way when the
 // line's start is ASCII too: the usual line is "Key=value".
 bool isPlainAsciiKey(std::string_view key) {
-    if (key.empty() || key.front() <= 32 || key.back() <= 32) return false;  // also rejects bytes >= 0x80
+    if (key.empty() || key.front() <= 32 || key.back() <= 32) return false; // also rejects bytes >= 0x80
     for (const char c : key)
         if (c == '=' || static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
@@ -58,7 +58,8 @@ bool isPlainAsciiKey(std::string_view key) {
 // Whether a name part is plain ASCII without blanks at its ends: then it can equal an ASCII key
 // only byte for byte (case aside), so a different length settles it.
 bool isPlainAsciiName(std::string_view name) {
-    if (name.empty() || static_cast<unsigned char>(name.front()) <= 32 || static_cast<unsigned char>(name.back()) <= 32)
+    if (name.empty() || static_cast<unsigned char>(name.front()) <= 32 ||
+        static_cast<unsigned char>(name.back()) <= 32)
         return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -68,13 +69,13 @@ bool isPlainAsciiName(std::string_view name) {
 // The line's name part (before its first "=", at eq), trimmed, equals key. plainName: the name
 // part is plain ASCII without blanks at its ends (isPlainAsciiName).
 bool nameMatches(std::string_view text, size_t eq, bool plainName, std::string_view key, bool plainAsciiKey) {
-    if (eq > text.size()) return false;  // no "="
+    if (eq > text.size()) return false; // no "="
     // Two plain ASCII names are equal only with the same length and letters.
     if (plainAsciiKey && plainName) return eq == key.size() && AsciiSameText(text.data(), key.data(), eq);
     return SameText(TrimView(text.substr(0, eq)), key);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 constexpr size_t kLargeBlock = size_t(4) << 20;
@@ -85,7 +86,7 @@ void* AllocateLarge(size_t size) {
     if (size >= kLargeBlock) {
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-        ::madvise(p, size, MADV_HUGEPAGE);  // only advice: without huge pages the block still works
+        ::madvise(p, size, MADV_HUGEPAGE); // only advice: without huge pages the block still works
         return p;
     }
 #endif
@@ -103,7 +104,9 @@ void FreeLarge(void* p, size_t size) noexcept {
     ::operator delete(p);
 }
 
-TIniFile::TIniFile() { ReadOnly = true; }
+TIniFile::TIniFile() {
+    ReadOnly = true;
+}
 
 TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui)
     : FileName(ResolveInProgramFolder(fileName)), ui(ui) {
@@ -119,7 +122,7 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
                 ReadOnly = true;
             }
         }
-        if (fd < 0) return;  // neither open succeeded: an empty document
+        if (fd < 0) return; // neither open succeeded: an empty document
     } else {
         if (readOnly) {
             ReadOnly = true;
@@ -147,7 +150,8 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
     // Not zero-filled first: every byte is read from the file.
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
-    const bool complete = Parse([this, fd](size_t from, size_t to) { return readRange(fd, buffer.get(), from, to); });
+    const bool complete =
+        Parse([this, fd](size_t from, size_t to) { return readRange(fd, buffer.get(), from, to); });
     ::close(fd);
     if (!complete) {
         Clear();
@@ -156,7 +160,9 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
     }
 }
 
-TIniFile::~TIniFile() { UpdateFile(); }
+TIniFile::~TIniFile() {
+    UpdateFile();
+}
 
 void TIniFile::LoadFromBytes(std::string bytes) {
     bufferSize = bytes.size();
@@ -194,7 +200,7 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
         size_t secondFirst = 0, secondCount = 0;
         bool secondRead = false;
         const char* split = nullptr;
-        std::latch secondReady(1);  // the second half is read and the split is known
+        std::latch secondReady(1); // the second half is read and the split is known
         std::exception_ptr secondFailed;
         std::thread worker;
         try {
@@ -207,8 +213,8 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
                     secondFirst = mostLines(size_t(split - base));
                     secondSections.reserve(size_t(end - split) / 128 + 8);
                     secondLines.reserve(size_t(end - split) / 128 + 8);
-                    secondCount = ParseRange(split, end, flatLines.data() + secondFirst, uint32_t(secondFirst),
-                                             secondSections, secondLines);
+                    secondCount = ParseRange(split, end, flatLines.data() + secondFirst,
+                                             uint32_t(secondFirst), secondSections, secondLines);
                 } catch (...) {
                     secondFailed = std::current_exception();
                     split = nullptr;
@@ -227,7 +233,8 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
             firstRead = !read || read(0, middle);
             secondReady.wait();
             if (firstRead && secondRead)
-                firstCount = ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
+                firstCount =
+                    ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
         } catch (...) {
             worker.join();
             throw;
@@ -278,8 +285,9 @@ inline __attribute__((always_inline)) TBlockMasks blockMasks(const char* p) {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        m.breaks |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
-                    << (16 * i);
+        m.breaks |=
+            uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+            << (16 * i);
         m.equalSigns |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)))) << (16 * i);
         m.highBytes |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * i);
     }
@@ -295,23 +303,25 @@ inline __attribute__((always_inline)) TBlockMasks blockMasks(const char* p) {
 }
 
 // Bits 0 .. n-1 (n below 64).
-inline uint64_t bitsBelow(unsigned n) { return (uint64_t(1) << n) - 1; }
+inline uint64_t bitsBelow(unsigned n) {
+    return (uint64_t(1) << n) - 1;
+}
 
-}  // namespace
+} // namespace
 
-__attribute__((target_clones("avx2", "default"))) size_t TIniFile::ParseRange(
-    const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex, std::vector<std::string>& sections,
-    std::vector<TSectionLines>& sectionLines) {
+size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                            std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines) {
     const char* const base = buffer.get();
     TLine* out = firstOut;
     bool inSection = false;
     auto closeSection = [&] {
-        if (inSection) sectionLines.back().count = uint32_t(firstIndex + (out - firstOut) - sectionLines.back().first);
+        if (inSection)
+            sectionLines.back().count = uint32_t(firstIndex + (out - firstOut) - sectionLines.back().first);
     };
     // One line [b, e) with its first "=" (null when none) and whether a byte of 0x80 or above comes
     // before that "=".
     auto takeLine = [&](const char* b, const char* e, const char* firstEquals, bool highName)
-                        __attribute__((always_inline)) {
+        __attribute__((always_inline)) {
         if (static_cast<unsigned char>(*b) <= 32 || static_cast<unsigned char>(e[-1]) <= 32) {
             // Trimming never removes an "=", so firstEquals stays where it is.
             while (b < e && static_cast<unsigned char>(*b) <= 32) ++b;
@@ -330,18 +340,20 @@ __attribute__((target_clones("avx2", "default"))) size_t TIniFile::ParseRange(
         }
         if (!firstEquals || !inSection) return;
         // The line is trimmed, so its name part starts with a byte above 32 unless it is empty.
-        const bool plainName = !highName && firstEquals > b && static_cast<unsigned char>(firstEquals[-1]) > 32;
-        *out++ = TLine{uint32_t(b - base), uint32_t(len), uint32_t(firstEquals - b) | (plainName ? kPlainName : 0u)};
+        const bool plainName =
+            !highName && firstEquals > b && static_cast<unsigned char>(firstEquals[-1]) > 32;
+        *out++ = TLine{uint32_t(b - base), uint32_t(len),
+                       uint32_t(firstEquals - b) | (plainName ? kPlainName : 0u)};
     };
 
     // The range is taken 64 bytes at a time (the buffer is padded with line breaks, so a block may
     // run past the range's end; bytes from the end on count as breaks). A line starts at a byte
     // that is no break after one that is, and ends at the next break; a line running on past a
     // block is carried into the next one.
-    const char* open = nullptr;         // start of the line carried over, or null
-    const char* openEquals = nullptr;   // its first "=" so far
-    bool openHigh = false;              // a byte of 0x80 or above before that "=" (or so far)
-    uint64_t breakBefore = 1;           // the byte before the block is a break (or the range's start)
+    const char* open = nullptr;       // start of the line carried over, or null
+    const char* openEquals = nullptr; // its first "=" so far
+    bool openHigh = false;            // a byte of 0x80 or above before that "=" (or so far)
+    uint64_t breakBefore = 1;         // the byte before the block is a break (or the range's start)
     for (const char* block = begin; block < end; block += 64) {
         TBlockMasks m = blockMasks(block);
         if (end - block < 64) m.breaks |= ~bitsBelow(unsigned(end - block));
@@ -401,7 +413,8 @@ __attribute__((target_clones("avx2", "default"))) size_t TIniFile::ParseRange(
             const uint64_t equalsIn = m.equalSigns & inLine;
             if (equalsIn) {
                 const unsigned eq = unsigned(__builtin_ctzll(equalsIn));
-                takeLine(block + start, block + stop, block + eq, (m.highBytes & inLine & bitsBelow(eq)) != 0);
+                takeLine(block + start, block + stop, block + eq,
+                         (m.highBytes & inLine & bitsBelow(eq)) != 0);
             } else {
                 takeLine(block + start, block + stop, nullptr, false);
             }
@@ -415,8 +428,10 @@ __attribute__((target_clones("avx2", "default"))) size_t TIniFile::ParseRange(
 
 void TIniFile::SetLine(TLine& line, std::string text) {
     const size_t eq = text.find('=');
-    if (eq == std::string::npos) line.eq = kNoEquals;
-    else line.eq = uint32_t(eq) | (isPlainAsciiName(std::string_view(text).substr(0, eq)) ? kPlainName : 0u);
+    if (eq == std::string::npos)
+        line.eq = kNoEquals;
+    else
+        line.eq = uint32_t(eq) | (isPlainAsciiName(std::string_view(text).substr(0, eq)) ? kPlainName : 0u);
     if (line.len & kOwned) {
         ownedText[line.pos] = std::move(text);
         return;
@@ -436,7 +451,7 @@ size_t TIniFile::AppendSection(std::string_view name) {
 }
 
 int TIniFile::FindSection(std::string_view name) const {
-    if (name.empty()) return -1;  // an erased section has no name to be found by
+    if (name.empty()) return -1; // an erased section has no name to be found by
     if (sectionIndexValid) {
         const auto it = sectionIndex.find(UpperText(name));
         return it == sectionIndex.end() ? -1 : int(it->second);
@@ -472,7 +487,8 @@ void TIniFile::IndexForget(size_t s) {
         }
 }
 
-const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section, std::string_view key) const {
+const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section,
+                                          std::string_view key) const {
     const size_t count = Sections.size();
     if (count == 0) return nullptr;
     // Search from the cursor forward, wrapping round, each section at most once. Reading in file
@@ -486,7 +502,8 @@ const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section
         // Reading in file order, the section is the one after the cursor's, spelled the same.
         const size_t after = start + 1;
         if (after < count && Sections[after].size() == section.size() &&
-            SameBytes(Sections[after].data(), section.data(), section.size()) && !SameText(Sections[start], section)) {
+            SameBytes(Sections[after].data(), section.data(), section.size()) &&
+            !SameText(Sections[start], section)) {
             c.section = after;
             c.key = 0;
             return FindKeyInSection(c.key, after, key);
@@ -506,7 +523,8 @@ const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section
     return FindKeyInSection(c.key, found, key);
 }
 
-const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t found, std::string_view key) const {
+const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t found,
+                                                  std::string_view key) const {
     const TSectionLines& lines = SectionLines.data()[found];
     const size_t lineCount = lines.size();
     if (lineCount == 0) return nullptr;
@@ -556,8 +574,9 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t foun
 void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue) {
     const std::string_view k = key;
     const bool plain = k.size() < kPlainName && isPlainAsciiKey(k);
-    const bool differs = plain && !keys.empty() && plainEq.back() != 0 &&
-                         (keys.back().size() != k.size() || !AsciiSameText(keys.back().data(), k.data(), k.size()));
+    const bool differs =
+        plain && !keys.empty() && plainEq.back() != 0 &&
+        (keys.back().size() != k.size() || !AsciiSameText(keys.back().data(), k.data(), k.size()));
     keys.emplace_back(k);
     defaults.emplace_back(defaultValue);
     plainEq.push_back(plain ? kPlainName | uint32_t(k.size()) : 0u);
@@ -578,7 +597,8 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
     // when the section is read in its own order.
     bool exactAtCursor = false;
     size_t s = c.section;
-    if (s < count && (spelledAs(s) || (s + 1 < count && spelledAs(s + 1) && !SameText(Sections[s], section)))) {
+    if (s < count &&
+        (spelledAs(s) || (s + 1 < count && spelledAs(s + 1) && !SameText(Sections[s], section)))) {
         // The cursor's section, or (reading in file order) the next one: the search would find
         // exactly that one, as in ReadView.
         if (!spelledAs(s)) {
@@ -624,9 +644,11 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
             if (j < lines.count) {
                 const TLine& line = flat[j];
                 // Plain names and keys are the same exactly when their ASCII upper cases are.
-                if (line.eq == plainEq[i] && !(line.len & kOwned) && AsciiSameText(bytes + line.pos, key.data(), key.size())) {
+                if (line.eq == plainEq[i] && !(line.len & kOwned) &&
+                    AsciiSameText(bytes + line.pos, key.data(), key.size())) {
                     c.key = j;
-                    values[i] = std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
+                    values[i] =
+                        std::string_view(bytes + line.pos + key.size() + 1, line.len - key.size() - 1);
                     continue;
                 }
             }
@@ -638,7 +660,8 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
     }
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) {
     return std::string(ReadView(section, key, defaultValue));
 }
 
@@ -703,8 +726,10 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
         const size_t eq = text.find('=');
         if (eq != std::string_view::npos && SameText(text.substr(0, eq), key)) {
             // The empty line keeps its place, so the key cursor still points where it did.
-            if (line.len & kOwned) ownedText[line.pos].clear();
-            else line = TLine{};
+            if (line.len & kOwned)
+                ownedText[line.pos].clear();
+            else
+                line = TLine{};
             line.eq = kNoEquals;
             return;
         }
@@ -769,7 +794,7 @@ void TIniFile::ApplyKey(const std::string& key) {
                 }
             });
         } catch (const std::system_error&) {
-            DecipherSections(0, count);  // no thread to be had
+            DecipherSections(0, count); // no thread to be had
             return;
         }
         try {
@@ -796,7 +821,8 @@ void TIniFile::DecipherSections(size_t from, size_t to) {
                 std::string& text = ownedText[line.pos];
                 const size_t eq = text.find('=');
                 if (eq == std::string::npos) continue;
-                const size_t valueLen = TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, key);
+                const size_t valueLen =
+                    TextCoDec::decodeInPlace(text.data() + eq + 1, text.size() - eq - 1, key);
                 text.resize(eq + 1 + valueLen);
             } else {
                 if (line.eq == kNoEquals) continue;
@@ -859,9 +885,11 @@ std::string TIniFile::Serialize() const {
 
 bool TIniFile::WriteTo(QIODevice& device) const {
     // Written in pieces of about 1 MB, so a large base is never held twice in memory.
-    return SerializeInChunks([&device](std::string& part) {
-        return device.write(part.data(), qint64(part.size())) == qint64(part.size());
-    }, size_t(1) << 20);
+    return SerializeInChunks(
+        [&device](std::string& part) {
+            return device.write(part.data(), qint64(part.size())) == qint64(part.size());
+        },
+        size_t(1) << 20);
 }
 
 bool TIniFile::ReportWriteError() {
@@ -877,4 +905,4 @@ bool TIniFile::UpdateFile() {
     return true;
 }
 
-}  // namespace orvisto
+} // namespace orvisto
