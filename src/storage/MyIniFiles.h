@@ -27,18 +27,6 @@ class TUserInterface;
 void* AllocateLarge(size_t size);
 void FreeLarge(void* p, size_t size) noexcept;
 
-template <class T>
-struct TLargeAllocator {
-    using value_type = T;
-    TLargeAllocator() = default;
-    template <class U>
-    TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
-};
-
 struct TLargeFree {
     size_t size = 0;
     void operator()(char* p) const noexcept { FreeLarge(p, size); }
@@ -195,9 +183,6 @@ private:
     void ClearLines(size_t s) {
         SectionLines[s].count = 0;
         SectionLines[s].extra.clear();
-    }
-    const TLine& LineOf(const TSectionLines& lines, size_t j) const {
-        return j < lines.count ? flatLines.data()[lines.first + j] : lines.extra.data()[j - lines.count];
     }
     // Reading in file order: the key is that of the key cursor's line (read again) or of the next
     // one. Settles those cases inline for lines as read from the file, with one compare of eq and
