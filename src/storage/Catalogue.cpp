@@ -1,6 +1,7 @@
 #include "storage/Catalogue.h"
 
 #include "platform/Clock.h"
+#include "platform/Concurrency.h"
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
@@ -15,9 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace orvisto {
@@ -363,37 +361,22 @@ void TCatalogue::LoadBase(int b) {
         size_t secondFirstSection = SIZE_MAX;
         bool secondStarted = false;
         std::atomic<size_t> secondDone{0};
-        std::exception_ptr secondFailed;
         auto readSecond = [&](std::string_view k, std::string_view* values) {
             ini.ReadKeys(cursor, k, keys, values);
             if (!secondStarted && cursor.section < ini.SectionCount() && SameText(ini.SectionName(cursor.section), k))
                 secondFirstSection = cursor.section;
             secondStarted = true;
         };
-        std::thread worker;
-        try {
-            worker = std::thread([&] {
-                try {
-                    loadRange(half, n, readSecond, secondRows, secondOverdue,
-                              [&](size_t i) { secondDone.store(i - half + 1, std::memory_order_relaxed); });
-                } catch (...) {
-                    secondFailed = std::current_exception();
-                }
+        auto first = [&] {
+            loadRange(0, half, readWithStore, base.base, OverdueList, [&](size_t i) {
+                showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
             });
-        } catch (const std::system_error&) {
-            worker = std::thread();  // no thread to be had: one pass after all
-        }
-        if (worker.joinable()) {
-            try {
-                loadRange(0, half, readWithStore, base.base, OverdueList, [&](size_t i) {
-                    showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
-                });
-            } catch (...) {
-                worker.join();
-                throw;
-            }
-            worker.join();
-            if (secondFailed) std::rethrow_exception(secondFailed);
+        };
+        auto second = [&] {
+            loadRange(half, n, readSecond, secondRows, secondOverdue,
+                      [&](size_t i) { secondDone.store(i - half + 1, std::memory_order_relaxed); });
+        };
+        if (RunTogether(first, second)) {
             // Where reading on in order would find the second half's first record.
             TIniFile::TReadCursor probe{ini.SectionCursor, ini.KeyCursor};
             std::vector<std::string_view> values(keys.size());

@@ -1,5 +1,6 @@
 #include "storage/MyIniFiles.h"
 
+#include "platform/Concurrency.h"
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
@@ -15,7 +16,6 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <latch>
@@ -23,8 +23,6 @@
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace orvisto {
@@ -187,7 +185,6 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     flatLines.Reset(mostLines(bufferSize) + 2);
     Sections.reserve(bufferSize / 128 + 8);
     SectionLines.reserve(bufferSize / 128 + 8);
-    auto readAll = [&] { return !read || read(0, bufferSize); };
 
     // A large file is read and parsed in two parts at once, split where a section starts after
     // the middle, so that no line and no section is cut. The second part's lines go to their own
@@ -201,57 +198,45 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
         bool secondRead = false;
         const char* split = nullptr;
         std::latch secondReady(1); // the second half is read and the split is known
-        std::exception_ptr secondFailed;
-        std::thread worker;
-        try {
-            worker = std::thread([&] {
-                try {
-                    secondRead = !read || read(middle, bufferSize);
-                    if (secondRead) split = SectionStartAfter(base + middle);
-                    secondReady.count_down();
-                    if (!split) return;
-                    secondFirst = mostLines(size_t(split - base));
-                    secondSections.reserve(size_t(end - split) / 128 + 8);
-                    secondLines.reserve(size_t(end - split) / 128 + 8);
-                    secondCount = ParseRange(split, end, flatLines.data() + secondFirst,
-                                             uint32_t(secondFirst), secondSections, secondLines);
-                } catch (...) {
-                    secondFailed = std::current_exception();
-                    split = nullptr;
-                    secondReady.count_down();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: one part after all.
-            if (!readAll()) return false;
-            flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
-            return true;
-        }
+        auto second = [&] {
+            try {
+                secondRead = !read || read(middle, bufferSize);
+                if (secondRead) split = SectionStartAfter(base + middle);
+            } catch (...) {
+                split = nullptr;
+                secondReady.count_down();
+                throw;
+            }
+            secondReady.count_down();
+            if (!split) return;
+            secondFirst = mostLines(size_t(split - base));
+            secondSections.reserve(size_t(end - split) / 128 + 8);
+            secondLines.reserve(size_t(end - split) / 128 + 8);
+            secondCount = ParseRange(split, end, flatLines.data() + secondFirst, uint32_t(secondFirst),
+                                     secondSections, secondLines);
+        };
         bool firstRead = false;
         size_t firstCount = 0;
-        try {
+        auto first = [&] {
             firstRead = !read || read(0, middle);
             secondReady.wait();
             if (firstRead && secondRead)
-                firstCount =
-                    ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
-        } catch (...) {
-            worker.join();
-            throw;
-        }
-        worker.join();
-        if (secondFailed) std::rethrow_exception(secondFailed);
-        if (!firstRead || !secondRead) return false;
-        if (!split) {
-            flatLines.SetSize(firstCount);
+                firstCount = ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
+        };
+        if (RunTogether(first, second)) {
+            if (!firstRead || !secondRead) return false;
+            if (!split) {
+                flatLines.SetSize(firstCount);
+                return true;
+            }
+            for (std::string& name : secondSections) Sections.push_back(std::move(name));
+            for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
+            flatLines.SetSize(secondFirst + secondCount);
             return true;
         }
-        for (std::string& name : secondSections) Sections.push_back(std::move(name));
-        for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
-        flatLines.SetSize(secondFirst + secondCount);
-        return true;
+        // No thread to be had: one part after all.
     }
-    if (!readAll()) return false;
+    if (read && !read(0, bufferSize)) return false;
     flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
     return true;
 }
@@ -783,29 +768,7 @@ void TIniFile::ApplyKey(const std::string& key) {
         for (size_t s = 0; s < count; ++s) lines += SectionLines[s].size();
         size_t half = 0, seen = 0;
         while (half < count && seen < lines / 2) seen += SectionLines[half++].size();
-        std::exception_ptr secondFailed;
-        std::thread worker;
-        try {
-            worker = std::thread([&] {
-                try {
-                    DecipherSections(half, count);
-                } catch (...) {
-                    secondFailed = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            DecipherSections(0, count); // no thread to be had
-            return;
-        }
-        try {
-            DecipherSections(0, half);
-        } catch (...) {
-            worker.join();
-            throw;
-        }
-        worker.join();
-        if (secondFailed) std::rethrow_exception(secondFailed);
-        return;
+        if (RunTogether([&] { DecipherSections(0, half); }, [&] { DecipherSections(half, count); })) return;
     }
     DecipherSections(0, count);
 }
