@@ -367,14 +367,19 @@ void TCatalogue::LoadBase(int b) {
                 secondFirstSection = cursor.section;
             secondStarted = true;
         };
+        // The two threads meet on the progress count only every kProgressStep records: a line of
+        // memory written by one core and read by the other on every record costs a miss each time.
+        constexpr size_t kProgressStep = 1024;
         auto first = [&] {
             loadRange(0, half, readWithStore, base.base, OverdueList, [&](size_t i) {
+                if ((i + 1) % kProgressStep != 0) return;
                 showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
             });
         };
         auto second = [&] {
-            loadRange(half, n, readSecond, secondRows, secondOverdue,
-                      [&](size_t i) { secondDone.store(i - half + 1, std::memory_order_relaxed); });
+            loadRange(half, n, readSecond, secondRows, secondOverdue, [&](size_t i) {
+                if ((i - half + 1) % kProgressStep == 0) secondDone.store(i - half + 1, std::memory_order_relaxed);
+            });
         };
         if (RunTogether(first, second)) {
             // Where reading on in order would find the second half's first record.

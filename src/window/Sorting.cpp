@@ -86,46 +86,53 @@ private:
 constexpr int kKeysRead = 60;
 constexpr int kKeysSorted = 80;
 
-// One row's place in the sort as two words compared as one 128-bit number: hi holds the lent
-// flag above the sort column's key, lo the ranks of the first and the second name.
+// One row's place in the sort as two words compared as one 128-bit number (hi first), with the
+// row it stands for.
 struct TSortItem {
     uint64_t hi;
     uint64_t lo;
     uint32_t row;
 };
 
-// Least significant digit (11 bits) first, each pass a stable counting sort, so the whole is
-// stable: records with equal keys keep their order. Digits in which all keys agree cost nothing.
-void RadixSort(std::vector<TSortItem>& items) {
+// Bits needed for values up to v.
+int BitWidth(uint64_t v) {
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
+}
+
+// Least significant digit first, each pass a stable counting sort by a digit of the bits
+// [from, to) of the key that digitAt(item, shift) shifts down, so the whole is stable: items with equal keys keep their order. Digits in which all
+// keys agree cost nothing; the digits are as wide as an even split of the varying bits into
+// passes of at most 12 bits allows (fewer passes, counts that stay in the first-level cache).
+template <typename TItem, typename TDigit>
+void RadixSortBits(std::vector<TItem>& items, int from, int to, TDigit digitAt) {
     const size_t n = items.size();
-    if (n < 2) return;
-    uint64_t varyHi = 0, varyLo = 0;
-    for (const TSortItem& item : items) {
-        varyHi |= item.hi ^ items[0].hi;
-        varyLo |= item.lo ^ items[0].lo;
-    }
-    constexpr int kDigitBits = 11;
-    constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
-    std::vector<TSortItem> buffer(n);
-    std::vector<uint32_t> start(size_t(1) << kDigitBits);
-    for (int word = 0; word < 2; ++word) {
-        const uint64_t vary = word == 0 ? varyLo : varyHi;
-        for (int shift = 0; shift < 64; shift += kDigitBits) {
-            if (((vary >> shift) & kDigitMask) == 0) continue;
-            auto digit = [&](const TSortItem& item) {
-                return size_t(((word == 0 ? item.lo : item.hi) >> shift) & kDigitMask);
-            };
-            std::fill(start.begin(), start.end(), 0);
-            for (const TSortItem& item : items) ++start[digit(item)];
-            uint32_t sum = 0;
-            for (uint32_t& count : start) {
-                const uint32_t c = count;
-                count = sum;
-                sum += c;
-            }
-            for (const TSortItem& item : items) buffer[start[digit(item)]++] = item;
-            items.swap(buffer);
+    if (n < 2 || from >= to) return;
+    constexpr int kMaxDigitBits = 12;
+    const int passes = (to - from + kMaxDigitBits - 1) / kMaxDigitBits;
+    const int digitBits = (to - from + passes - 1) / passes;
+    std::vector<TItem> buffer(n);
+    std::vector<uint32_t> start(size_t(1) << digitBits);
+    for (int shift = from; shift < to; shift += digitBits) {
+        const int bits = std::min(digitBits, to - shift);
+        const uint64_t mask = (uint64_t(1) << bits) - 1;
+        auto digit = [&](const TItem& item) { return size_t(digitAt(item, shift) & mask); };
+        const size_t first = digit(items[0]);
+        bool varies = false;
+        std::fill(start.begin(), start.end(), 0);
+        for (const TItem& item : items) {
+            const size_t d = digit(item);
+            varies |= d != first;
+            ++start[d];
         }
+        if (!varies) continue;
+        uint32_t sum = 0;
+        for (size_t d = 0; d <= mask; ++d) {
+            const uint32_t c = start[d];
+            start[d] = sum;
+            sum += c;
+        }
+        for (const TItem& item : items) buffer[start[digit(item)]++] = item;
+        items.swap(buffer);
     }
 }
 
@@ -265,16 +272,6 @@ std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
     return rank;
 }
 
-// Bits needed for values up to v.
-int BitWidth(uint64_t v) {
-    int bits = 0;
-    while (v != 0) {
-        ++bits;
-        v >>= 1;
-    }
-    return bits;
-}
-
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
@@ -388,29 +385,56 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     progress.Report(kKeysRead);
 
     // Descending reverses the sort column and both names; lent records come first whatever the
-    // direction. The keys are packed tight (the column's smallest key taken off, the names'
-    // ranks side by side), so that few radix passes remain.
+    // direction. The keys are packed tight into one number (the column's smallest key taken off,
+    // then the fields side by side, a name that is also the sort column only once), so that few
+    // radix passes remain.
     const bool back = base.filter.sortBack;
     if (textPrimary)
         for (uint64_t& key : primary) key = rankPrimary[size_t(key)];
-    uint64_t lowest = UINT64_MAX;
+    uint64_t lowest = UINT64_MAX, highest = 0;
     for (uint64_t& key : primary) {
         if (back) key = kKeyLimit - key;
         lowest = std::min(lowest, key);
+        highest = std::max(highest, key);
     }
     const uint64_t last1 = rank1.empty() ? 0 : rank1.size() - 1, last2 = rank2.empty() ? 0 : rank2.size() - 1;
-    const int bits2 = BitWidth(last2);
-    std::vector<TSortItem> items(n);
-    for (size_t r = 0; r < n; ++r) {
-        const uint64_t r1 = back ? last1 - rank1[id1[r]] : rank1[id1[r]];
-        const uint64_t r2 = back ? last2 - rank2[id2[r]] : rank2[id2[r]];
-        items[r] = {uint64_t(notLent[r]) << 63 | (primary[r] - lowest), r1 << bits2 | r2, uint32_t(r)};
-    }
-    RadixSort(items);
-    progress.Report(kKeysSorted);
+    const int bits2 = primaryFromName == 2 ? 0 : BitWidth(last2);
+    const int bits1 = primaryFromName == 1 ? 0 : BitWidth(last1);
+    const int bitsPrimary = n == 0 ? 0 : BitWidth(highest - lowest);
+    const int keyBits = (debtFirst ? 1 : 0) + bitsPrimary + bits1 + bits2;
+    auto keyOf = [&](size_t r) {
+        const uint64_t r1 = bits1 == 0 ? 0 : back ? last1 - rank1[id1[r]] : rank1[id1[r]];
+        const uint64_t r2 = bits2 == 0 ? 0 : back ? last2 - rank2[id2[r]] : rank2[id2[r]];
+        __uint128_t key = notLent[r];
+        key = key << bitsPrimary | (primary[r] - lowest);
+        key = key << bits1 | r1;
+        key = key << bits2 | r2;
+        return key;
+    };
 
     std::vector<int> order(n);
-    for (size_t p = 0; p < n; ++p) order[p] = int(items[p].row);
+    const int rowBits = BitWidth(n == 0 ? 0 : n - 1);
+    if (keyBits + rowBits <= 64) {
+        // Key and row in one word: the row, in the low bits, is already in order.
+        std::vector<uint64_t> items(n);
+        for (size_t r = 0; r < n; ++r) items[r] = uint64_t(keyOf(r)) << rowBits | r;
+        RadixSortBits(items, rowBits, rowBits + keyBits, [](uint64_t item, int shift) { return item >> shift; });
+        progress.Report(kKeysSorted);
+        const uint64_t rowMask = (uint64_t(1) << rowBits) - 1;
+        for (size_t p = 0; p < n; ++p) order[p] = int(items[p] & rowMask);
+    } else {
+        std::vector<TSortItem> items(n);
+        for (size_t r = 0; r < n; ++r) {
+            const __uint128_t key = keyOf(r);
+            items[r] = {uint64_t(key >> 64), uint64_t(key), uint32_t(r)};
+        }
+        RadixSortBits(items, 0, std::min(keyBits, 64),
+                      [](const TSortItem& item, int shift) { return item.lo >> shift; });
+        if (keyBits > 64)
+            RadixSortBits(items, 0, keyBits - 64, [](const TSortItem& item, int shift) { return item.hi >> shift; });
+        progress.Report(kKeysSorted);
+        for (size_t p = 0; p < n; ++p) order[p] = int(items[p].row);
+    }
     return order;
 }
 
@@ -566,14 +590,23 @@ void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
             order = std::move(combined);
         }
 
-        // One move per row; the texts themselves are never copied.
-        std::vector<TRow> rows;
-        rows.reserve(n);
-        for (size_t p = 0; p < n; ++p) {
-            if (p + 8 < n) __builtin_prefetch(&base.base[size_t(order[p + 8])]);
-            rows.push_back(std::move(base.base[size_t(order[p])]));
+        // The rows move in place along the cycles of the order (one move per row, one more per
+        // cycle): no second array of rows, whose fresh pages would cost more than the moves.
+        for (size_t start = 0; start < n; ++start) {
+            if (order[start] < 0 || size_t(order[start]) == start) continue;
+            TRow held = std::move(base.base[start]);
+            for (size_t p = start;;) {
+                const size_t from = size_t(order[p]);
+                order[p] = -1;
+                if (from == start) {
+                    base.base[p] = std::move(held);
+                    break;
+                }
+                __builtin_prefetch(&base.base[size_t(order[from])]);
+                base.base[p] = std::move(base.base[from]);
+                p = from;
+            }
         }
-        base.base = std::move(rows);
         progress.Report(100);
     }
     ui.HideProgress();
