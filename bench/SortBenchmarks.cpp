@@ -78,7 +78,7 @@ void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
     // Record keys are unique within a base: each row finds its place in the file by its key.
     std::unordered_map<std::string, size_t> filePlace;
     for (size_t i = 0; i < base.base.size(); ++i) filePlace.emplace(base.base[i].Text(rfKey), i);
-    std::vector<TRow> fileOrder(base.base.size());
+    TRowList fileOrder(base.base.size());
     for (auto _ : state) {
         state.PauseTiming();
         for (TRow& row : base.base) fileOrder[filePlace[row.Text(rfKey)]] = std::move(row);

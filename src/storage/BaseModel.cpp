@@ -6,6 +6,38 @@
 
 namespace orvisto {
 
+TRowPool::~TRowPool() {
+    for (const TBlock& block : blocks) FreeLarge(block.begin, block.size);
+}
+
+char* TRowPool::Allocate(size_t size) {
+    if (size > left) {
+        // Blocks of 4 MB (two huge pages); a row larger than a quarter of that gets its own.
+        constexpr size_t kBlock = size_t(4) << 20;
+        const size_t blockSize = size > kBlock / 4 ? size : kBlock;
+        char* block = static_cast<char*>(AllocateLarge(blockSize));
+        blocks.push_back({block, blockSize});
+        if (blockSize != kBlock) return block;
+        next = block;
+        left = blockSize;
+    }
+    char* p = next;
+    next += size;
+    left -= size;
+    return p;
+}
+
+TRow::TRow(size_t count) : data(new char[count * sizeof(uint16_t)]()), count(uint32_t(count)) {}
+
+void TRow::CopyFrom(const TRow& other) {
+    const size_t bytes = other.ByteSize();
+    data = bytes == 0 ? nullptr : new char[bytes];
+    if (bytes != 0) std::memcpy(data, other.data, bytes);
+    count = other.count;
+    wide = other.wide;
+    pooled = false;
+}
+
 std::vector<std::string_view> TRow::Views(size_t first, size_t last) const {
     std::vector<std::string_view> views;
     views.reserve(last - first + 1);
@@ -14,19 +46,10 @@ std::vector<std::string_view> TRow::Views(size_t first, size_t last) const {
 }
 
 void TRow::Set(size_t slot, std::string_view value) {
-    const uint32_t begin = slot == 0 ? 0 : EndOf(slot - 1);
-    const uint32_t end = EndOf(slot);
-    if (!wide && TextsSize() - (end - begin) + value.size() > kNarrowLimit) {
-        // The offsets must widen: the row is built again (Assign copes with views into this row).
-        std::vector<std::string_view> views = Views(0, count);
-        views[slot] = value;
-        Assign(views);
-        return;
-    }
-    const uint32_t delta = uint32_t(value.size()) - (end - begin);  // wraps round when the text shrinks
-    // replace copes with a value that lies in this row's own buffer.
-    data.replace(TextsBegin() + begin, end - begin, value.data(), value.size());
-    for (size_t i = slot; i < count; ++i) SetEnd(i, EndOf(i) + delta);
+    // Built again in a buffer of its own (Assign copes with views into this row).
+    std::vector<std::string_view> views = Views(0, count);
+    views[slot] = value;
+    Assign(views);
 }
 
 void TRow::Append(std::string_view value) {
@@ -42,21 +65,50 @@ void TRow::Resize(size_t newCount) {
     Assign(views);
 }
 
-void TRow::Assign(const std::vector<std::string_view>& values) {
+namespace {
+
+// A row's texts are mostly a few bytes each: copied inline, in words that may overlap within the
+// text, instead of one library call per text.
+inline void CopyShort(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+}  // namespace
+
+void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool) {
     size_t texts = 0;
     for (const auto& v : values) texts += v.size();
     const bool wideNext = texts > kNarrowLimit;
     const size_t offsetSize = wideNext ? sizeof(uint32_t) : sizeof(uint16_t);
-    // Built apart and moved in, so values may point into this row.
-    std::string next(values.size() * offsetSize + texts, '\0');
-    char* const ends = next.data();
+    const size_t bytes = values.size() * offsetSize + texts;
+    // Built apart and put in place afterwards, so values may point into this row.
+    char* next = bytes == 0 ? nullptr : pool ? pool->Allocate(bytes) : new char[bytes];
+    char* const ends = next;
     char* const textsBegin = ends + values.size() * offsetSize;
     auto fill = [&](auto offset) {
         using Offset = decltype(offset);
         uint32_t end = 0;
         for (size_t i = 0; i < values.size(); ++i) {
             const std::string_view v = values[i];
-            if (!v.empty()) std::memcpy(textsBegin + end, v.data(), v.size());
+            CopyShort(textsBegin + end, v.data(), v.size());
             end += uint32_t(v.size());
             const Offset stored = Offset(end);
             std::memcpy(ends + i * sizeof stored, &stored, sizeof stored);
@@ -64,9 +116,11 @@ void TRow::Assign(const std::vector<std::string_view>& values) {
     };
     if (wideNext) fill(uint32_t());
     else fill(uint16_t());
-    data = std::move(next);
+    Release();
+    data = next;
     count = uint32_t(values.size());
     wide = wideNext;
+    pooled = pool != nullptr && next != nullptr;
 }
 
 std::string MergeNames(std::string_view first, std::string_view second) {

@@ -52,58 +52,113 @@ enum TRowField : int {
     rfFirstColumn = 10,
 };
 
-// One record: cols + 10 texts kept in one buffer together with the slots' end offsets, so a
-// base of 100,000 records costs one allocation per row (none for a row short enough to fit in
-// the string itself). The offsets take two bytes each while the row's texts fit in 64 KiB, four
-// beyond. Copies, moves and swaps are those of the buffer.
+// Memory for the rows of one loading: taken from the system in blocks of some megabytes and
+// handed out in order, nothing given back before the pool goes. A base of 100,000 records so
+// costs a few blocks instead of an allocation and a free per row, and its rows lie side by side
+// in the order they were loaded. Not for two threads at once; pools used by two threads side by
+// side each have their own cache line.
+class alignas(64) TRowPool {
+public:
+    TRowPool() = default;
+    TRowPool(const TRowPool&) = delete;
+    TRowPool& operator=(const TRowPool&) = delete;
+    ~TRowPool();
+    char* Allocate(size_t size);
+
+private:
+    struct TBlock {
+        char* begin;
+        size_t size;
+    };
+    std::vector<TBlock> blocks;
+    char* next = nullptr;
+    size_t left = 0;
+};
+
+// One record: cols + 10 texts kept in one buffer together with the slots' end offsets. The offsets
+// take two bytes each while the row's texts fit in 64 KiB, four beyond. The buffer is the row's
+// own, or (for a row loaded with a pool) lies in a TRowPool, which must then outlive the row: a
+// copy always has a buffer of its own, a move takes the buffer along, and any change to a pooled
+// row gives it a buffer of its own.
 class TRow {
 public:
     TRow() = default;
-    explicit TRow(size_t count) : data(count * sizeof(uint16_t), '\0'), count(uint32_t(count)) {}
+    explicit TRow(size_t count);
+    TRow(const TRow& other) { CopyFrom(other); }
+    TRow(TRow&& other) noexcept
+        : data(other.data), count(other.count), wide(other.wide), pooled(other.pooled) {
+        other.data = nullptr;
+        other.count = 0;
+        other.wide = other.pooled = false;
+    }
+    TRow& operator=(const TRow& other) {
+        if (this != &other) {
+            TRow copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    TRow& operator=(TRow&& other) noexcept {
+        if (this != &other) {
+            Release();
+            data = other.data;
+            count = other.count;
+            wide = other.wide;
+            pooled = other.pooled;
+            other.data = nullptr;
+            other.count = 0;
+            other.wide = other.pooled = false;
+        }
+        return *this;
+    }
+    ~TRow() { Release(); }
 
     size_t size() const { return count; }
     std::string_view operator[](size_t slot) const {
         const uint32_t begin = slot == 0 ? 0 : EndOf(slot - 1);
-        return std::string_view(data.data() + TextsBegin() + begin, EndOf(slot) - begin);
+        return std::string_view(data + TextsBegin() + begin, EndOf(slot) - begin);
     }
     std::string Text(size_t slot) const { return std::string((*this)[slot]); }
     void Set(size_t slot, std::string_view value);
     // Appends a slot at the end (used while a row is filled in slot order).
     void Append(std::string_view value);
     void Resize(size_t count);
-    // Replaces every slot, allocating exactly once.
-    void Assign(const std::vector<std::string_view>& values);
+    // Replaces every slot, allocating exactly once: from pool when one is given (the values may
+    // lie in this row's own buffer).
+    void Assign(const std::vector<std::string_view>& values, TRowPool* pool = nullptr);
 
 private:
     static constexpr size_t kNarrowLimit = 0xFFFF;  // largest text total with two-byte offsets
     size_t OffsetSize() const { return wide ? sizeof(uint32_t) : sizeof(uint16_t); }
     size_t TextsBegin() const { return size_t(count) * OffsetSize(); }
     size_t TextsSize() const { return count == 0 ? 0 : EndOf(count - 1); }
+    size_t ByteSize() const { return TextsBegin() + TextsSize(); }
     uint32_t EndOf(size_t slot) const {
         if (wide) {
             uint32_t end;
-            std::memcpy(&end, data.data() + slot * sizeof end, sizeof end);
+            std::memcpy(&end, data + slot * sizeof end, sizeof end);
             return end;
         }
         uint16_t end;
-        std::memcpy(&end, data.data() + slot * sizeof end, sizeof end);
+        std::memcpy(&end, data + slot * sizeof end, sizeof end);
         return end;
     }
-    void SetEnd(size_t slot, uint32_t end) {
-        if (wide) {
-            std::memcpy(data.data() + slot * sizeof end, &end, sizeof end);
-        } else {
-            const uint16_t narrow = uint16_t(end);
-            std::memcpy(data.data() + slot * sizeof narrow, &narrow, sizeof narrow);
-        }
-    }
     std::vector<std::string_view> Views(size_t first, size_t last) const;
+    void CopyFrom(const TRow& other);
+    void Release() noexcept {
+        if (!pooled) delete[] data;
+        data = nullptr;
+    }
 
     // count end offsets (each relative to the first text), then the slots' texts one after another.
-    std::string data;
+    char* data = nullptr;
     uint32_t count = 0;
-    bool wide = false;  // four-byte offsets
+    bool wide = false;    // four-byte offsets
+    bool pooled = false;  // data lies in a TRowPool
 };
+
+// The rows of a base, megabytes for a large one.
+using TRowList = std::vector<TRow, TLargeAllocator<TRow>>;
 
 class TBase {
 public:
@@ -125,7 +180,9 @@ public:
     std::vector<TContacts> contacts;                    // element 0 stands for "nobody"
     std::vector<std::vector<std::string>> dictionaries;  // item 0 the name, item n entry n
     std::vector<int> colOrder;
-    std::vector<TRow> base;
+    // Where the loaded rows' texts lie; declared before the rows, so it goes after them.
+    std::vector<std::unique_ptr<TRowPool>> rowPools;
+    TRowList base;
     TFilter filter;
     bool viewValid = false;
     std::vector<int> shown;

@@ -291,6 +291,7 @@ void TCatalogue::LoadBase(int b) {
     // Within a section the keys are read in the order the program writes them ("Lines" follows
     // the description lines), so each read finds its key at or just after the key cursor.
     base.base.clear();
+    base.rowPools.clear();
     const std::vector<int32_t> numbers = recordNumbers(ini, base.lastId);
     base.base.reserve(numbers.size());
     const bool scanOverdue = !base.loaded && setup.DebtWarnings;
@@ -307,10 +308,13 @@ void TCatalogue::LoadBase(int b) {
     keys.Add("Lines", "0");
     // The rows of records numbers[from, to), read through read(section, values); lent records
     // overdue go to overdue; done(i) after each record i that is loaded.
-    auto loadRange = [&](size_t from, size_t to, auto&& read, std::vector<TRow>& rows,
-                         std::vector<TOverdueEntry>& overdue, auto&& done) {
+    auto loadRange = [&](size_t from, size_t to, auto&& read, TRowList& rows,
+                         std::vector<TOverdueEntry>& overdue, TRowPool& pool, auto&& done) {
+        // Taken once: the loop reads only its own memory and the document.
+        const size_t cols = size_t(base.cols);
+        const int32_t warningDays = setup.DebtWarningDays;
         std::vector<std::string_view> values(keys.size());
-        std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(base.cols));
+        std::vector<std::string_view> cells(size_t(rfFirstColumn) + cols);
         for (size_t i = from; i < to; ++i) {
             TDigits key;
             const std::string_view k = key.Padded(numbers[i], 5);
@@ -324,14 +328,14 @@ void TCatalogue::LoadBase(int b) {
             cells[rfDebtor] = values[2];
             cells[rfGivenDate] = values[3];
             cells[rfImages] = values[4];
-            for (int c = 0; c < base.cols; ++c) cells[rfFirstColumn + size_t(c)] = values[5 + size_t(c)];
+            for (size_t c = 0; c < cols; ++c) cells[rfFirstColumn + c] = values[5 + c];
             cells[rfLines] = values.back();
             TRow row;
-            row.Assign(cells);
+            row.Assign(cells, &pool);
             if (scanOverdue && row[rfDebtor] != "0") {
                 const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
                 const int days = today - given;
-                if (days > setup.DebtWarningDays) overdue.push_back({b, row.Text(rfDebtor), std::string(k), days});
+                if (days > warningDays) overdue.push_back({b, row.Text(rfDebtor), std::string(k), days});
             }
             rows.push_back(std::move(row));
             done(i);
@@ -351,15 +355,28 @@ void TCatalogue::LoadBase(int b) {
     // is found in the same section both ways (each later read starts where the one before it
     // ended); otherwise (sections of one name twice) the second half is read again in order.
     const size_t n = numbers.size();
+    // One pool for each thread that loads rows (the second is used only by the second half).
+    TRowPool& firstPool = *base.rowPools.emplace_back(std::make_unique<TRowPool>());
+    TRowPool& secondPool = *base.rowPools.emplace_back(std::make_unique<TRowPool>());
     bool loaded = false;
     if (n >= ParallelLoadRecords && n >= 2) {
         const size_t half = n / 2;
-        std::vector<TRow> secondRows;
-        std::vector<TOverdueEntry> secondOverdue;
+        // What the second thread writes on every record lies on cache lines of its own: sharing
+        // a line with what the first thread reads would cost a miss on both sides each time.
+        struct alignas(64) TSecondState {
+            TIniFile::TReadCursor cursor;
+            size_t firstSection = SIZE_MAX;
+            bool started = false;
+            TRowList rows;
+            std::vector<TOverdueEntry> overdue;
+        };
+        TSecondState secondState;
+        TIniFile::TReadCursor& cursor = secondState.cursor;
+        size_t& secondFirstSection = secondState.firstSection;
+        bool& secondStarted = secondState.started;
+        TRowList& secondRows = secondState.rows;
+        std::vector<TOverdueEntry>& secondOverdue = secondState.overdue;
         secondRows.reserve(n - half);
-        TIniFile::TReadCursor cursor;
-        size_t secondFirstSection = SIZE_MAX;
-        bool secondStarted = false;
         std::atomic<size_t> secondDone{0};
         auto readSecond = [&](std::string_view k, std::string_view* values) {
             ini.ReadKeys(cursor, k, keys, values);
@@ -371,13 +388,13 @@ void TCatalogue::LoadBase(int b) {
         // memory written by one core and read by the other on every record costs a miss each time.
         constexpr size_t kProgressStep = 1024;
         auto first = [&] {
-            loadRange(0, half, readWithStore, base.base, OverdueList, [&](size_t i) {
+            loadRange(0, half, readWithStore, base.base, OverdueList, firstPool, [&](size_t i) {
                 if ((i + 1) % kProgressStep != 0) return;
                 showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
             });
         };
         auto second = [&] {
-            loadRange(half, n, readSecond, secondRows, secondOverdue, [&](size_t i) {
+            loadRange(half, n, readSecond, secondRows, secondOverdue, secondPool, [&](size_t i) {
                 if ((i - half + 1) % kProgressStep == 0) secondDone.store(i - half + 1, std::memory_order_relaxed);
             });
         };
@@ -393,13 +410,13 @@ void TCatalogue::LoadBase(int b) {
                 ini.SectionCursor = cursor.section;
                 ini.KeyCursor = cursor.key;
             } else {
-                loadRange(half, n, readWithStore, base.base, OverdueList, byNumber);
+                loadRange(half, n, readWithStore, base.base, OverdueList, firstPool, byNumber);
             }
             showPercent(100);
             loaded = true;
         }
     }
-    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, byNumber);
+    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, firstPool, byNumber);
 
     base.filter.values.resize(size_t(base.cols));
 

@@ -75,33 +75,6 @@ bool nameMatches(std::string_view text, size_t eq, bool plainName, std::string_v
 
 } // namespace
 
-namespace {
-constexpr size_t kLargeBlock = size_t(4) << 20;
-}
-
-void* AllocateLarge(size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (size >= kLargeBlock) {
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        ::madvise(p, size, MADV_HUGEPAGE); // only advice: without huge pages the block still works
-        return p;
-    }
-#endif
-    return ::operator new(size);
-}
-
-void FreeLarge(void* p, size_t size) noexcept {
-    if (!p) return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (size >= kLargeBlock) {
-        ::munmap(p, size);
-        return;
-    }
-#endif
-    ::operator delete(p);
-}
-
 TIniFile::TIniFile() {
     ReadOnly = true;
 }
@@ -192,8 +165,8 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     // parts is never read.
     if (bufferSize >= ParallelParseBytes) {
         const size_t middle = bufferSize / 2;
-        std::vector<std::string> secondSections;
-        std::vector<TSectionLines> secondLines;
+        TSectionNames secondSections;
+        TSectionLineList secondLines;
         size_t secondFirst = 0, secondCount = 0;
         bool secondRead = false;
         const char* split = nullptr;
@@ -295,7 +268,7 @@ inline uint64_t bitsBelow(unsigned n) {
 } // namespace
 
 size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                            std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines) {
+                            TSectionNames& sections, TSectionLineList& sectionLines) {
     const char* const base = buffer.get();
     TLine* out = firstOut;
     bool inSection = false;

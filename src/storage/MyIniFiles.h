@@ -4,6 +4,7 @@
 // so loading a base of many thousand sections costs no allocation per line. Values of every section
 // except ExemptSection are deciphered in place by ApplyKey and enciphered again on write-out.
 
+#include "platform/LargeMemory.h"
 #include "platform/TextUtils.h"
 
 #include <cstdint>
@@ -20,12 +21,6 @@ class QIODevice;
 namespace orvisto {
 
 class TUserInterface;
-
-// Memory for the large arrays of a loaded document (the file's bytes, the line list). Blocks of
-// several megabytes are mapped on their own and marked for huge pages where the system offers
-// them: a base of 100,000 records otherwise spends much of its loading time in page faults.
-void* AllocateLarge(size_t size);
-void FreeLarge(void* p, size_t size) noexcept;
 
 struct TLargeFree {
     size_t size = 0;
@@ -158,6 +153,9 @@ private:
         size_t size() const { return count + extra.size(); }
         bool empty() const { return size() == 0; }
     };
+    // Lists of one entry per section: a base of 100,000 records makes them megabytes long.
+    using TSectionNames = std::vector<std::string, TLargeAllocator<std::string>>;
+    using TSectionLineList = std::vector<TSectionLines, TLargeAllocator<TSectionLines>>;
 
     std::string_view LineText(const TLine& line) const {
         if (line.len & kOwned) return ownedText[line.pos];
@@ -245,7 +243,7 @@ private:
     // Parses [begin, end) of the buffer (starting at a line start), writing its lines from
     // firstOut on, numbered from firstIndex, and its sections to the two lists; the line count.
     size_t ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                      std::vector<std::string>& sections, std::vector<TSectionLines>& sectionLines);
+                      TSectionNames& sections, TSectionLineList& sectionLines);
     const char* SectionStartAfter(const char* from) const;
     void DecipherSections(size_t from, size_t to);
     size_t AppendSection(std::string_view name);
@@ -256,8 +254,11 @@ private:
     // The bytes of a write-out, handed to flush in pieces of at least `chunk` bytes (the last shorter).
     bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;
 
-    std::vector<std::string> Sections;
-    std::vector<TSectionLines> SectionLines;
+    // The document's structure, read by every read, starts a cache line of its own: reads on
+    // another thread (TReadCursor) must not share a line with the store's cursors, which each
+    // read through them writes.
+    alignas(64) TSectionNames Sections;
+    TSectionLineList SectionLines;
     // The lines read from the file, in one block sized for the most lines the file can hold;
     // only the part in use is ever touched, so the rest costs address space, not memory.
     class TFlatLines {

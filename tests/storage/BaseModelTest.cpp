@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace orvisto;
@@ -58,6 +59,20 @@ TEST(TRow, AssignAppendAndResizeKeepEverySlot) {
     EXPECT_EQ(Slots(row), (Texts{"a", "bb"})) << "Assign replaces the old slots";
 }
 
+TEST(TRow, AssignKeepsTextsOfEveryLengthSideBySide) {
+    // Every length from 0 to 40 next to each other, each byte its own: a short copy that writes
+    // a wrong byte, or past its text into the next, shows.
+    Texts texts;
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text.push_back(char('A' + (n * 7 + i) % 58));
+        texts.push_back(text);
+    }
+    EXPECT_EQ(Slots(RowOf(texts)), texts);
+    std::reverse(texts.begin(), texts.end());
+    EXPECT_EQ(Slots(RowOf(texts)), texts);
+}
+
 TEST(TRow, SetChangesOnlyItsSlot) {
     struct Case {
         size_t slot;
@@ -101,6 +116,38 @@ TEST(TRow, CopiesAreIndependentValues) {
     EXPECT_EQ(Slots(moved), (Texts{"00007", kLong, "Джаз"}));
     assigned = RowOf({"reused"});
     EXPECT_EQ(Slots(assigned), Texts{"reused"}) << "a moved-from row can be assigned again";
+}
+
+TEST(TRow, PooledRowsKeepTheirTextsAndCopiesOrChangesOutliveThePool) {
+    // Enough rows to fill several of the pool's blocks, one of them too large to share a block.
+    auto pool = std::make_unique<TRowPool>();
+    std::vector<Texts> expected;
+    std::vector<TRow> rows;
+    for (size_t i = 0; i < 3000; ++i) {
+        const std::string key = std::to_string(100000 + i);
+        const size_t length = i == 1500 ? (size_t(3) << 20) : 1000 + i % 2000;
+        expected.push_back({key, std::string(length, char('a' + i % 26)), key + " end"});
+        const std::vector<std::string_view> views(expected.back().begin(), expected.back().end());
+        rows.emplace_back().Assign(views, pool.get());
+    }
+    for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(Slots(rows[i]), expected[i]) << "row " << i;
+
+    const char* const texts = rows[7][1].data();
+    TRow moved = std::move(rows[7]);
+    EXPECT_EQ(moved[1].data(), texts) << "a move takes the pooled buffer along";
+    TRow copy = moved;
+    EXPECT_NE(copy[1].data(), texts);
+    TRow changed = std::move(rows[8]);
+    changed.Set(0, "changed");
+    TRow assigned;
+    assigned = rows[9];
+
+    rows.clear();
+    moved = TRow();
+    pool.reset();
+    EXPECT_EQ(Slots(copy), expected[7]);
+    EXPECT_EQ(Slots(changed), (Texts{"changed", expected[8][1], expected[8][2]}));
+    EXPECT_EQ(Slots(assigned), expected[9]);
 }
 
 TEST(TRow, RowsSwapAndSortAsValues) {
