@@ -1,5 +1,7 @@
 #include "window/Sorting.h"
 
+#include "platform/Concurrency.h"
+#include "platform/LargeMemory.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
@@ -84,6 +86,8 @@ private:
 // Where the report stands after each stage of a sort, by the stages' shares of the time on large
 // bases: reading the rows' keys, sorting the keys, then grouping and moving the rows.
 constexpr int kKeysRead = 60;
+// From this many rows on, the passes over the rows run on two threads.
+constexpr size_t kTwoThreadRows = 20000;
 constexpr int kKeysSorted = 80;
 
 // One row's place in the sort as two words compared as one 128-bit number (hi first), with the
@@ -183,7 +187,8 @@ inline uint64_t TextHash(std::string_view text) {
     return mix(a ^ h, b);
 }
 
-class TTextRanker {
+// Rankers filled side by side on two threads each have their own cache lines.
+class alignas(64) TTextRanker {
 public:
     TTextRanker() { table.assign(1024, {0, kEmpty}); }
 
@@ -217,7 +222,7 @@ public:
             uint64_t prefix;
             uint32_t id;
         };
-        std::vector<TEntry> byText(spans.size());
+        std::vector<TEntry, TLargeAllocator<TEntry>> byText(spans.size());
         for (size_t i = 0; i < spans.size(); ++i) byText[i] = {Prefix8(Text(uint32_t(i))), uint32_t(i)};
         std::sort(byText.begin(), byText.end(), [&](const TEntry& x, const TEntry& y) {
             if (x.prefix != y.prefix) return x.prefix < y.prefix;
@@ -255,9 +260,9 @@ private:
         }
     }
 
-    std::vector<TSlot> table; // a power of two, at most three quarters full
-    std::string texts;        // the distinct texts, one after the other
-    std::vector<TSpan> spans; // where each text lies in texts, by number
+    std::vector<TSlot, TLargeAllocator<TSlot>> table;  // a power of two, at most three quarters full
+    std::basic_string<char, std::char_traits<char>, TLargeAllocator<char>> texts;  // the distinct texts, one after the other
+    std::vector<TSpan, TLargeAllocator<TSpan>> spans;  // where each text lies in texts, by number
 };
 
 // The rank of each dictionary entry by its text (equal texts share a rank): comparing ranks gives
@@ -372,10 +377,17 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     };
     auto name1Pass = [&] { namePass(rfFirstColumn, name1Ranker, id1, rank1); };
     auto name2Pass = [&] { namePass(rfFirstColumn + 1, name2Ranker, id2, rank2); };
-    columnPass();
-    columnRanks();
-    name1Pass();
-    name2Pass();
+    // The second name's pass on a thread of its own (it touches only its own ranker, ids and
+    // ranks); without a thread, one after the other.
+    auto mainPasses = [&] {
+        columnPass();
+        columnRanks();
+        name1Pass();
+    };
+    if (n < kTwoThreadRows || !RunTogether(mainPasses, name2Pass)) {
+        mainPasses();
+        name2Pass();
+    }
     if (primaryFromName != 0) {
         const std::vector<uint32_t>& ids = primaryFromName == 1 ? id1 : id2;
         for (size_t r = 0; r < n; ++r) primary[r] = ids[r];
