@@ -404,15 +404,70 @@ size_t TIniFile::AppendSection(std::string_view name) {
     SectionLines.emplace_back();
     SectionLines.back().first = uint32_t(flatLines.size());
     const size_t index = Sections.size() - 1;
-    if (sectionIndexValid) sectionIndex.try_emplace(UpperText(name), uint32_t(index));
+    if (sectionIndexValid) IndexAdd(name, uint32_t(index));
     return index;
+}
+
+namespace {
+
+// A hash of the name's upper case, so that names equal case aside hash alike.
+uint64_t NameHash(std::string_view name) {
+    char upper[64];
+    if (name.size() <= sizeof upper && IsAscii(name)) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+        return std::hash<std::string_view>()(std::string_view(upper, name.size()));
+    }
+    return std::hash<std::string_view>()(UpperText(name));
+}
+
+}  // namespace
+
+const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t hash) const {
+    if (sectionIndex.empty()) return nullptr;
+    const size_t mask = sectionIndex.size() - 1;
+    const uint32_t tag = uint32_t(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const TIndexSlot& slot = sectionIndex[i];
+        if (slot.section == kFreeSlot) return nullptr;
+        if (slot.section != kErasedSlot && slot.tag == tag && SameText(Sections[slot.section], name)) return &slot;
+    }
+}
+
+TIniFile::TIndexSlot& TIniFile::IndexAdd(std::string_view name, uint32_t section) {
+    const uint64_t hash = NameHash(name);
+    if (const TIndexSlot* known = IndexFind(name, hash)) return const_cast<TIndexSlot&>(*known);
+    if ((indexFilled + 1) * 2 > sectionIndex.size()) IndexRebuild(std::max<size_t>(64, sectionIndex.size() * 2));
+    const size_t mask = sectionIndex.size() - 1;
+    size_t i = hash & mask;
+    while (sectionIndex[i].section != kFreeSlot && sectionIndex[i].section != kErasedSlot) i = (i + 1) & mask;
+    if (sectionIndex[i].section == kFreeSlot) ++indexFilled;
+    sectionIndex[i] = {uint32_t(hash >> 32), section};
+    return sectionIndex[i];
+}
+
+void TIniFile::IndexRebuild(size_t slotCount) {
+    std::vector<TIndexSlot, TLargeAllocator<TIndexSlot>> old(slotCount);
+    old.swap(sectionIndex);
+    indexFilled = 0;
+    const size_t mask = sectionIndex.size() - 1;
+    for (const TIndexSlot& slot : old) {
+        if (slot.section == kFreeSlot || slot.section == kErasedSlot) continue;
+        const uint64_t hash = NameHash(Sections[slot.section]);
+        size_t i = hash & mask;
+        while (sectionIndex[i].section != kFreeSlot) i = (i + 1) & mask;
+        sectionIndex[i] = slot;
+        ++indexFilled;
+    }
 }
 
 int TIniFile::FindSection(std::string_view name) const {
     if (name.empty()) return -1; // an erased section has no name to be found by
     if (sectionIndexValid) {
-        const auto it = sectionIndex.find(UpperText(name));
-        return it == sectionIndex.end() ? -1 : int(it->second);
+        const TIndexSlot* slot = IndexFind(name, NameHash(name));
+        return slot ? int(slot->section) : -1;
     }
     for (size_t i = 0; i < Sections.size(); ++i)
         if (SameText(Sections[i], name)) return int(i);
@@ -422,10 +477,12 @@ int TIniFile::FindSection(std::string_view name) const {
 int TIniFile::FirstSectionForWrite(std::string_view name) {
     // Writes search from the first section; an index keeps many writes into a large base cheap.
     if (!sectionIndexValid) {
-        sectionIndex.clear();
-        sectionIndex.reserve(Sections.size());
+        size_t slotCount = 64;
+        while (slotCount < 2 * Sections.size() + 2) slotCount *= 2;
+        sectionIndex.assign(slotCount, TIndexSlot());
+        indexFilled = 0;
         for (size_t i = 0; i < Sections.size(); ++i)
-            if (!Sections[i].empty()) sectionIndex.try_emplace(UpperText(Sections[i]), uint32_t(i));
+            if (!Sections[i].empty()) IndexAdd(Sections[i], uint32_t(i));
         sectionIndexValid = true;
     }
     return FindSection(name);
@@ -434,13 +491,14 @@ int TIniFile::FirstSectionForWrite(std::string_view name) {
 void TIniFile::IndexForget(size_t s) {
     // Section s loses its name: the next section of that name, if any, becomes the first one.
     if (!sectionIndexValid) return;
-    const std::string upper = UpperText(Sections[s]);
-    const auto it = sectionIndex.find(upper);
-    if (it == sectionIndex.end() || it->second != uint32_t(s)) return;
-    sectionIndex.erase(it);
+    if (Sections[s].empty()) return;
+    const TIndexSlot* slot = IndexFind(Sections[s], NameHash(Sections[s]));
+    if (!slot || slot->section != uint32_t(s)) return;
+    // The slot stays taken (erased), so that the searches for other names still pass it.
+    const_cast<TIndexSlot*>(slot)->section = kErasedSlot;
     for (size_t i = s + 1; i < Sections.size(); ++i)
         if (SameText(Sections[i], Sections[s])) {
-            sectionIndex.emplace(upper, uint32_t(i));
+            IndexAdd(Sections[i], uint32_t(i));
             break;
         }
 }
@@ -700,8 +758,8 @@ void TIniFile::RenameSection(std::string_view oldName, std::string_view newName)
     IndexForget(size_t(s));
     Sections[size_t(s)] = std::string(newName);
     if (sectionIndexValid && !newName.empty()) {
-        auto [it, added] = sectionIndex.try_emplace(UpperText(newName), uint32_t(s));
-        if (!added && it->second > uint32_t(s)) it->second = uint32_t(s);
+        TIndexSlot& slot = IndexAdd(newName, uint32_t(s));
+        if (slot.section > uint32_t(s)) slot.section = uint32_t(s);
     }
 }
 

@@ -298,8 +298,21 @@ private:
     std::deque<std::string> ownedText;  // lines written since loading (stable addresses)
     TUserInterface* ui = nullptr;
 
-    // Upper-cased section name -> index of its first section, built by the first write.
-    std::unordered_map<std::string, uint32_t> sectionIndex;
+    // The first section of each name (case aside), built by the first write: an open-addressed
+    // table of eight bytes a slot, half full at most, keyed by a hash of the name's upper case.
+    struct TIndexSlot {
+        uint32_t tag = 0;              // the upper half of the hash
+        uint32_t section = kFreeSlot;  // kFreeSlot, kErasedSlot or a section index
+    };
+    static constexpr uint32_t kFreeSlot = UINT32_MAX;
+    static constexpr uint32_t kErasedSlot = UINT32_MAX - 1;
+    // The slot holding the first section named name (hash: its NameHash), or null.
+    const TIndexSlot* IndexFind(std::string_view name, uint64_t hash) const;
+    // Adds section as the first of its name unless one is known already; that one's slot.
+    TIndexSlot& IndexAdd(std::string_view name, uint32_t section);
+    void IndexRebuild(size_t slotCount);
+    std::vector<TIndexSlot, TLargeAllocator<TIndexSlot>> sectionIndex;
+    size_t indexFilled = 0;  // slots in use or erased
     bool sectionIndexValid = false;
 };
 

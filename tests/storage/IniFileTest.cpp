@@ -8,6 +8,7 @@
 #include <QBuffer>
 
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -380,6 +381,43 @@ TEST(IniWrite, WritesFindTheFirstSectionAfterErasingAndRenaming) {
                                                          "k=4"}));
     ini.WriteString("C", "k", "c");
     EXPECT_EQ(ini.ReadString("C", "k", ""), "c");
+}
+
+TEST(IniWrite, TheSectionLookupOfWritesAgreesWithASearchFromTheStart) {
+    // Random writes, erasures and renames over names that are equal case aside in several ways
+    // (ASCII case, "ı" read as "I", "ß" as "SS", Cyrillic), with enough sections that the lookup
+    // grows and erased entries pile up: after each step every name is found where a plain search
+    // from the first section finds it.
+    const std::vector<std::string> names = {"Rec", "REC", "rec", "ID", "ıd", "Straße", "STRASSE", "Ёлка",
+                                            "ЁЛКА", "Other", "00017", "00018"};
+    auto firstByScan = [](const TIniFile& ini, const std::string& name) {
+        for (size_t i = 0; i < ini.SectionCount(); ++i)
+            if (!name.empty() && SameText(ini.SectionName(i), name)) return int(i);
+        return -1;
+    };
+    std::mt19937 random(11);
+    TIniFile ini;
+    ini.LoadFromBytes("[Rec]\r\nk=0\r\n[Other]\r\nk=0\r\n[rec]\r\nk=0\r\n");
+    for (int step = 0; step < 3000; ++step) {
+        const std::string& name = names[random() % names.size()];
+        switch (random() % 4) {
+        case 0:
+            ini.WriteString(name, "k", std::to_string(step));
+            break;
+        case 1:
+            ini.EraseSection(name);
+            break;
+        case 2:
+            ini.RenameSection(name, names[random() % names.size()]);
+            break;
+        default:
+            // New sections of names of their own, so that the lookup has to grow.
+            ini.WriteString("S" + std::to_string(step), "k", "v");
+            break;
+        }
+        for (const std::string& wanted : names)
+            ASSERT_EQ(ini.FindSection(wanted), firstByScan(ini, wanted)) << "step " << step << ", " << wanted;
+    }
 }
 
 TEST(IniWrite, DeletedLineKeepsItsPlaceAndOthersStayReadable) {
