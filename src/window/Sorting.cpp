@@ -86,8 +86,6 @@ private:
 // Where the report stands after each stage of a sort, by the stages' shares of the time on large
 // bases: reading the rows' keys, sorting the keys, then grouping and moving the rows.
 constexpr int kKeysRead = 60;
-// From this many rows on, the passes over the rows run on two threads.
-constexpr size_t kTwoThreadRows = 20000;
 constexpr int kKeysSorted = 80;
 
 // One row's place in the sort as two words compared as one 128-bit number (hi first), with the
@@ -384,7 +382,7 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         columnRanks();
         name1Pass();
     };
-    if (n < kTwoThreadRows || !RunTogether(mainPasses, name2Pass)) {
+    if (n < SortTwoThreadRows || !RunTogether(mainPasses, name2Pass)) {
         mainPasses();
         name2Pass();
     }

@@ -55,6 +55,8 @@ int32_t DictionaryChoice(std::string_view value);
 // groups records. Records that compare equal keep their order. Shows the progress through ui and
 // clears base.viewValid.
 void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui);
+// From this many rows on, SortBase reads the rows' keys on two threads (tests lower it).
+inline size_t SortTwoThreadRows = 20000;
 
 // The grouping step alone, on an order of rows: values[p] is the group value of the row at position
 // p, compared trimmed. Gives the new order as positions into values: each group's first row keeps

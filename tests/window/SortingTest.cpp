@@ -427,36 +427,45 @@ TEST(SortBase, NoPairOfTheResultIsOutOfOrderAndEqualPairsKeepTheirOrder) {
 // stable sort gives with the exchange comparison (a record goes before another when the
 // comparison of the other with it asks for a swap).
 TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
-    std::mt19937 random(3);
-    auto records = RandomRecords(random, 3000);
-    // Thousands of different names, so that their ranks need more than one digit.
-    for (auto& record : records) {
-        record.values[0] = "name " + std::to_string(random() % 2500);
-        if (random() % 3 == 0) record.values[1] = "second " + std::to_string(random() % 2500);
-    }
-    for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
-        for (const bool back : {false, true}) {
-            for (const bool debt : {false, true}) {
-                SCOPED_TRACE("col " + std::to_string(sortCol) + (back ? " back" : "") +
-                             (debt ? " debt" : ""));
-                TBase base;
-                FillBase(base, kAllTypes, records);
-                base.filter.sortCol = sortCol;
-                base.filter.sortBack = back;
-                std::vector<size_t> expected(base.base.size());
-                std::iota(expected.begin(), expected.end(), 0);
-                TDictionaryCache cache(base.dictionaries);
-                std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
-                    return ExchangeH(base, debt, base.base[y], base.base[x], cache) == 1;
-                });
-                std::vector<int> expectedKeys;
-                for (const size_t r : expected) expectedKeys.push_back(Original(base.base[r]));
+    // Once with every key read on one thread, once with the second name's read on another.
+    struct TRestore {
+        size_t saved = SortTwoThreadRows;
+        ~TRestore() { SortTwoThreadRows = saved; }
+    } restore;
+    for (const size_t twoThreadRows : {size_t(-1), size_t(1)}) {
+        SortTwoThreadRows = twoThreadRows;
+        SCOPED_TRACE(twoThreadRows == 1 ? "two threads" : "one thread");
+        std::mt19937 random(3);
+        auto records = RandomRecords(random, 3000);
+        // Thousands of different names, so that their ranks need more than one digit.
+        for (auto& record : records) {
+            record.values[0] = "name " + std::to_string(random() % 2500);
+            if (random() % 3 == 0) record.values[1] = "second " + std::to_string(random() % 2500);
+        }
+        for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
+            for (const bool back : {false, true}) {
+                for (const bool debt : {false, true}) {
+                    SCOPED_TRACE("col " + std::to_string(sortCol) + (back ? " back" : "") +
+                                 (debt ? " debt" : ""));
+                    TBase base;
+                    FillBase(base, kAllTypes, records);
+                    base.filter.sortCol = sortCol;
+                    base.filter.sortBack = back;
+                    std::vector<size_t> expected(base.base.size());
+                    std::iota(expected.begin(), expected.end(), 0);
+                    TDictionaryCache cache(base.dictionaries);
+                    std::stable_sort(expected.begin(), expected.end(), [&](size_t x, size_t y) {
+                        return ExchangeH(base, debt, base.base[y], base.base[x], cache) == 1;
+                    });
+                    std::vector<int> expectedKeys;
+                    for (const size_t r : expected) expectedKeys.push_back(Original(base.base[r]));
 
-                TSetup setup;
-                setup.DebtMoveToFirst = debt;
-                TScriptedUserInterface ui;
-                SortBase(base, setup, ui);
-                ASSERT_EQ(Originals(base), expectedKeys);
+                    TSetup setup;
+                    setup.DebtMoveToFirst = debt;
+                    TScriptedUserInterface ui;
+                    SortBase(base, setup, ui);
+                    ASSERT_EQ(Originals(base), expectedKeys);
+                }
             }
         }
     }
