@@ -1,4 +1,3 @@
-#include <chrono>
 #include "storage/Catalogue.h"
 
 #include "platform/Clock.h"
@@ -113,10 +112,7 @@ int TCatalogue::IndexOfOpenBase(const std::string& fileName) const {
     return -1;
 }
 
-double gT[8];
-double nowms(){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quiet) {
- double t0=nowms();
     AddRecentFile(fileName);
 
     if (const int open = IndexOfOpenBase(fileName); open >= 0) {
@@ -137,7 +133,6 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
 
     auto ini = std::make_unique<TIniFile>(fileName, false, &ui);
     ini->ExemptSection = "Common";
- gT[0]+=nowms()-t0; t0=nowms();
 
     const int32_t version = ini->ReadInteger("Common", "MinorVersion", -1);
     if (version == -1) {
@@ -193,9 +188,7 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     Bases.push_back(std::move(base));
     const int b = int(Bases.size()) - 1;
 
-    gT[1]+=nowms()-t0; t0=nowms();
     LoadBase(b);
- gT[2]+=nowms()-t0; t0=nowms();
 
     TBase& opened = *Bases[size_t(b)];
     opened.filter.values.assign(size_t(opened.cols), std::string());
@@ -212,9 +205,7 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     if (setup.MakeBackUp) MakeBackUp(opened.ini->FileName);
 
     ui.HideProgress();
-    gT[3]+=nowms()-t0; t0=nowms();
     window.SortBase(b);
- gT[4]+=nowms()-t0; t0=nowms();
 
     const int previous = window.CurrentTab();
     window.AddTab(opened.name);
@@ -222,7 +213,6 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     window.ShowBase(b, previous, Bases.size() == 1);
 
     if (!OverdueList.empty()) window.QueueEvent(2);
- gT[5]+=nowms()-t0;
     return b;
 }
 
@@ -397,16 +387,16 @@ void TCatalogue::LoadBase(int b) {
         // The two threads meet on the progress count only every kProgressStep records: a line of
         // memory written by one core and read by the other on every record costs a miss each time.
         constexpr size_t kProgressStep = 1024;
-        auto first = [&] { double t=nowms();
+        auto first = [&] {
             loadRange(0, half, readWithStore, base.base, OverdueList, firstPool, [&](size_t i) {
                 if ((i + 1) % kProgressStep != 0) return;
                 showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
-            }); gT[6]+=nowms()-t;
+            });
         };
-        auto second = [&] { double t=nowms();
+        auto second = [&] {
             loadRange(half, n, readSecond, secondRows, secondOverdue, secondPool, [&](size_t i) {
                 if ((i - half + 1) % kProgressStep == 0) secondDone.store(i - half + 1, std::memory_order_relaxed);
-            }); gT[7]+=nowms()-t;
+            });
         };
         if (RunTogether(first, second)) {
             // Where reading on in order would find the second half's first record.
