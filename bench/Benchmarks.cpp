@@ -12,7 +12,9 @@
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
 
+#include "platform/Concurrency.h"
 #include "storage/BaseFormat.h"
+#include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
 
 #include <QCoreApplication>
@@ -158,9 +160,11 @@ void BM_OpenDocument(benchmark::State& state) {
 
 // Opening as loading does it: the document is built, then every value is read in file order by
 // its key, with one batch read per section, so the store's cursors meet each key one or two
-// comparisons away. Loading knows its key names; so that the loop measures the store and not a
-// scan of its own, the keys of every section are listed once beforehand from a first parse of the
-// same file (record sections share a handful of key lists).
+// comparisons away. As loading does for a large base (TCatalogue::ParallelLoadRecords records and more),
+// the two halves are read at once, each in file order, the second through a cursor of its own.
+// Loading knows its key names; so that the loop measures the store and not a scan of its own, the
+// keys of every section are listed once beforehand from a first parse of the same file (record
+// sections share a handful of key lists).
 struct TFileOrderKeys {
     std::vector<TIniFile::TKeyList> lists;
     std::vector<uint32_t> listOfSection;
@@ -190,22 +194,40 @@ TFileOrderKeys ListKeysInFileOrder(const std::string& path) {
     return keys;
 }
 
+// The summed lengths of every value of sections [from, to), read in order through cursor.
+size_t ReadSections(const TIniFile& ini, const TFileOrderKeys& keys, size_t from, size_t to,
+                    TIniFile::TReadCursor& cursor) {
+    std::vector<std::string_view> found(keys.widest);
+    size_t total = 0;
+    for (size_t s = from; s < to; ++s) {
+        const TIniFile::TKeyList& list = keys.lists[keys.listOfSection[s]];
+        ini.ReadKeys(cursor, ini.SectionName(s), list, found.data());
+        for (size_t i = 0; i < list.size(); ++i) total += found[i].size();
+    }
+    return total;
+}
+
 void BM_ParseBase(benchmark::State& state) {
     const std::string path = BaseOrSkip(state, false);
     if (path.empty()) return;
     const TFileOrderKeys keys = ListKeysInFileOrder(path);
-    std::vector<std::string_view> found(keys.widest);
     ResetPeakMemory();
     for (auto _ : state) {
         TIniFile ini(path, true);
-        size_t total = 0;
         const size_t sections = std::min(ini.SectionCount(), keys.listOfSection.size());
-        for (size_t s = 0; s < sections; ++s) {
-            const TIniFile::TKeyList& list = keys.lists[keys.listOfSection[s]];
-            ini.ReadKeys(ini.SectionName(s), list, found.data());
-            for (size_t i = 0; i < list.size(); ++i) total += found[i].size();
+        // Each thread's cursor on a cache line of its own: it is written on every read.
+        struct alignas(64) TPart {
+            TIniFile::TReadCursor cursor;
+            size_t total = 0;
+        } first, second;
+        const size_t half = sections / 2;
+        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords ||
+            !orvisto::RunTogether([&] { first.total = ReadSections(ini, keys, 0, half, first.cursor); },
+                                  [&] { second.total = ReadSections(ini, keys, half, sections, second.cursor); })) {
+            first.total = ReadSections(ini, keys, 0, sections, first.cursor);
+            second.total = 0;
         }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(first.total + second.total);
     }
     state.counters["values"] = double(keys.values);
     SetMemoryCounters(state, path);
