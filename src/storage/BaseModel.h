@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvisto {
@@ -85,12 +86,7 @@ public:
     TRow() = default;
     explicit TRow(size_t count);
     TRow(const TRow& other) { CopyFrom(other); }
-    TRow(TRow&& other) noexcept
-        : data(other.data), count(other.count), wide(other.wide), pooled(other.pooled) {
-        other.data = nullptr;
-        other.count = 0;
-        other.wide = other.pooled = false;
-    }
+    TRow(TRow&& other) noexcept { TakeFrom(other); }
     TRow& operator=(const TRow& other) {
         if (this != &other) {
             TRow copy(other);
@@ -101,13 +97,7 @@ public:
     TRow& operator=(TRow&& other) noexcept {
         if (this != &other) {
             Release();
-            data = other.data;
-            count = other.count;
-            wide = other.wide;
-            pooled = other.pooled;
-            other.data = nullptr;
-            other.count = 0;
-            other.wide = other.pooled = false;
+            TakeFrom(other);
         }
         return *this;
     }
@@ -148,6 +138,13 @@ private:
     void Release() noexcept {
         if (!pooled) delete[] data;
         data = nullptr;
+    }
+    // Takes other's buffer (this one holds none), leaving other empty.
+    void TakeFrom(TRow& other) noexcept {
+        data = std::exchange(other.data, nullptr);
+        count = std::exchange(other.count, 0);
+        wide = std::exchange(other.wide, false);
+        pooled = std::exchange(other.pooled, false);
     }
 
     // count end offsets (each relative to the first text), then the slots' texts one after another.
