@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DORVISTO_WERROR=ON
 endif
 
-.PHONY: all setup build run test bench sanitize fuzz format clean
+.PHONY: all setup build run test bench sanitize tsan fuzz format clean
 
 all: build
 
@@ -39,6 +39,15 @@ sanitize: setup
 	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
+# The whole test suite under the thread sanitizer (clang), in its own build folder: the two-thread
+# parsing, deciphering, loading and sorting of large bases run there with their thresholds lowered.
+tsan: setup
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DORVISTO_SANITIZE_THREAD=ON -DORVISTO_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
+		ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -57,4 +66,4 @@ format:
 	@clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
 
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz
+	@rm -rf $(BUILD) build-sanitize build-tsan build-fuzz
