@@ -410,6 +410,9 @@ void TCatalogue::LoadBase(int b) {
                 ini.SectionCursor = cursor.section;
                 ini.KeyCursor = cursor.key;
             } else {
+                // The second half's rows go, and the pool they were built in with them.
+                secondRows = TRowList();
+                base.rowPools.pop_back();
                 loadRange(half, n, readWithStore, base.base, OverdueList, firstPool, byNumber);
             }
             showPercent(100);

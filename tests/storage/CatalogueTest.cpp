@@ -729,6 +729,10 @@ TEST_F(CatalogueTest, TwoHalvesLoadLikeOnePass) {
             overdue[parallel] = cat.OverdueList;
             cursors[parallel][0] = base.ini->SectionCursor;
             cursors[parallel][1] = base.ini->KeyCursor;
+            // Rows read again keep no memory of the discarded ones.
+            if (parallel) {
+                EXPECT_EQ(base.rowPools.size(), path == twice ? 1u : 2u) << path;
+            }
         }
         TCatalogue::ParallelLoadRecords = saved;
         ASSERT_GT(rows[0].size(), 2000u) << path;
