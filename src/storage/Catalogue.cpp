@@ -26,22 +26,45 @@ const char* const kBuiltInCarriers[] = {"CD", "CD-R", "CD-RW", "DVD", "On HDD", 
 
 bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
-// The record numbers that have a section of their own, ascending, up to lastId. Going by the
-// sections instead of counting 1 to lastId keeps erased records and a damaged "LastID" cheap.
-std::vector<int32_t> recordNumbers(const TIniFile& ini, int32_t lastId) {
+// The record numbers that have a section of their own, ascending, up to lastId, each with the
+// first section of its name. Going by the sections instead of counting 1 to lastId keeps erased
+// records and a damaged "LastID" cheap.
+struct TRecordSections {
     std::vector<int32_t> numbers;
+    std::vector<uint32_t> sections;
+};
+
+TRecordSections recordNumbers(const TIniFile& ini, int32_t lastId) {
+    TRecordSections found;
+    std::vector<int32_t>& numbers = found.numbers;
     numbers.reserve(ini.SectionCount());
+    found.sections.reserve(ini.SectionCount());
     for (size_t s = 0; s < ini.SectionCount(); ++s) {
         const std::string& name = ini.SectionName(s);
         if (name.size() < 5 || (name.size() > 5 && name[0] == '0')) continue;
         const auto n = ParseInteger(name);
         if (!n || *n < 1 || *n > lastId || name[0] == '-' || name[0] == '+') continue;
         numbers.push_back(*n);
+        found.sections.push_back(uint32_t(s));
     }
     // Sections lie in number order unless the file was edited by hand.
-    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    if (!std::is_sorted(numbers.begin(), numbers.end())) {
+        std::vector<std::pair<int32_t, uint32_t>> pairs(numbers.size());
+        for (size_t i = 0; i < numbers.size(); ++i) pairs[i] = {numbers[i], found.sections[i]};
+        std::sort(pairs.begin(), pairs.end());
+        for (size_t i = 0; i < pairs.size(); ++i) std::tie(numbers[i], found.sections[i]) = pairs[i];
+    }
+    // Of one number twice, the first section stays.
+    size_t kept = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (kept != 0 && numbers[kept - 1] == numbers[i]) continue;
+        numbers[kept] = numbers[i];
+        found.sections[kept] = found.sections[i];
+        ++kept;
+    }
+    numbers.resize(kept);
+    found.sections.resize(kept);
+    return found;
 }
 
 // A count read from a section can be no larger than the lines it would need.
@@ -292,7 +315,8 @@ void TCatalogue::LoadBase(int b) {
     // the description lines), so each read finds its key at or just after the key cursor.
     base.base.clear();
     base.rowPools.clear();
-    const std::vector<int32_t> numbers = recordNumbers(ini, base.lastId);
+    const TRecordSections records = recordNumbers(ini, base.lastId);
+    const std::vector<int32_t>& numbers = records.numbers;
     base.base.reserve(numbers.size());
     const bool scanOverdue = !base.loaded && setup.DebtWarnings;
     const int32_t today = DayNumber(clock.Today());
@@ -350,76 +374,93 @@ void TCatalogue::LoadBase(int b) {
     };
     auto byNumber = [&](size_t i) { showPercent(int(int64_t(numbers[i]) * 100 / base.lastId)); };
 
-    // A large base is loaded in two halves at once, the second through a cursor of its own.
-    // Its reads give what reading on from the first half would give as soon as its first record
-    // is found in the same section both ways (each later read starts where the one before it
-    // ended); otherwise (sections of one name twice) the second half is read again in order.
+    // A large base is loaded in chunks that two threads take in turn, so that a thread held up
+    // (by other programs, say) leaves more of the chunks to the other. Each chunk reads through a
+    // cursor of its own, started at the section of its first record. Its reads give what reading
+    // on from the chunk before would give as soon as its first record is found in the same
+    // section both ways (each later read starts where the one before it ended); that is checked
+    // for every chunk afterwards, and otherwise (sections of one name twice) the records are read
+    // again in one pass.
     const size_t n = numbers.size();
-    // One pool for each thread that loads rows (the second is used only by the second half).
-    TRowPool& firstPool = *base.rowPools.emplace_back(std::make_unique<TRowPool>());
-    TRowPool& secondPool = *base.rowPools.emplace_back(std::make_unique<TRowPool>());
+    auto newPool = [&]() -> TRowPool& { return *base.rowPools.emplace_back(std::make_unique<TRowPool>()); };
     bool loaded = false;
     if (n >= ParallelLoadRecords && n >= 2) {
-        const size_t half = n / 2;
-        // What the second thread writes on every record lies on cache lines of its own: sharing
-        // a line with what the first thread reads would cost a miss on both sides each time.
-        struct alignas(64) TSecondState {
+        constexpr size_t kChunks = 32;
+        const size_t chunkCount = std::min(n, kChunks);
+        auto chunkStart = [&](size_t k) { return k * n / chunkCount; };
+        // What a thread writes on every record lies on cache lines of its own: sharing a line with
+        // what the other thread touches would cost a miss on both sides each time.
+        struct alignas(64) TChunk {
             TIniFile::TReadCursor cursor;
             size_t firstSection = SIZE_MAX;
-            bool started = false;
             TRowList rows;
             std::vector<TOverdueEntry> overdue;
         };
-        TSecondState secondState;
-        TIniFile::TReadCursor& cursor = secondState.cursor;
-        size_t& secondFirstSection = secondState.firstSection;
-        bool& secondStarted = secondState.started;
-        TRowList& secondRows = secondState.rows;
-        std::vector<TOverdueEntry>& secondOverdue = secondState.overdue;
-        secondRows.reserve(n - half);
-        std::atomic<size_t> secondDone{0};
-        auto readSecond = [&](std::string_view k, std::string_view* values) {
-            ini.ReadKeys(cursor, k, keys, values);
-            if (!secondStarted && cursor.section < ini.SectionCount() && SameText(ini.SectionName(cursor.section), k))
-                secondFirstSection = cursor.section;
-            secondStarted = true;
-        };
-        // The two threads meet on the progress count only every kProgressStep records: a line of
-        // memory written by one core and read by the other on every record costs a miss each time.
+        std::vector<TChunk> chunks(chunkCount);
+        alignas(64) std::atomic<size_t> nextChunk{0};
+        alignas(64) std::atomic<size_t> loadedCount{0};
+        // The threads meet on the progress count only every kProgressStep records.
         constexpr size_t kProgressStep = 1024;
-        auto first = [&] {
-            loadRange(0, half, readWithStore, base.base, OverdueList, firstPool, [&](size_t i) {
-                if ((i + 1) % kProgressStep != 0) return;
-                showPercent(int(int64_t(i + 1 + secondDone.load(std::memory_order_relaxed)) * 100 / int64_t(n)));
-            });
-        };
-        auto second = [&] {
-            loadRange(half, n, readSecond, secondRows, secondOverdue, secondPool, [&](size_t i) {
-                if ((i - half + 1) % kProgressStep == 0) secondDone.store(i - half + 1, std::memory_order_relaxed);
-            });
-        };
-        if (RunTogether(first, second)) {
-            // Where reading on in order would find the second half's first record.
-            TIniFile::TReadCursor probe{ini.SectionCursor, ini.KeyCursor};
-            std::vector<std::string_view> values(keys.size());
-            TDigits key;
-            ini.ReadKeys(probe, key.Padded(numbers[half], 5), keys, values.data());
-            if (secondFirstSection != SIZE_MAX && probe.section == secondFirstSection) {
-                for (TRow& row : secondRows) base.base.push_back(std::move(row));
-                for (TOverdueEntry& entry : secondOverdue) OverdueList.push_back(std::move(entry));
-                ini.SectionCursor = cursor.section;
-                ini.KeyCursor = cursor.key;
-            } else {
-                // The second half's rows go, and the pool they were built in with them.
-                secondRows = TRowList();
-                base.rowPools.pop_back();
-                loadRange(half, n, readWithStore, base.base, OverdueList, firstPool, byNumber);
+        // One pool for each thread; only the caller's thread speaks to the user.
+        auto work = [&](TRowPool& pool, bool reports) {
+            for (size_t k; (k = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunkCount;) {
+                TChunk& chunk = chunks[k];
+                const size_t from = chunkStart(k), to = chunkStart(k + 1);
+                chunk.cursor = k == 0 ? TIniFile::TReadCursor{ini.SectionCursor, ini.KeyCursor}
+                                      : TIniFile::TReadCursor{records.sections[from], 0};
+                bool started = false;
+                auto read = [&](std::string_view key, std::string_view* values) {
+                    ini.ReadKeys(chunk.cursor, key, keys, values);
+                    if (!started && chunk.cursor.section < ini.SectionCount() &&
+                        SameText(ini.SectionName(chunk.cursor.section), key))
+                        chunk.firstSection = chunk.cursor.section;
+                    started = true;
+                };
+                size_t counted = 0;  // of this chunk's records, in loadedCount
+                auto count = [&](size_t done) {
+                    const size_t added = done - counted;
+                    const size_t total = loadedCount.fetch_add(added, std::memory_order_relaxed) + added;
+                    counted = done;
+                    if (reports) showPercent(int(int64_t(total) * 100 / int64_t(n)));
+                };
+                chunk.rows.reserve(to - from);
+                loadRange(from, to, read, chunk.rows, chunk.overdue, pool, [&](size_t i) {
+                    if (i + 1 - from - counted >= kProgressStep) count(i + 1 - from);
+                });
+                count(to - from);
             }
-            showPercent(100);
-            loaded = true;
+        };
+        TRowPool& firstPool = newPool();
+        TRowPool& secondPool = newPool();
+        if (RunTogether([&] { work(firstPool, true); }, [&] { work(secondPool, false); })) {
+            // Where reading on in order would find each chunk's first record.
+            bool same = true;
+            std::vector<std::string_view> values(keys.size());
+            for (size_t k = 1; k < chunkCount && same; ++k) {
+                TIniFile::TReadCursor probe = chunks[k - 1].cursor;
+                TDigits key;
+                ini.ReadKeys(probe, key.Padded(numbers[chunkStart(k)], 5), keys, values.data());
+                same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
+            }
+            if (same) {
+                for (TChunk& chunk : chunks) {
+                    for (TRow& row : chunk.rows) base.base.push_back(std::move(row));
+                    for (TOverdueEntry& entry : chunk.overdue) OverdueList.push_back(std::move(entry));
+                    chunk.rows = TRowList();
+                }
+                ini.SectionCursor = chunks.back().cursor.section;
+                ini.KeyCursor = chunks.back().cursor.key;
+                showPercent(100);
+                loaded = true;
+            }
+        }
+        // Read again, the rows go, and the pools they were built in with them.
+        if (!loaded) {
+            chunks.clear();
+            base.rowPools.clear();
         }
     }
-    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, firstPool, byNumber);
+    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, newPool(), byNumber);
 
     base.filter.values.resize(size_t(base.cols));
 

@@ -28,7 +28,7 @@ struct TOverdueEntry {
 class TCatalogue {
 public:
     static constexpr size_t kRecentCapacity = 9;
-    // Bases of at least this many records are loaded in two halves at once (tests lower it).
+    // Bases of at least this many records are loaded in chunks on two threads (tests lower it).
     static inline size_t ParallelLoadRecords = 20000;
 
     TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);

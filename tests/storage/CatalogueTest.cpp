@@ -686,14 +686,12 @@ TEST(BaseHelpers, NamesDigitsAndDictionaryValues) {
     for (const auto& c : cases) EXPECT_EQ(DictValueText(base, c.k, c.value, c.mail), c.text) << c.value;
 }
 
-// A large base is loaded in two halves at once: the same rows, overdue list and store cursors as
-// loading it in one pass, also when a section name occurs twice and the second half must be read
+// A large base is loaded in chunks on two threads: the same rows, overdue list and store cursors
+// as loading it in one pass, also when a section name occurs twice and the records must be read
 // again in order.
-TEST_F(CatalogueTest, TwoHalvesLoadLikeOnePass) {
+TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     const std::string plain = dir.File("large.ovb");
     orvisto::bench::GenerateBase(plain, 3000, "", 7);
-    // A copy of the second half's first record in front of the records: reading on in order
-    // finds the real one, a fresh search from the top finds this one.
     std::vector<std::string> records;
     {
         TIniFile ini(plain, true);
@@ -701,16 +699,27 @@ TEST_F(CatalogueTest, TwoHalvesLoadLikeOnePass) {
             if (ini.SectionName(s).size() == 5 && ParseInteger(ini.SectionName(s))) records.push_back(ini.SectionName(s));
     }
     ASSERT_GT(records.size(), 2000u);
-    std::string bytes = ReadFileBytes(plain);
+    const std::string bytes = ReadFileBytes(plain);
     const size_t firstRecord = bytes.find("[" + records.front() + "]");
     ASSERT_NE(firstRecord, std::string::npos);
+    auto copyOf = [](const std::string& record) { return "[" + record + "]\r\nEnt=1\r\nCol0=copy\r\n\r\n"; };
+    // The middle record starts a chunk. A copy of it in front of the records: reading on in order
+    // finds the real one, a search from the first section of that name finds the copy.
     const std::string twice = dir.File("twice.ovb");
-    WriteFileBytes(twice, bytes.substr(0, firstRecord) + "[" + records[records.size() / 2] +
-                              "]\r\nEnt=1\r\nCol0=copy\r\n\r\n" + bytes.substr(firstRecord));
+    WriteFileBytes(twice, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2]) + bytes.substr(firstRecord));
+    // A copy of a record within a chunk, and one behind every record: both ways find the real ones.
+    const std::string within = dir.File("within.ovb");
+    WriteFileBytes(within, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2 + 1]) +
+                               bytes.substr(firstRecord) + copyOf(records[records.size() / 4]));
+    struct Case {
+        std::string path;
+        size_t pools;  // one when the records were read again
+    };
+    const Case cases[] = {{plain, 2}, {twice, 1}, {within, 2}};
 
     setup.DebtWarnings = true;
     const size_t saved = TCatalogue::ParallelLoadRecords;
-    for (const std::string& path : {plain, twice}) {
+    for (const auto& [path, pools] : cases) {
         std::vector<std::vector<std::string>> rows[2];
         std::vector<TOverdueEntry> overdue[2];
         size_t cursors[2][2];
@@ -731,7 +740,7 @@ TEST_F(CatalogueTest, TwoHalvesLoadLikeOnePass) {
             cursors[parallel][1] = base.ini->KeyCursor;
             // Rows read again keep no memory of the discarded ones.
             if (parallel) {
-                EXPECT_EQ(base.rowPools.size(), path == twice ? 1u : 2u) << path;
+                EXPECT_EQ(base.rowPools.size(), pools) << path;
             }
         }
         TCatalogue::ParallelLoadRecords = saved;
