@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -161,7 +163,8 @@ void BM_OpenDocument(benchmark::State& state) {
 // Opening as loading does it: the document is built, then every value is read in file order by
 // its key, with one batch read per section, so the store's cursors meet each key one or two
 // comparisons away. As loading does for a large base (TCatalogue::ParallelLoadRecords records and more),
-// the two halves are read at once, each in file order, the second through a cursor of its own.
+// the sections are read in 32 runs that two threads take in turn, each run in file order through
+// a cursor of its own that starts at the run's first section.
 // Loading knows its key names; so that the loop measures the store and not a scan of its own, the
 // keys of every section are listed once beforehand from a first parse of the same file (record
 // sections share a handful of key lists).
@@ -215,19 +218,28 @@ void BM_ParseBase(benchmark::State& state) {
     for (auto _ : state) {
         TIniFile ini(path, true);
         const size_t sections = std::min(ini.SectionCount(), keys.listOfSection.size());
-        // Each thread's cursor on a cache line of its own: it is written on every read.
-        struct alignas(64) TPart {
+        // Each run's cursor on a cache line of its own: it is written on every read.
+        struct alignas(64) TRun {
             TIniFile::TReadCursor cursor;
             size_t total = 0;
-        } first, second;
-        const size_t half = sections / 2;
-        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords ||
-            !orvisto::RunTogether([&] { first.total = ReadSections(ini, keys, 0, half, first.cursor); },
-                                  [&] { second.total = ReadSections(ini, keys, half, sections, second.cursor); })) {
-            first.total = ReadSections(ini, keys, 0, sections, first.cursor);
-            second.total = 0;
+        };
+        constexpr size_t kRuns = 32;
+        std::array<TRun, kRuns> runs;
+        std::atomic<size_t> nextRun{0};
+        auto work = [&] {
+            for (size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < kRuns;) {
+                const size_t from = sections * r / kRuns, to = sections * (r + 1) / kRuns;
+                runs[r].cursor = {from, 0};
+                runs[r].total = ReadSections(ini, keys, from, to, runs[r].cursor);
+            }
+        };
+        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords || !orvisto::RunTogether(work, work)) {
+            nextRun = 0;
+            work();
         }
-        benchmark::DoNotOptimize(first.total + second.total);
+        size_t total = 0;
+        for (const TRun& run : runs) total += run.total;
+        benchmark::DoNotOptimize(total);
     }
     state.counters["values"] = double(keys.values);
     SetMemoryCounters(state, path);

@@ -19,13 +19,14 @@ size_t MappedSize(size_t size) {
 
 }  // namespace
 
-void* AllocateLarge(size_t size) {
+void* AllocateLarge(size_t size, bool sparse) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (size >= kLargeBlock) {
         const size_t mapped = MappedSize(size);
         // One huge page more than needed, so the block can start on a huge-page boundary; the
         // rest is given back at once.
-        void* p = ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (sparse ? MAP_NORESERVE : 0);
+        void* p = ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, flags, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         char* const raw = static_cast<char*>(p);
         char* const start =
@@ -38,6 +39,7 @@ void* AllocateLarge(size_t size) {
         return start;
     }
 #endif
+    (void)sparse;
     return ::operator new(size);
 }
 

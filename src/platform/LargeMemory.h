@@ -10,8 +10,10 @@
 
 namespace orvisto {
 
-// A block of at least size bytes; throws std::bad_alloc when there is no memory.
-void* AllocateLarge(size_t size);
+// A block of at least size bytes; throws std::bad_alloc when there is no memory. A sparse block
+// is an upper bound of which only a part will be touched: only its address space is taken, and
+// memory only for the pages touched.
+void* AllocateLarge(size_t size, bool sparse = false);
 // Gives back a block of AllocateLarge; size is the one asked for.
 void FreeLarge(void* p, size_t size) noexcept;
 

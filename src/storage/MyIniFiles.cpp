@@ -11,6 +11,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <latch>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -152,63 +154,99 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     Modified = false;
     const char* const base = buffer.get();
     const char* const end = base + bufferSize;
-    // A stored line takes at least three bytes ("a=" and a break), the last one two; a second
-    // part has its own bound.
+    // A stored line takes at least three bytes ("a=" and a break), the last one two, so a range
+    // that starts a line holds at most this many.
     auto mostLines = [](size_t bytes) { return bytes / 3 + 2; };
-    flatLines.Reset(mostLines(bufferSize) + 2);
     Sections.reserve(bufferSize / 128 + 8);
     SectionLines.reserve(bufferSize / 128 + 8);
 
-    // A large file is read and parsed in two parts at once, split where a section starts after
-    // the middle, so that no line and no section is cut. The second part's lines go to their own
-    // stretch of the line block: sections refer to their lines by index, so the gap between the
-    // parts is never read.
+    // A large file is read and parsed on two threads. Reading, the threads take parts of the file
+    // in turn. Parsing, the parts start where sections do, so that no line and no section is cut;
+    // the calling thread takes them from the front and the other from the back, so that a thread
+    // held up leaves more of them to the other. The front parts' lines fill the line block from
+    // its start, the back parts' lines a second stretch beyond the most the front could need, in
+    // the order they were parsed: sections refer to their lines by index, so neither the gap nor
+    // the order of the parts within the stretch matters.
     if (bufferSize >= ParallelParseBytes) {
-        const size_t middle = bufferSize / 2;
-        TSectionNames secondSections;
-        TSectionLineList secondLines;
-        size_t secondFirst = 0, secondCount = 0;
-        bool secondRead = false;
-        const char* split = nullptr;
-        std::latch secondReady(1); // the second half is read and the split is known
-        auto second = [&] {
+        constexpr size_t kParts = 16;
+        const size_t backFirst = mostLines(bufferSize) + 2 * kParts;
+        flatLines.Reset(2 * backFirst, true);
+
+        std::atomic<size_t> nextRead{0};
+        std::atomic<bool> readFailed{false};
+        std::latch readsDone(2);
+        // Reads the parts that come this thread's way; whether every part of the file was read.
+        auto readParts = [&] {
             try {
-                secondRead = !read || read(middle, bufferSize);
-                if (secondRead) split = SectionStartAfter(base + middle);
+                for (size_t p; (p = nextRead.fetch_add(1, std::memory_order_relaxed)) < kParts;)
+                    if (read && !read(bufferSize * p / kParts, bufferSize * (p + 1) / kParts)) readFailed = true;
             } catch (...) {
-                split = nullptr;
-                secondReady.count_down();
+                readFailed = true;
+                readsDone.count_down();
                 throw;
             }
-            secondReady.count_down();
-            if (!split) return;
-            secondFirst = mostLines(size_t(split - base));
-            secondSections.reserve(size_t(end - split) / 128 + 8);
-            secondLines.reserve(size_t(end - split) / 128 + 8);
-            secondCount = ParseRange(split, end, flatLines.data() + secondFirst, uint32_t(secondFirst),
-                                     secondSections, secondLines);
+            readsDone.arrive_and_wait();
+            return !readFailed;
         };
-        bool firstRead = false;
-        size_t firstCount = 0;
-        auto first = [&] {
-            firstRead = !read || read(0, middle);
-            secondReady.wait();
-            if (firstRead && secondRead)
-                firstCount = ParseRange(base, split ? split : end, flatLines.data(), 0, Sections, SectionLines);
+        // Part p is [splits[p], splits[p + 1]); one that holds no section start is empty.
+        const char* splits[kParts + 1];
+        std::latch splitsKnown(1);
+        std::mutex claims;
+        size_t front = 0, back = kParts;  // the parts not yet taken
+        auto claim = [&](bool fromFront) {
+            std::lock_guard lock(claims);
+            if (front == back) return kParts;
+            return fromFront ? front++ : --back;
         };
-        if (RunTogether(first, second)) {
-            if (!firstRead || !secondRead) return false;
-            if (!split) {
-                flatLines.SetSize(firstCount);
-                return true;
+
+        size_t frontCount = 0;
+        auto fromFront = [&] {
+            if (!readParts()) return;
+            splits[0] = base;
+            for (size_t p = 1; p < kParts; ++p) {
+                const char* start = SectionStartAfter(base + bufferSize * p / kParts);
+                splits[p] = start ? std::max(start, splits[p - 1]) : end;
             }
-            for (std::string& name : secondSections) Sections.push_back(std::move(name));
-            for (TSectionLines& lines : secondLines) SectionLines.push_back(std::move(lines));
-            flatLines.SetSize(secondFirst + secondCount);
+            splits[kParts] = end;
+            splitsKnown.count_down();
+            for (size_t p; (p = claim(true)) < kParts;)
+                frontCount += ParseRange(splits[p], splits[p + 1], flatLines.data() + frontCount,
+                                         uint32_t(frontCount), Sections, SectionLines);
+        };
+        struct TBackPart {
+            bool taken = false;
+            TSectionNames sections;
+            TSectionLineList lines;
+        };
+        std::vector<TBackPart> backParts(kParts);
+        size_t backCount = 0;
+        auto fromBack = [&] {
+            if (!readParts()) return;
+            splitsKnown.wait();
+            for (size_t p; (p = claim(false)) < kParts;) {
+                TBackPart& part = backParts[p];
+                part.taken = true;
+                const size_t bytes = size_t(splits[p + 1] - splits[p]);
+                part.sections.reserve(bytes / 128 + 8);
+                part.lines.reserve(bytes / 128 + 8);
+                backCount += ParseRange(splits[p], splits[p + 1], flatLines.data() + backFirst + backCount,
+                                        uint32_t(backFirst + backCount), part.sections, part.lines);
+            }
+        };
+        if (RunTogether(fromFront, fromBack)) {
+            if (readFailed) return false;
+            // The back parts follow the front ones in the file, in the order of their numbers.
+            for (TBackPart& part : backParts) {
+                if (!part.taken) continue;
+                for (std::string& name : part.sections) Sections.push_back(std::move(name));
+                for (TSectionLines& lines : part.lines) SectionLines.push_back(std::move(lines));
+            }
+            flatLines.SetSize(backCount != 0 ? backFirst + backCount : frontCount);
             return true;
         }
         // No thread to be had: one part after all.
     }
+    flatLines.Reset(mostLines(bufferSize) + 2);
     if (read && !read(0, bufferSize)) return false;
     flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
     return true;
@@ -792,14 +830,28 @@ void TIniFile::Clear() {
 void TIniFile::ApplyKey(const std::string& key) {
     Key = key;
     if (Key.empty()) return;
-    // A large document is deciphered in two halves at once; each line is deciphered by one of them.
+    // A large document is deciphered on two threads, in runs of sections with about as many lines
+    // each that the threads take in turn (so one held up leaves more of them to the other); each
+    // line is deciphered by one of them.
     const size_t count = Sections.size();
     if (bufferSize >= ParallelParseBytes && count > 1) {
+        constexpr size_t kRuns = 32;
         size_t lines = 0;
         for (size_t s = 0; s < count; ++s) lines += SectionLines[s].size();
-        size_t half = 0, seen = 0;
-        while (half < count && seen < lines / 2) seen += SectionLines[half++].size();
-        if (RunTogether([&] { DecipherSections(0, half); }, [&] { DecipherSections(half, count); })) return;
+        size_t runStart[kRuns + 1];
+        runStart[0] = 0;
+        size_t s = 0, seen = 0;
+        for (size_t r = 1; r < kRuns; ++r) {
+            while (s < count && seen < lines * r / kRuns) seen += SectionLines[s++].size();
+            runStart[r] = s;
+        }
+        runStart[kRuns] = count;
+        std::atomic<size_t> nextRun{0};
+        auto work = [&] {
+            for (size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < kRuns;)
+                DecipherSections(runStart[r], runStart[r + 1]);
+        };
+        if (RunTogether(work, work)) return;
     }
     DecipherSections(0, count);
 }

@@ -267,12 +267,13 @@ private:
         TFlatLines(const TFlatLines&) = delete;
         TFlatLines& operator=(const TFlatLines&) = delete;
         ~TFlatLines() { FreeLarge(lines, capacity * sizeof(TLine)); }
-        void Reset(size_t atMost) {
+        // Room for atMost lines; sparse: far more room than lines, of which only parts are filled.
+        void Reset(size_t atMost, bool sparse = false) {
             FreeLarge(lines, capacity * sizeof(TLine));
             lines = nullptr;
             count = capacity = 0;
             if (atMost == 0) return;
-            lines = static_cast<TLine*>(AllocateLarge(atMost * sizeof(TLine)));
+            lines = static_cast<TLine*>(AllocateLarge(atMost * sizeof(TLine), sparse));
             capacity = atMost;
         }
         void clear() { count = 0; }

@@ -276,9 +276,9 @@ TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
     }
 }
 
-// A large file is parsed in two parts at once; the document must be the same as from one part,
-// wherever the split falls: random documents of headers, keys, blanks, comments and breaks.
-TEST(IniParse, TwoPartParseEqualsOnePart) {
+// A large file is parsed in parts on two threads; the document must be the same as from one part,
+// wherever the splits fall: random documents of headers, keys, blanks, comments and breaks.
+TEST(IniParse, PartsParseLikeOnePart) {
     const std::vector<std::string> pieces = {"[S]", "[Дом]", " [T] ", "[]", "[x", "k=v", " Ключ = знач ", "=v", "a",
                                              ";c=1", "k==", "\r\n", "\n", "\r", "\r\n\r\n", "\t", "  "};
     uint32_t seed = 12345;
@@ -303,7 +303,7 @@ TEST(IniParse, TwoPartParseEqualsOnePart) {
         ASSERT_EQ(structure(two), structure(one)) << bytes;
         ASSERT_EQ(two.Serialize(), one.Serialize()) << bytes;
         ASSERT_EQ(two.ReadString("S", "k", "none"), one.ReadString("S", "k", "none")) << bytes;
-        // Opened from a file, the two halves are also read at once.
+        // Opened from a file, the parts are also read on two threads.
         WriteFileBytes(path, bytes);
         TIniFile::ParallelParseBytes = 1;
         TIniFile fromFile(path, true);
@@ -565,9 +565,9 @@ TEST(IniCipher, ChangedLinesAreDecipheredToo) {
     EXPECT_EQ(ini.ReadString("S", "k", ""), "changed");
 }
 
-// A large document is deciphered in two halves at once: the same values as in one pass, the
-// exempt section untouched in either half, lines changed before ApplyKey included.
-TEST(IniCipher, TwoHalvesDecipherLikeOnePass) {
+// A large document is deciphered on two threads: the same values as in one pass, the exempt
+// section untouched wherever it lies, lines changed before ApplyKey included.
+TEST(IniCipher, TwoThreadsDecipherLikeOnePass) {
     std::string bytes = "[Common]\r\nPassword=1\r\n";
     for (int r = 1; r <= 40; ++r) {
         bytes += "[" + std::to_string(r) + "]\r\n";
