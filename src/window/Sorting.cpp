@@ -216,16 +216,31 @@ public:
 
     // The rank of each number handed out; equal texts have one number, so ranks are dense.
     std::vector<uint32_t> RankOfId() const {
+        // The first sixteen bytes as two prefixes: texts of a column often share their first
+        // eight bytes (four Cyrillic letters), and a tie costs a look at both texts.
         struct TEntry {
-            uint64_t prefix;
+            uint64_t prefix, next;
             uint32_t id;
         };
         std::vector<TEntry, TLargeAllocator<TEntry>> byText(spans.size());
-        for (size_t i = 0; i < spans.size(); ++i) byText[i] = {Prefix8(Text(uint32_t(i))), uint32_t(i)};
-        std::sort(byText.begin(), byText.end(), [&](const TEntry& x, const TEntry& y) {
-            if (x.prefix != y.prefix) return x.prefix < y.prefix;
-            return Text(x.id) < Text(y.id);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const std::string_view text = Text(uint32_t(i));
+            byText[i] = {Prefix8(text), text.size() > 8 ? Prefix8(text.substr(8)) : 0, uint32_t(i)};
+        }
+        // By the prefixes first, on integers alone; then each run of equal prefixes by its texts.
+        std::sort(byText.begin(), byText.end(), [](const TEntry& x, const TEntry& y) {
+            return x.prefix != y.prefix ? x.prefix < y.prefix : x.next < y.next;
         });
+        for (size_t first = 0; first < byText.size();) {
+            size_t last = first + 1;
+            while (last < byText.size() && byText[last].prefix == byText[first].prefix &&
+                   byText[last].next == byText[first].next)
+                ++last;
+            if (last - first > 1)
+                std::sort(byText.begin() + ptrdiff_t(first), byText.begin() + ptrdiff_t(last),
+                          [&](const TEntry& x, const TEntry& y) { return Text(x.id) < Text(y.id); });
+            first = last;
+        }
         std::vector<uint32_t> rank(spans.size());
         for (size_t i = 0; i < byText.size(); ++i) rank[byText[i].id] = uint32_t(i);
         return rank;

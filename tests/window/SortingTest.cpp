@@ -360,8 +360,10 @@ TEST(SortBase, ReportsProgressFromZeroInStepsOfFourAndHides) {
 const std::vector<int32_t> kAllTypes = {0, 1, 2, 31, 42, 5, 6, 7, 8, 9, 3};
 
 const std::vector<std::vector<std::string>> kPools = {
-    {"", " ", "a", "A", "ab", "abcdefgh", "abcdefghi", "abcdefgh\x01", "Ёж", "\xC3\xA9"},
-    {"", "x", "y", "Y", "yy"},
+    {"", " ", "a", "A", "ab", "abcdefgh", "abcdefghi", "abcdefgh\x01", "Ёж", "\xC3\xA9", "abcdefghijklmnop",
+     "abcdefghijklmnoq", "abcdefghijklmnopq", "abcdefghijklmno", std::string("abcdefghijklmnop\0", 17),
+     std::string("abcdefgh\0", 9)},
+    {"", "x", "y", "Y", "yy", "Песни ветра (live)", "Песни ветра (live) II", "Песни ветра", "Песни ветра — избранное"},
     {"0", "64", "65", "130", "197", "-1", "x", "70", "2147483647", "-2147483648"},
     {"", "1", "2", "3", "4", "9", "x", ";2", "-1"},
     {"1;2", "2;1", "3", "", ";1", "2;", "2", "4;4"},
