@@ -41,6 +41,19 @@ TRecordSections recordNumbers(const TIniFile& ini, int32_t lastId) {
     found.sections.reserve(ini.SectionCount());
     for (size_t s = 0; s < ini.SectionCount(); ++s) {
         const std::string& name = ini.SectionName(s);
+        if (name.size() == 5) {
+            // The usual name: five digits.
+            const auto digit = [&](size_t i) { return unsigned(static_cast<unsigned char>(name[i])) - '0'; };
+            const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d4 = digit(4);
+            if (d0 < 10 && d1 < 10 && d2 < 10 && d3 < 10 && d4 < 10) {
+                const int32_t n = int32_t((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4);
+                if (n >= 1 && n <= lastId) {
+                    numbers.push_back(n);
+                    found.sections.push_back(uint32_t(s));
+                }
+                continue;
+            }
+        }
         if (name.size() < 5 || (name.size() > 5 && name[0] == '0')) continue;
         const auto n = ParseInteger(name);
         if (!n || *n < 1 || *n > lastId || name[0] == '-' || name[0] == '+') continue;
@@ -330,9 +343,10 @@ void TCatalogue::LoadBase(int b) {
     keys.Add("Imgs", "0");
     for (int i = 0; i < base.cols; ++i) keys.Add("Col" + std::to_string(i), "");
     keys.Add("Lines", "0");
-    // The rows of records numbers[from, to), read through read(section, values); lent records
-    // overdue go to overdue; done(i) after each record i that is loaded.
-    auto loadRange = [&](size_t from, size_t to, auto&& read, TRowList& rows,
+    // The rows of records numbers[from, to), read through read(section, values), handed to
+    // keep(row) in order; lent records overdue go to overdue; done(i) after each record i that is
+    // loaded.
+    auto loadRange = [&](size_t from, size_t to, auto&& read, auto&& keep,
                          std::vector<TOverdueEntry>& overdue, TRowPool& pool, auto&& done) {
         // Taken once: the loop reads only its own memory and the document.
         const size_t cols = size_t(base.cols);
@@ -361,7 +375,7 @@ void TCatalogue::LoadBase(int b) {
                 const int days = today - given;
                 if (days > warningDays) overdue.push_back({b, row.Text(rfDebtor), std::string(k), days});
             }
-            rows.push_back(std::move(row));
+            keep(std::move(row));
             done(i);
         }
     };
@@ -390,12 +404,15 @@ void TCatalogue::LoadBase(int b) {
         auto chunkStart = [&](size_t k) { return k * n / chunkCount; };
         // What a thread writes on every record lies on cache lines of its own: sharing a line with
         // what the other thread touches would cost a miss on both sides each time.
+        // A chunk's rows go straight to the places of its records in the rows of the base, so
+        // that in the usual case (no record erased) none has to move afterwards.
         struct alignas(64) TChunk {
             TIniFile::TReadCursor cursor;
             size_t firstSection = SIZE_MAX;
-            TRowList rows;
+            size_t kept = 0;
             std::vector<TOverdueEntry> overdue;
         };
+        base.base.resize(n);
         std::vector<TChunk> chunks(chunkCount);
         alignas(64) std::atomic<size_t> nextChunk{0};
         alignas(64) std::atomic<size_t> loadedCount{0};
@@ -423,8 +440,9 @@ void TCatalogue::LoadBase(int b) {
                     counted = done;
                     if (reports) showPercent(int(int64_t(total) * 100 / int64_t(n)));
                 };
-                chunk.rows.reserve(to - from);
-                loadRange(from, to, read, chunk.rows, chunk.overdue, pool, [&](size_t i) {
+                TRow* const rows = base.base.data() + from;
+                auto keep = [&](TRow&& row) { rows[chunk.kept++] = std::move(row); };
+                loadRange(from, to, read, keep, chunk.overdue, pool, [&](size_t i) {
                     if (i + 1 - from - counted >= kProgressStep) count(i + 1 - from);
                 });
                 count(to - from);
@@ -443,11 +461,16 @@ void TCatalogue::LoadBase(int b) {
                 same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
             }
             if (same) {
-                for (TChunk& chunk : chunks) {
-                    for (TRow& row : chunk.rows) base.base.push_back(std::move(row));
-                    for (TOverdueEntry& entry : chunk.overdue) OverdueList.push_back(std::move(entry));
-                    chunk.rows = TRowList();
+                // The places of erased records close up.
+                size_t rows = 0;
+                for (size_t k = 0; k < chunkCount; ++k) {
+                    const size_t from = chunkStart(k);
+                    if (rows != from)
+                        for (size_t j = 0; j < chunks[k].kept; ++j) base.base[rows + j] = std::move(base.base[from + j]);
+                    rows += chunks[k].kept;
+                    for (TOverdueEntry& entry : chunks[k].overdue) OverdueList.push_back(std::move(entry));
                 }
+                base.base.resize(rows);
                 ini.SectionCursor = chunks.back().cursor.section;
                 ini.KeyCursor = chunks.back().cursor.key;
                 showPercent(100);
@@ -456,11 +479,14 @@ void TCatalogue::LoadBase(int b) {
         }
         // Read again, the rows go, and the pools they were built in with them.
         if (!loaded) {
-            chunks.clear();
+            base.base.clear();
             base.rowPools.clear();
         }
     }
-    if (!loaded) loadRange(0, n, readWithStore, base.base, OverdueList, newPool(), byNumber);
+    if (!loaded) {
+        auto keep = [&](TRow&& row) { base.base.push_back(std::move(row)); };
+        loadRange(0, n, readWithStore, keep, OverdueList, newPool(), byNumber);
+    }
 
     base.filter.values.resize(size_t(base.cols));
 

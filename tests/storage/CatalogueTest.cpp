@@ -175,6 +175,23 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
     EXPECT_EQ(ReadFileBytes(dir.File("plain.log")), "");
 }
 
+// Which sections are records: names of at least five characters that are a number from 1 to
+// "LastID", without a sign, and without a leading zero beyond five characters.
+TEST_F(CatalogueTest, RecordSectionsAreTheNumbersUpToLastId) {
+    const std::string path = dir.File("names.ovb");
+    std::string text = "[Common]\r\nBaseName=Names\r\nLastID=100001\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
+                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
+    for (const char* name : {"00001", "0002", "000003", "-0004", "+0005", "00000", "0000a", "100001", "100002", "00006",
+                             "99999", "0x001"})
+        text += std::string("[") + name + "]\r\nEnt=1\r\nCol0=" + name + "\r\n\r\n";
+    WriteFileBytes(path, text);
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    std::vector<std::string> keys;
+    for (const TRow& row : catalogue.Bases[0]->base) keys.push_back(row.Text(rfKey));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"00001", "00006", "100001", "99999"}));
+}
+
 TEST_F(CatalogueTest, LoadsKeysWhateverTheirOrderAndSpelling) {
     // Written by hand: record keys in no particular order, in other cases and with blanks round
     // their names, record sections out of number order, and leading sections after the records.
@@ -711,11 +728,22 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     const std::string within = dir.File("within.ovb");
     WriteFileBytes(within, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2 + 1]) +
                                bytes.substr(firstRecord) + copyOf(records[records.size() / 4]));
+    // Records that are not loaded (erased, or with a damaged entry date) leave gaps in the chunks.
+    std::string gaps = bytes;
+    for (size_t r = 0; r < records.size(); r += 7) {
+        const std::string head = "[" + records[r] + "]\r\nEnt=";
+        const size_t at = gaps.find(head);
+        ASSERT_NE(at, std::string::npos);
+        const size_t value = at + head.size();
+        gaps.replace(value, gaps.find("\r\n", value) - value, r % 2 ? "-1" : "x");
+    }
+    const std::string skipped = dir.File("skipped.ovb");
+    WriteFileBytes(skipped, gaps);
     struct Case {
         std::string path;
         size_t pools;  // one when the records were read again
     };
-    const Case cases[] = {{plain, 2}, {twice, 1}, {within, 2}};
+    const Case cases[] = {{plain, 2}, {twice, 1}, {within, 2}, {skipped, 2}};
 
     setup.DebtWarnings = true;
     const size_t saved = TCatalogue::ParallelLoadRecords;
