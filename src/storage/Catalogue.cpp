@@ -404,14 +404,14 @@ void TCatalogue::LoadBase(int b) {
         auto chunkStart = [&](size_t k) { return k * n / chunkCount; };
         // What a thread writes on every record lies on cache lines of its own: sharing a line with
         // what the other thread touches would cost a miss on both sides each time.
-        // A chunk's rows go straight to the places of its records in the rows of the base, so
-        // that in the usual case (no record erased) none has to move afterwards.
         struct alignas(64) TChunk {
             TIniFile::TReadCursor cursor;
             size_t firstSection = SIZE_MAX;
             size_t kept = 0;
             std::vector<TOverdueEntry> overdue;
         };
+        // A chunk's rows go straight to the places of its records in the rows of the base, so
+        // that in the usual case (every record loaded) none has to move afterwards.
         base.base.resize(n);
         std::vector<TChunk> chunks(chunkCount);
         alignas(64) std::atomic<size_t> nextChunk{0};
@@ -461,7 +461,7 @@ void TCatalogue::LoadBase(int b) {
                 same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
             }
             if (same) {
-                // The places of erased records close up.
+                // The places of records not loaded (a damaged or erased entry) close up.
                 size_t rows = 0;
                 for (size_t k = 0; k < chunkCount; ++k) {
                     const size_t from = chunkStart(k);
