@@ -157,6 +157,31 @@ size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key) {
     const size_t p8 = size_t(data[0] - '0');
     const size_t p3 = size_t(data[1] - '0');
 
+    if constexpr (std::endian::native == std::endian::little) {
+        // Most values are one or two blocks long (plain texts of up to 15 bytes): their groups
+        // go straight into the blocks in registers, with no loop to mispredict.
+        if ((len == 14 && p3 == 1) || (len == 26 && p3 == 2)) {
+            auto group = [data](size_t g) -> uint64_t {
+                uint32_t w;
+                std::memcpy(&w, data + 2 + 4 * g, 4);
+                return kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] |
+                       kDecode.bits[2][(w >> 16) & 0xFFu] | kDecode.bits[3][w >> 24];
+            };
+            auto* const out = reinterpret_cast<unsigned char*>(data);
+            const auto* const pattern = reinterpret_cast<const unsigned char*>(key.pattern.data());
+            const uint64_t v2 = group(2);
+            const uint64_t first = group(0) | group(1) << 24 | v2 << 48;
+            storeBlock(unscrambleByTable(first ^ loadBlock(pattern)), out);
+            size_t n = 8;
+            if (len == 26) {
+                const uint64_t second = v2 >> 16 | group(3) << 8 | group(4) << 32 | group(5) << 56;
+                storeBlock(unscrambleByTable(second ^ loadBlock(pattern + (key.period == 8 ? 0 : 8))), out + 8);
+                n = 16;
+            }
+            return p8 <= n ? n - p8 : 0;
+        }
+    }
+
     // Four characters become three bytes; the output never overtakes the input, so this works over
     // the same memory. Each group is stored as a 4-byte word: its fourth byte lands on input already
     // read (or beyond the result), and the next group overwrites it.
