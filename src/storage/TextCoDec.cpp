@@ -93,6 +93,17 @@ struct TDecodeTable {
 };
 const TDecodeTable kDecode;
 
+// The three bytes of the group of four characters at c, in bits 0..23.
+inline uint32_t groupBits(const unsigned char* c) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t w;  // the four characters in one load
+        std::memcpy(&w, c, 4);
+        return kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] | kDecode.bits[2][(w >> 16) & 0xFFu] |
+               kDecode.bits[3][w >> 24];
+    }
+    return kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
+}
+
 void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::string& out) {
     char chars[4];
     for (int k = 0; k < 4; ++k) {
@@ -161,13 +172,8 @@ size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key) {
         // Most values are one or two blocks long (plain texts of up to 15 bytes): their groups
         // go straight into the blocks in registers, with no loop to mispredict.
         if ((len == 14 && p3 == 1) || (len == 26 && p3 == 2)) {
-            auto group = [data](size_t g) -> uint64_t {
-                uint32_t w;
-                std::memcpy(&w, data + 2 + 4 * g, 4);
-                return kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] |
-                       kDecode.bits[2][(w >> 16) & 0xFFu] | kDecode.bits[3][w >> 24];
-            };
             auto* const out = reinterpret_cast<unsigned char*>(data);
+            auto group = [out](size_t g) -> uint64_t { return groupBits(out + 2 + 4 * g); };
             const auto* const pattern = reinterpret_cast<const unsigned char*>(key.pattern.data());
             const uint64_t v2 = group(2);
             const uint64_t first = group(0) | group(1) << 24 | v2 << 48;
@@ -190,14 +196,10 @@ size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key) {
     const unsigned char* c = bytes + 2;
     for (size_t g = 0; g < groups; ++g, c += 4) {
         unsigned char* o = bytes + 3 * g;
+        const uint32_t v = groupBits(c);
         if constexpr (std::endian::native == std::endian::little) {
-            uint32_t w;  // the four characters in one load
-            std::memcpy(&w, c, 4);
-            const uint32_t v = kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] |
-                               kDecode.bits[2][(w >> 16) & 0xFFu] | kDecode.bits[3][w >> 24];
             std::memcpy(o, &v, 4);
         } else {
-            const uint32_t v = kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
             o[0] = static_cast<unsigned char>(v);
             o[1] = static_cast<unsigned char>(v >> 8);
             o[2] = static_cast<unsigned char>(v >> 16);

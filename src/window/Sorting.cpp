@@ -437,29 +437,30 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         return key;
     };
 
+    // Each row's key is its own: a large base builds them in two halves at once.
+    auto inHalves = [n](auto&& build) {
+        if (n < SortTwoThreadRows || !RunTogether([&] { build(0, n / 2); }, [&] { build(n / 2, n); })) build(0, n);
+    };
     std::vector<int> order(n);
     const int rowBits = BitWidth(n == 0 ? 0 : n - 1);
     if (keyBits + rowBits <= 64) {
         // Key and row in one word: the row, in the low bits, is already in order.
         std::vector<uint64_t> items(n);
-        // Each row's key is its own: a large base builds them in two halves at once.
-        auto build = [&](size_t from, size_t to) {
+        inHalves([&](size_t from, size_t to) {
             for (size_t r = from; r < to; ++r) items[r] = uint64_t(keyOf(r)) << rowBits | r;
-        };
-        if (n < SortTwoThreadRows || !RunTogether([&] { build(0, n / 2); }, [&] { build(n / 2, n); })) build(0, n);
+        });
         RadixSortBits(items, rowBits, rowBits + keyBits, [](uint64_t item, int shift) { return item >> shift; });
         progress.Report(kKeysSorted);
         const uint64_t rowMask = (uint64_t(1) << rowBits) - 1;
         for (size_t p = 0; p < n; ++p) order[p] = int(items[p] & rowMask);
     } else {
         std::vector<TSortItem> items(n);
-        auto build = [&](size_t from, size_t to) {
+        inHalves([&](size_t from, size_t to) {
             for (size_t r = from; r < to; ++r) {
                 const __uint128_t key = keyOf(r);
                 items[r] = {uint64_t(key >> 64), uint64_t(key), uint32_t(r)};
             }
-        };
-        if (n < SortTwoThreadRows || !RunTogether([&] { build(0, n / 2); }, [&] { build(n / 2, n); })) build(0, n);
+        });
         RadixSortBits(items, 0, std::min(keyBits, 64),
                       [](const TSortItem& item, int shift) { return item.lo >> shift; });
         if (keyBits > 64)
