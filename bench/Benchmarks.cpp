@@ -31,7 +31,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -225,17 +224,15 @@ void BM_ParseBase(benchmark::State& state) {
         };
         constexpr size_t kRuns = 32;
         std::array<TRun, kRuns> runs;
-        std::atomic<size_t> nextRun{0};
-        auto work = [&] {
-            for (size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < kRuns;) {
-                const size_t from = sections * r / kRuns, to = sections * (r + 1) / kRuns;
-                runs[r].cursor = {from, 0};
-                runs[r].total = ReadSections(ini, keys, from, to, runs[r].cursor);
-            }
+        auto read = [&](size_t r, size_t) {
+            const size_t from = sections * r / kRuns, to = sections * (r + 1) / kRuns;
+            runs[r].cursor = {from, 0};
+            runs[r].total = ReadSections(ini, keys, from, to, runs[r].cursor);
         };
-        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords || !orvisto::RunTogether(work, work)) {
-            nextRun = 0;
-            work();
+        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords) {
+            for (size_t r = 0; r < kRuns; ++r) read(r, 0);
+        } else {
+            orvisto::TakeInTurn(kRuns, read);
         }
         size_t total = 0;
         for (const TRun& run : runs) total += run.total;

@@ -2,6 +2,8 @@
 // Running two pieces of work at once, for the few large jobs (opening a large base) that gain from
 // a second processor core.
 
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -33,6 +35,17 @@ template <class TFirst, class TSecond> bool RunTogether(TFirst&& first, TSecond&
     worker.join();
     if (secondFailed) std::rethrow_exception(secondFailed);
     return true;
+}
+
+// Parts 0 .. count-1, each done by part(p, thread) on two threads that take them in turn, so that
+// a thread held up (by other programs, say) leaves more of them to the other; thread 0 is the
+// caller's. Without a second thread, the caller does them all.
+template <class TPart> void TakeInTurn(size_t count, TPart&& part) {
+    std::atomic<size_t> next{0};
+    auto work = [&](size_t thread) {
+        for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;) part(p, thread);
+    };
+    if (!RunTogether([&] { work(0); }, [&] { work(1); })) work(0);
 }
 
 } // namespace orvisto

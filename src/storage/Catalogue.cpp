@@ -414,68 +414,64 @@ void TCatalogue::LoadBase(int b) {
         // that in the usual case (every record loaded) none has to move afterwards.
         base.base.resize(n);
         std::vector<TChunk> chunks(chunkCount);
-        alignas(64) std::atomic<size_t> nextChunk{0};
         alignas(64) std::atomic<size_t> loadedCount{0};
         // The threads meet on the progress count only every kProgressStep records.
         constexpr size_t kProgressStep = 1024;
+        TRowPool* const pools[2] = {&newPool(), &newPool()};
         // One pool for each thread; only the caller's thread speaks to the user.
-        auto work = [&](TRowPool& pool, bool reports) {
-            for (size_t k; (k = nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunkCount;) {
-                TChunk& chunk = chunks[k];
-                const size_t from = chunkStart(k), to = chunkStart(k + 1);
-                chunk.cursor = k == 0 ? TIniFile::TReadCursor{ini.SectionCursor, ini.KeyCursor}
-                                      : TIniFile::TReadCursor{records.sections[from], 0};
-                bool started = false;
-                auto read = [&](std::string_view key, std::string_view* values) {
-                    ini.ReadKeys(chunk.cursor, key, keys, values);
-                    if (!started && chunk.cursor.section < ini.SectionCount() &&
-                        SameText(ini.SectionName(chunk.cursor.section), key))
-                        chunk.firstSection = chunk.cursor.section;
-                    started = true;
-                };
-                size_t counted = 0;  // of this chunk's records, in loadedCount
-                auto count = [&](size_t done) {
-                    const size_t added = done - counted;
-                    const size_t total = loadedCount.fetch_add(added, std::memory_order_relaxed) + added;
-                    counted = done;
-                    if (reports) showPercent(int(int64_t(total) * 100 / int64_t(n)));
-                };
-                TRow* const rows = base.base.data() + from;
-                auto keep = [&](TRow&& row) { rows[chunk.kept++] = std::move(row); };
-                loadRange(from, to, read, keep, chunk.overdue, pool, [&](size_t i) {
-                    if (i + 1 - from - counted >= kProgressStep) count(i + 1 - from);
-                });
-                count(to - from);
+        TakeInTurn(chunkCount, [&](size_t k, size_t thread) {
+            TRowPool& pool = *pools[thread];
+            const bool reports = thread == 0;
+            TChunk& chunk = chunks[k];
+            const size_t from = chunkStart(k), to = chunkStart(k + 1);
+            chunk.cursor = k == 0 ? TIniFile::TReadCursor{ini.SectionCursor, ini.KeyCursor}
+                                  : TIniFile::TReadCursor{records.sections[from], 0};
+            bool started = false;
+            auto read = [&](std::string_view key, std::string_view* values) {
+                ini.ReadKeys(chunk.cursor, key, keys, values);
+                if (!started && chunk.cursor.section < ini.SectionCount() &&
+                    SameText(ini.SectionName(chunk.cursor.section), key))
+                    chunk.firstSection = chunk.cursor.section;
+                started = true;
+            };
+            size_t counted = 0;  // of this chunk's records, in loadedCount
+            auto count = [&](size_t done) {
+                const size_t added = done - counted;
+                const size_t total = loadedCount.fetch_add(added, std::memory_order_relaxed) + added;
+                counted = done;
+                if (reports) showPercent(int(int64_t(total) * 100 / int64_t(n)));
+            };
+            TRow* const rows = base.base.data() + from;
+            auto keep = [&](TRow&& row) { rows[chunk.kept++] = std::move(row); };
+            loadRange(from, to, read, keep, chunk.overdue, pool, [&](size_t i) {
+                if (i + 1 - from - counted >= kProgressStep) count(i + 1 - from);
+            });
+            count(to - from);
+        });
+        // Where reading on in order would find each chunk's first record.
+        bool same = true;
+        std::vector<std::string_view> values(keys.size());
+        for (size_t k = 1; k < chunkCount && same; ++k) {
+            TIniFile::TReadCursor probe = chunks[k - 1].cursor;
+            TDigits key;
+            ini.ReadKeys(probe, key.Padded(numbers[chunkStart(k)], 5), keys, values.data());
+            same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
+        }
+        if (same) {
+            // The places of records not loaded (a damaged or erased entry) close up.
+            size_t rows = 0;
+            for (size_t k = 0; k < chunkCount; ++k) {
+                const size_t from = chunkStart(k);
+                if (rows != from)
+                    for (size_t j = 0; j < chunks[k].kept; ++j) base.base[rows + j] = std::move(base.base[from + j]);
+                rows += chunks[k].kept;
+                for (TOverdueEntry& entry : chunks[k].overdue) OverdueList.push_back(std::move(entry));
             }
-        };
-        TRowPool& firstPool = newPool();
-        TRowPool& secondPool = newPool();
-        if (RunTogether([&] { work(firstPool, true); }, [&] { work(secondPool, false); })) {
-            // Where reading on in order would find each chunk's first record.
-            bool same = true;
-            std::vector<std::string_view> values(keys.size());
-            for (size_t k = 1; k < chunkCount && same; ++k) {
-                TIniFile::TReadCursor probe = chunks[k - 1].cursor;
-                TDigits key;
-                ini.ReadKeys(probe, key.Padded(numbers[chunkStart(k)], 5), keys, values.data());
-                same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
-            }
-            if (same) {
-                // The places of records not loaded (a damaged or erased entry) close up.
-                size_t rows = 0;
-                for (size_t k = 0; k < chunkCount; ++k) {
-                    const size_t from = chunkStart(k);
-                    if (rows != from)
-                        for (size_t j = 0; j < chunks[k].kept; ++j) base.base[rows + j] = std::move(base.base[from + j]);
-                    rows += chunks[k].kept;
-                    for (TOverdueEntry& entry : chunks[k].overdue) OverdueList.push_back(std::move(entry));
-                }
-                base.base.resize(rows);
-                ini.SectionCursor = chunks.back().cursor.section;
-                ini.KeyCursor = chunks.back().cursor.key;
-                showPercent(100);
-                loaded = true;
-            }
+            base.base.resize(rows);
+            ini.SectionCursor = chunks.back().cursor.section;
+            ini.KeyCursor = chunks.back().cursor.key;
+            showPercent(100);
+            loaded = true;
         }
         // Read again, the rows go, and the pools they were built in with them.
         if (!loaded) {

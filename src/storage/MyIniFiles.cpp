@@ -846,12 +846,8 @@ void TIniFile::ApplyKey(const std::string& key) {
             runStart[r] = s;
         }
         runStart[kRuns] = count;
-        std::atomic<size_t> nextRun{0};
-        auto work = [&] {
-            for (size_t r; (r = nextRun.fetch_add(1, std::memory_order_relaxed)) < kRuns;)
-                DecipherSections(runStart[r], runStart[r + 1]);
-        };
-        if (RunTogether(work, work)) return;
+        TakeInTurn(kRuns, [&](size_t r, size_t) { DecipherSections(runStart[r], runStart[r + 1]); });
+        return;
     }
     DecipherSections(0, count);
 }
