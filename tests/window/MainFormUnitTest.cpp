@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -135,8 +136,14 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && !done) {
                 done = true;
-                poll.stop();
+                answered = modal;
                 this->act(modal);
+            }
+            // Polling goes on until the answered window has gone: an answer that did not close it
+            // (a failed assertion, a dialog that ignored it) must fail the test, not hang it.
+            if (done && (!answered || !answered->isVisible())) {
+                poll.stop();
+                return;
             }
             if (++ticks > 500) {
                 poll.stop();
@@ -151,6 +158,7 @@ public:
 
 private:
     std::function<void(QWidget*)> act;
+    QPointer<QWidget> answered;
     QTimer poll;
     int ticks = 0;
 };
