@@ -14,12 +14,12 @@ char* TRowPool::Allocate(size_t size) {
     if (size > left) {
         // Blocks of 4 MB (two huge pages); a row larger than a quarter of that gets its own.
         constexpr size_t kBlock = size_t(4) << 20;
-        const size_t blockSize = size > kBlock / 4 ? size : kBlock;
+        const size_t blockSize = size > kBlock / 4 ? size + kSlack : kBlock;
         char* block = static_cast<char*>(AllocateLarge(blockSize));
         blocks.push_back({block, blockSize});
         if (blockSize != kBlock) return block;
         next = block;
-        left = blockSize;
+        left = blockSize - kSlack;
     }
     char* p = next;
     next += size;
@@ -95,7 +95,7 @@ inline void CopyShort(char* to, const char* from, size_t n) {
 
 }  // namespace
 
-void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool) {
+void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool, std::string_view readable) {
     size_t texts = 0;
     for (const auto& v : values) texts += v.size();
     const bool wideNext = texts > kNarrowLimit;
@@ -105,12 +105,27 @@ void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool) {
     char* next = bytes == 0 ? nullptr : pool ? pool->Allocate(bytes) : new char[bytes];
     char* const ends = next;
     char* const textsBegin = ends + values.size() * offsetSize;
+    // A pool's slack lets a text be copied as kSlack bytes whatever its length, the bytes past its
+    // end written over by the next text: no branch on the length, which varies from text to text.
+    const bool wholeWords = pool != nullptr && !readable.empty();
+    const char* const readableBegin = readable.data();
+    const char* const readableEnd = readable.data() + readable.size();
+    const std::string_view* const views = values.data();
+    const size_t slots = values.size();
     auto fill = [&](auto offset) {
         using Offset = decltype(offset);
         uint32_t end = 0;
-        for (size_t i = 0; i < values.size(); ++i) {
-            const std::string_view v = values[i];
-            CopyShort(textsBegin + end, v.data(), v.size());
+        for (size_t i = 0; i < slots; ++i) {
+            const std::string_view v = views[i];
+            char* const to = textsBegin + end;
+            if (wholeWords && v.size() <= TRowPool::kSlack && v.data() >= readableBegin &&
+                v.data() + TRowPool::kSlack <= readableEnd) {
+                char words[TRowPool::kSlack];
+                std::memcpy(words, v.data(), sizeof words);
+                std::memcpy(to, words, sizeof words);
+            } else {
+                CopyShort(to, v.data(), v.size());
+            }
             end += uint32_t(v.size());
             const Offset stored = Offset(end);
             std::memcpy(ends + i * sizeof stored, &stored, sizeof stored);

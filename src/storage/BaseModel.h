@@ -64,6 +64,9 @@ public:
     TRowPool(const TRowPool&) = delete;
     TRowPool& operator=(const TRowPool&) = delete;
     ~TRowPool();
+    // size bytes, with kSlack more behind them that may be written over (the next allocation's
+    // place, or spare room at a block's end).
+    static constexpr size_t kSlack = 32;
     char* Allocate(size_t size);
 
 private:
@@ -114,8 +117,10 @@ public:
     void Append(std::string_view value);
     void Resize(size_t count);
     // Replaces every slot, allocating exactly once: from pool when one is given (the values may
-    // lie in this row's own buffer).
-    void Assign(const std::vector<std::string_view>& values, TRowPool* pool = nullptr);
+    // lie in this row's own buffer). With a pool, a value whose first TRowPool::kSlack bytes all
+    // lie in readable is copied as that many bytes at once.
+    void Assign(const std::vector<std::string_view>& values, TRowPool* pool = nullptr,
+                std::string_view readable = {});
 
 private:
     static constexpr size_t kNarrowLimit = 0xFFFF;  // largest text total with two-byte offsets

@@ -351,6 +351,7 @@ void TCatalogue::LoadBase(int b) {
         // Taken once: the loop reads only its own memory and the document.
         const size_t cols = size_t(base.cols);
         const int32_t warningDays = setup.DebtWarningDays;
+        const std::string_view fileBytes = ini.PaddedBytes();
         std::vector<std::string_view> values(keys.size());
         std::vector<std::string_view> cells(size_t(rfFirstColumn) + cols);
         for (size_t i = from; i < to; ++i) {
@@ -369,7 +370,7 @@ void TCatalogue::LoadBase(int b) {
             for (size_t c = 0; c < cols; ++c) cells[rfFirstColumn + c] = values[5 + c];
             cells[rfLines] = values.back();
             TRow row;
-            row.Assign(cells, &pool);
+            row.Assign(cells, &pool, fileBytes);
             if (scanOverdue && row[rfDebtor] != "0") {
                 const int32_t given = ParseInteger(row[rfGivenDate]).value_or(today);
                 const int days = today - given;

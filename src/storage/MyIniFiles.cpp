@@ -133,6 +133,10 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
     }
 }
 
+std::string_view TIniFile::PaddedBytes() const {
+    return buffer ? std::string_view(buffer.get(), bufferSize + kBufferPadding) : std::string_view();
+}
+
 TIniFile::~TIniFile() {
     UpdateFile();
 }

@@ -114,6 +114,9 @@ public:
     std::string_view Line(size_t section, size_t line) const { return LineText(LineAt(section, line)); }
     // Index of the first section of that name, or -1.
     int FindSection(std::string_view name) const;
+    // The file's bytes and the padding behind them, empty when none were read: a value that is a
+    // view into them may be read up to 64 bytes past its end.
+    std::string_view PaddedBytes() const;
 
     // The fields of the store. Key changes only through ApplyKey and SetKey.
     std::string FileName;

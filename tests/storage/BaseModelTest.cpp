@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <utility>
 
 using namespace orvisto;
@@ -148,6 +149,32 @@ TEST(TRow, PooledRowsKeepTheirTextsAndCopiesOrChangesOutliveThePool) {
     EXPECT_EQ(Slots(copy), expected[7]);
     EXPECT_EQ(Slots(changed), (Texts{"changed", expected[8][1], expected[8][2]}));
     EXPECT_EQ(Slots(assigned), expected[9]);
+}
+
+TEST(TRow, PooledRowsCopiedInWholeWordsKeepExactlyTheirTexts) {
+    // Texts of 0 to 40 bytes cut from a readable stretch (the last ones right at its end, where
+    // whole words may not be read), mixed with texts from elsewhere and a few long ones; enough
+    // rows to fill several blocks, so that rows meet the ends of blocks.
+    std::mt19937 random(7);
+    std::string stretch;
+    for (int i = 0; i < 200000; ++i) stretch += char('!' + random() % 90);
+    const std::string_view readable(stretch);
+    const std::string elsewhere(64, '#');
+    auto pool = std::make_unique<TRowPool>();
+    std::vector<Texts> expected;
+    std::vector<TRow> rows;
+    for (size_t i = 0; i < 60000; ++i) {
+        std::vector<std::string_view> views;
+        for (size_t slot = 0; slot < 1 + i % 17; ++slot) {
+            const size_t length = slot == 3 && i % 101 == 0 ? 300 + i % 500 : random() % 41;
+            const size_t from = i % 997 == 0 ? readable.size() - length : random() % (readable.size() - length);
+            views.push_back(slot % 5 == 4 ? std::string_view(elsewhere).substr(0, length % 64)
+                                          : readable.substr(from, length));
+        }
+        expected.emplace_back(views.begin(), views.end());
+        rows.emplace_back().Assign(views, pool.get(), readable);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(Slots(rows[i]), expected[i]) << "row " << i;
 }
 
 TEST(TRow, RowsSwapAndSortAsValues) {
