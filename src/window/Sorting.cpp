@@ -102,9 +102,10 @@ int BitWidth(uint64_t v) {
 }
 
 // Least significant digit first, each pass a stable counting sort by a digit of the bits
-// [from, to) of the key that digitAt(item, shift) shifts down, so the whole is stable: items with equal keys keep their order. Digits in which all
-// keys agree cost nothing; the digits are as wide as an even split of the varying bits into
-// passes of at most 12 bits allows (fewer passes, counts that stay in the first-level cache).
+// [from, to) of the key that digitAt(item, shift) shifts down, so the whole is stable: items with
+// equal keys keep their order. The digits are as wide as an even split of the bits into passes of
+// at most 12 bits allows (fewer passes, counts that stay in the first-level cache); every digit
+// is counted in one reading of the items, and a digit in which all keys agree costs no pass.
 template <typename TItem, typename TDigit>
 void RadixSortBits(std::vector<TItem>& items, int from, int to, TDigit digitAt) {
     const size_t n = items.size();
@@ -112,28 +113,27 @@ void RadixSortBits(std::vector<TItem>& items, int from, int to, TDigit digitAt) 
     constexpr int kMaxDigitBits = 12;
     const int passes = (to - from + kMaxDigitBits - 1) / kMaxDigitBits;
     const int digitBits = (to - from + passes - 1) / passes;
-    std::vector<TItem> buffer(n);
-    std::vector<uint32_t> start(size_t(1) << digitBits);
-    for (int shift = from; shift < to; shift += digitBits) {
+    const size_t digits = size_t(1) << digitBits;
+    auto digitOf = [&](const TItem& item, int pass) {
+        const int shift = from + pass * digitBits;
         const int bits = std::min(digitBits, to - shift);
-        const uint64_t mask = (uint64_t(1) << bits) - 1;
-        auto digit = [&](const TItem& item) { return size_t(digitAt(item, shift) & mask); };
-        const size_t first = digit(items[0]);
-        bool varies = false;
-        std::fill(start.begin(), start.end(), 0);
-        for (const TItem& item : items) {
-            const size_t d = digit(item);
-            varies |= d != first;
-            ++start[d];
-        }
-        if (!varies) continue;
+        return size_t(digitAt(item, shift) & ((uint64_t(1) << bits) - 1));
+    };
+    std::vector<uint32_t> counts(size_t(passes) * digits);
+    for (const TItem& item : items)
+        for (int pass = 0; pass < passes; ++pass) ++counts[size_t(pass) * digits + digitOf(item, pass)];
+    std::vector<TItem> buffer;
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t* const start = counts.data() + size_t(pass) * digits;
+        if (std::find(start, start + digits, uint32_t(n)) != start + digits) continue;
         uint32_t sum = 0;
-        for (size_t d = 0; d <= mask; ++d) {
+        for (size_t d = 0; d < digits; ++d) {
             const uint32_t c = start[d];
             start[d] = sum;
             sum += c;
         }
-        for (const TItem& item : items) buffer[start[digit(item)]++] = item;
+        if (buffer.empty()) buffer.resize(n);
+        for (const TItem& item : items) buffer[start[digitOf(item, pass)]++] = item;
         items.swap(buffer);
     }
 }
@@ -427,11 +427,14 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     const int bits1 = primaryFromName == 1 ? 0 : BitWidth(last1);
     const int bitsPrimary = n == 0 ? 0 : BitWidth(highest - lowest);
     const int keyBits = (debtFirst ? 1 : 0) + bitsPrimary + bits1 + bits2;
+    // Read through a pointer: the one-word items below take over primary's storage, each row's
+    // key read before its item is written in its place.
+    const uint64_t* const primaryKeys = primary.data();
     auto keyOf = [&](size_t r) {
         const uint64_t r1 = bits1 == 0 ? 0 : back ? last1 - rank1[id1[r]] : rank1[id1[r]];
         const uint64_t r2 = bits2 == 0 ? 0 : back ? last2 - rank2[id2[r]] : rank2[id2[r]];
         __uint128_t key = notLent[r];
-        key = key << bitsPrimary | (primary[r] - lowest);
+        key = key << bitsPrimary | (primaryKeys[r] - lowest);
         key = key << bits1 | r1;
         key = key << bits2 | r2;
         return key;
@@ -445,7 +448,7 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     const int rowBits = BitWidth(n == 0 ? 0 : n - 1);
     if (keyBits + rowBits <= 64) {
         // Key and row in one word: the row, in the low bits, is already in order.
-        std::vector<uint64_t> items(n);
+        std::vector<uint64_t> items = std::move(primary);
         inHalves([&](size_t from, size_t to) {
             for (size_t r = from; r < to; ++r) items[r] = uint64_t(keyOf(r)) << rowBits | r;
         });
