@@ -15,6 +15,7 @@
 #include <cerrno>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <cstring>
 #include <fcntl.h>
@@ -279,28 +280,59 @@ struct TBlockMasks {
     uint64_t breaks, equalSigns, highBytes;
 };
 
-inline __attribute__((always_inline)) TBlockMasks blockMasks(const char* p) {
-    TBlockMasks m{0, 0, 0};
+// The baseline: 16 bytes a step.
+struct TNarrowScan {
+    static inline __attribute__((always_inline)) TBlockMasks Masks(const char* p) {
+        TBlockMasks m{0, 0, 0};
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        m.breaks |=
-            uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
-            << (16 * i);
-        m.equalSigns |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)))) << (16 * i);
-        m.highBytes |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * i);
-    }
+        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            m.breaks |=
+                uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+                << (16 * i);
+            m.equalSigns |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)))) << (16 * i);
+            m.highBytes |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * i);
+        }
 #else
-    for (int i = 0; i < 64; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        m.breaks |= uint64_t(c == '\r' || c == '\n') << i;
-        m.equalSigns |= uint64_t(c == '=') << i;
-        m.highBytes |= uint64_t(c >= 0x80) << i;
-    }
+        for (int i = 0; i < 64; ++i) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            m.breaks |= uint64_t(c == '\r' || c == '\n') << i;
+            m.equalSigns |= uint64_t(c == '=') << i;
+            m.highBytes |= uint64_t(c >= 0x80) << i;
+        }
 #endif
-    return m;
+        return m;
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ORVISTO_WIDE_SCAN 1
+#define ORVISTO_WIDE_TARGET "avx2,bmi,bmi2,popcnt"
+// With AVX2: 32 bytes a step. Only ever inlined into ParseRangeWide, which has the same target.
+struct TWideScan {
+    static inline __attribute__((target(ORVISTO_WIDE_TARGET))) TBlockMasks Masks(const char* p) {
+        const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'), eqs = _mm256_set1_epi8('=');
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const uint64_t breaksLo = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf))));
+        const uint64_t breaksHi = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))));
+        const uint64_t eqsLo = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, eqs)));
+        const uint64_t eqsHi = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, eqs)));
+        const uint64_t highLo = uint32_t(_mm256_movemask_epi8(lo)), highHi = uint32_t(_mm256_movemask_epi8(hi));
+        return {breaksLo | breaksHi << 32, eqsLo | eqsHi << 32, highLo | highHi << 32};
+    }
+};
+
+bool hasWideScan() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("popcnt");
+    }();
+    return has;
 }
+#endif
 
 // Bits 0 .. n-1 (n below 64).
 inline uint64_t bitsBelow(unsigned n) {
@@ -311,6 +343,30 @@ inline uint64_t bitsBelow(unsigned n) {
 
 size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                             TSectionNames& sections, TSectionLineList& sectionLines) {
+#if ORVISTO_WIDE_SCAN
+    if (WideScan && hasWideScan()) return ParseRangeWide(begin, end, firstOut, firstIndex, sections, sectionLines);
+#endif
+    return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
+}
+
+#if ORVISTO_WIDE_SCAN
+// The same work compiled for processors with AVX2 and BMI: everything it calls is inlined into it,
+// the masks with 32 bytes a step and the bit scans with single instructions.
+__attribute__((flatten, target(ORVISTO_WIDE_TARGET))) size_t TIniFile::ParseRangeWide(
+    const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex, TSectionNames& sections,
+    TSectionLineList& sectionLines) {
+    return ParseRangeWith<TWideScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
+}
+#else
+size_t TIniFile::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                                TSectionNames& sections, TSectionLineList& sectionLines) {
+    return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
+}
+#endif
+
+template <class TScan>
+size_t TIniFile::ParseRangeWith(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                                TSectionNames& sections, TSectionLineList& sectionLines) {
     const char* const base = buffer.get();
     TLine* out = firstOut;
     bool inSection = false;
@@ -355,7 +411,7 @@ size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut,
     bool openHigh = false;            // a byte of 0x80 or above before that "=" (or so far)
     uint64_t breakBefore = 1;         // the byte before the block is a break (or the range's start)
     for (const char* block = begin; block < end; block += 64) {
-        TBlockMasks m = blockMasks(block);
+        TBlockMasks m = TScan::Masks(block);
         if (end - block < 64) m.breaks |= ~bitsBelow(unsigned(end - block));
         const uint64_t shifted = (m.breaks << 1) | breakBefore;
         uint64_t starts = ~m.breaks & shifted;

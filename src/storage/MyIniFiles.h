@@ -31,6 +31,9 @@ class TIniFile {
 public:
     // Files of at least this size are parsed in two parts at once (tests lower it).
     static inline size_t ParallelParseBytes = size_t(4) << 20;
+    // Whether parsing may use wider vector instructions where the processor has them (tests turn
+    // it off to check the baseline path against them).
+    static inline bool WideScan = true;
 
     // Opens and parses the file; a bare file name is taken relative to the program folder.
     // ui receives the write-error message of a failed write-out; it may be null.
@@ -247,6 +250,13 @@ private:
     // firstOut on, numbered from firstIndex, and its sections to the two lists; the line count.
     size_t ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                       TSectionNames& sections, TSectionLineList& sectionLines);
+    // ParseRange's work, with the 64-byte masks of TScan; ParseRange picks the one for the
+    // processor it runs on.
+    template <class TScan>
+    size_t ParseRangeWith(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                          TSectionNames& sections, TSectionLineList& sectionLines);
+    size_t ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                          TSectionNames& sections, TSectionLineList& sectionLines);
     const char* SectionStartAfter(const char* from) const;
     void DecipherSections(size_t from, size_t to);
     size_t AppendSection(std::string_view name);

@@ -235,6 +235,16 @@ std::vector<std::string> referenceStructure(const std::string& bytes) {
     return out;
 }
 
+// Parsing with the processor's wider instructions and with the baseline ones, in turn (the same
+// path twice on a processor without them).
+const bool kScans[] = {true, false};
+
+struct TScanSetting {
+    explicit TScanSetting(bool wide) : saved(TIniFile::WideScan) { TIniFile::WideScan = wide; }
+    ~TScanSetting() { TIniFile::WideScan = saved; }
+    const bool saved;
+};
+
 }  // namespace
 
 // Lines of every length, breaks of both kinds and blanks wherever they may fall relative to the
@@ -254,18 +264,22 @@ TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
         std::string bytes;
         const int count = 1 + int(next() % 40);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
-        TIniFile ini;
-        ini.LoadFromBytes(bytes);
-        ASSERT_EQ(structure(ini), referenceStructure(bytes)) << bytes;
+        for (const bool wide : kScans) {
+            TScanSetting scan(wide);
+            TIniFile ini;
+            ini.LoadFromBytes(bytes);
+            ASSERT_EQ(structure(ini), referenceStructure(bytes)) << "wide " << wide << ": " << bytes;
+        }
     }
 }
 
 // A name of other letters, or with blanks before its "=", is compared the full way wherever it
 // lies relative to the parser's blocks: read with its upper case, it is found.
 TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
-    for (size_t shift = 0; shift < 140; ++shift) {
+    for (size_t shift = 0; shift < 140 * 2; ++shift) {
+        TScanSetting scan(kScans[shift % 2]);
         // "ı" (dotless i) has the upper case "I": only the full comparison finds "ıd" as "ID".
-        const std::string bytes = "[S]\r\n" + std::string("p=") + std::string(shift, 'x') +
+        const std::string bytes = "[S]\r\n" + std::string("p=") + std::string(shift / 2, 'x') +
                                   "\r\nКлюч=1\r\nkey =2\r\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnıd=3\r\n";
         TIniFile ini;
         ini.LoadFromBytes(bytes);
