@@ -49,10 +49,16 @@ std::string Reserialized(const std::string& bytes, const char* key) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
     TIniFile doc;
-    doc.LoadFromBytes(std::string(reinterpret_cast<const char*>(data), size));
+    doc.LoadFromBytes(bytes);
 
-    ReadEverything(doc);
+    // The baseline line scan builds the same document as the wider one this processor may use.
+    TIniFile::WideScan = false;
+    TIniFile narrow;
+    narrow.LoadFromBytes(bytes);
+    TIniFile::WideScan = true;
+    if (narrow.Serialize() != doc.Serialize() || ReadEverything(narrow) != ReadEverything(doc)) std::abort();
     (void)doc.ReadString("Common", "LastID", "");
     (void)doc.ReadInteger("Format", "Cols", 0);
     (void)doc.ReadBool("Common", "Password", false);
