@@ -28,7 +28,8 @@ bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fro
 
 // The record numbers that have a section of their own, ascending, up to lastId, each with the
 // first section of its name. Going by the sections instead of counting 1 to lastId keeps erased
-// records and a damaged "LastID" cheap.
+// records and a damaged "LastID" cheap. Only a name that is its number written as the program
+// writes record keys (padded with zeros to five digits) is taken, so the name is the key.
 struct TRecordSections {
     std::vector<int32_t> numbers;
     std::vector<uint32_t> sections;
@@ -355,14 +356,18 @@ void TCatalogue::LoadBase(int b) {
         std::vector<std::string_view> values(keys.size());
         std::vector<std::string_view> cells(size_t(rfFirstColumn) + cols);
         for (size_t i = from; i < to; ++i) {
-            TDigits key;
-            const std::string_view k = key.Padded(numbers[i], 5);
+            // The section's own name is the record's key: only names that are the number padded
+            // to five digits are taken as records.
+            const std::string_view k = ini.SectionName(records.sections[i]);
             read(k, values.data());
-            const auto entered = ParseInteger(values[0]);
+            const std::string_view ent = values[0];
+            const auto entered = ParseInteger(ent);
             if (!entered || *entered == -1) continue;
+            // The number as the program writes it: the value itself when it is already in that form.
             TDigits entText;
+            const bool written = ent[0] >= '1' && ent[0] <= '9';
             cells[rfKey] = k;
-            cells[rfEntered] = entText.Padded(*entered, 0);
+            cells[rfEntered] = written ? ent : entText.Padded(*entered, 0);
             cells[rfOwner] = values[1];
             cells[rfDebtor] = values[2];
             cells[rfGivenDate] = values[3];

@@ -192,6 +192,31 @@ TEST_F(CatalogueTest, RecordSectionsAreTheNumbersUpToLastId) {
     EXPECT_EQ(keys, (std::vector<std::string>{"00001", "00006", "100001", "99999"}));
 }
 
+// A record's entry day is kept as the number it is, written as the program writes numbers;
+// "-1" and a value that is no number leave the record out.
+TEST_F(CatalogueTest, EntryDaysAreKeptAsNumbers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"45999", "45999"}, {"+45999", "45999"}, {"045999", "45999"}, {"0", "0"},         {"00", "0"},
+        {"-7", "-7"},       {"-1", nullptr},     {"x", nullptr},      {"", nullptr},       {"2147483647", "2147483647"},
+        {"12 ", "12"}};
+    const std::string path = dir.File("entry.ovb");
+    std::string text = "[Common]\r\nBaseName=Entry\r\nLastID=00011\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
+                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%05zu", i + 1);
+        text += std::string("[") + key + "]\r\nEnt=" + cases[i].first + "\r\n\r\n";
+        if (cases[i].second) expected.push_back(std::string(key) + " " + cases[i].second);
+    }
+    WriteFileBytes(path, text);
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    std::vector<std::string> loaded;
+    for (const TRow& row : catalogue.Bases[0]->base) loaded.push_back(row.Text(rfKey) + " " + row.Text(rfEntered));
+    std::sort(loaded.begin(), loaded.end());
+    EXPECT_EQ(loaded, expected);
+}
+
 TEST_F(CatalogueTest, LoadsKeysWhateverTheirOrderAndSpelling) {
     // Written by hand: record keys in no particular order, in other cases and with blanks round
     // their names, record sections out of number order, and leading sections after the records.
