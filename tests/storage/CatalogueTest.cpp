@@ -204,7 +204,7 @@ TEST_F(CatalogueTest, EntryDaysAreKeptAsNumbers) {
                        "Signature=" + MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
     std::vector<std::string> expected;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        char key[8];
+        char key[24];
         std::snprintf(key, sizeof key, "%05zu", i + 1);
         text += std::string("[") + key + "]\r\nEnt=" + cases[i].first + "\r\n\r\n";
         if (cases[i].second) expected.push_back(std::string(key) + " " + cases[i].second);
