@@ -252,17 +252,25 @@ bool DeciphersWithItsPassword(const std::string& path) {
     return check.ReadString("CheckSum", "Summ", "") == orvisto::PlainCheckValue(day);
 }
 
+// The protected base, once checked to decipher with the benchmark password; empty (the case
+// skipped) otherwise. The peak memory is counted from here on.
+std::string ProtectedBaseOrSkip(benchmark::State& state) {
+    const std::string path = BaseOrSkip(state, true);
+    if (path.empty()) return path;
+    ResetPeakMemory();
+    if (!DeciphersWithItsPassword(path)) {
+        state.SkipWithError("the protected base does not decipher with its password");
+        return {};
+    }
+    return path;
+}
+
 // Deciphering a protected base: the timed region is ApplyKey alone (every value outside "Common"
 // deciphered in place). It changes the document, so each run gets one freshly read, built and
 // given back with the clock stopped; BM_OpenProtectedDocument times both together.
 void BM_DecipherBase(benchmark::State& state) {
-    const std::string path = BaseOrSkip(state, true);
+    const std::string path = ProtectedBaseOrSkip(state);
     if (path.empty()) return;
-    ResetPeakMemory();
-    if (!DeciphersWithItsPassword(path)) {
-        state.SkipWithError("the protected base does not decipher with its password");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         auto ini = std::make_unique<TIniFile>(path, true);
@@ -280,13 +288,8 @@ void BM_DecipherBase(benchmark::State& state) {
 // Not budgeted: building the protected document and deciphering it, the store's part of opening
 // such a base.
 void BM_OpenProtectedDocument(benchmark::State& state) {
-    const std::string path = BaseOrSkip(state, true);
+    const std::string path = ProtectedBaseOrSkip(state);
     if (path.empty()) return;
-    ResetPeakMemory();
-    if (!DeciphersWithItsPassword(path)) {
-        state.SkipWithError("the protected base does not decipher with its password");
-        return;
-    }
     for (auto _ : state) {
         TIniFile ini(path, true);
         ini.ExemptSection = "Common";
