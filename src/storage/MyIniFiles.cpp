@@ -315,11 +315,14 @@ struct TWideScan {
         const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'), eqs = _mm256_set1_epi8('=');
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const uint64_t breaksLo = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf))));
-        const uint64_t breaksHi = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))));
+        const uint64_t breaksLo = uint32_t(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf))));
+        const uint64_t breaksHi = uint32_t(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))));
         const uint64_t eqsLo = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, eqs)));
         const uint64_t eqsHi = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, eqs)));
-        const uint64_t highLo = uint32_t(_mm256_movemask_epi8(lo)), highHi = uint32_t(_mm256_movemask_epi8(hi));
+        const uint64_t highLo = uint32_t(_mm256_movemask_epi8(lo)),
+                       highHi = uint32_t(_mm256_movemask_epi8(hi));
         return {breaksLo | breaksHi << 32, eqsLo | eqsHi << 32, highLo | highHi << 32};
     }
 };
@@ -327,8 +330,8 @@ struct TWideScan {
 bool hasWideScan() {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("popcnt");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     }();
     return has;
 }
@@ -344,7 +347,8 @@ inline uint64_t bitsBelow(unsigned n) {
 size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                             TSectionNames& sections, TSectionLineList& sectionLines) {
 #if ORVISTO_WIDE_SCAN
-    if (WideScan && hasWideScan()) return ParseRangeWide(begin, end, firstOut, firstIndex, sections, sectionLines);
+    if (WideScan && hasWideScan())
+        return ParseRangeWide(begin, end, firstOut, firstIndex, sections, sectionLines);
 #endif
     return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
 }
@@ -352,9 +356,9 @@ size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut,
 #if ORVISTO_WIDE_SCAN
 // The same work compiled for processors with AVX2 and BMI: everything it calls is inlined into it,
 // the masks with 32 bytes a step and the bit scans with single instructions.
-__attribute__((flatten, target(ORVISTO_WIDE_TARGET))) size_t TIniFile::ParseRangeWide(
-    const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex, TSectionNames& sections,
-    TSectionLineList& sectionLines) {
+__attribute__((flatten, target(ORVISTO_WIDE_TARGET))) size_t
+TIniFile::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                         TSectionNames& sections, TSectionLineList& sectionLines) {
     return ParseRangeWith<TWideScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
 }
 #else
