@@ -459,8 +459,7 @@ void TCatalogue::LoadBase(int b) {
         std::vector<std::string_view> values(keys.size());
         for (size_t k = 1; k < chunkCount && same; ++k) {
             TIniFile::TReadCursor probe = chunks[k - 1].cursor;
-            TDigits key;
-            ini.ReadKeys(probe, key.Padded(numbers[chunkStart(k)], 5), keys, values.data());
+            ini.ReadKeys(probe, ini.SectionName(records.sections[chunkStart(k)]), keys, values.data());
             same = chunks[k].firstSection != SIZE_MAX && probe.section == chunks[k].firstSection;
         }
         if (same) {

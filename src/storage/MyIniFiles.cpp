@@ -361,11 +361,6 @@ TIniFile::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, ui
                          TSectionNames& sections, TSectionLineList& sectionLines) {
     return ParseRangeWith<TWideScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
 }
-#else
-size_t TIniFile::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                                TSectionNames& sections, TSectionLineList& sectionLines) {
-    return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
-}
 #endif
 
 template <class TScan>

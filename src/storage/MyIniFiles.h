@@ -255,6 +255,7 @@ private:
     template <class TScan>
     size_t ParseRangeWith(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                           TSectionNames& sections, TSectionLineList& sectionLines);
+    // Defined (and called) only where the wider instructions can be compiled for.
     size_t ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                           TSectionNames& sections, TSectionLineList& sectionLines);
     const char* SectionStartAfter(const char* from) const;
