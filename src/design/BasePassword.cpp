@@ -1,6 +1,7 @@
 #include "design/BasePassword.h"
 
 #include "platform/Clock.h"
+#include "platform/UserInterface.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 
@@ -51,6 +52,16 @@ bool ApplyPasswordResult(TBase& base, const TPasswordResult& result, const TCloc
                                                 : TProtection::DeniedWithoutPassword,
                     clock);
     return true;
+}
+
+bool ChangeBasePassword(TBase& base, TUserInterface& ui, const TClock& clock) {
+    const TPasswordRequest request = PasswordRequestFor(base);
+    const TNewPasswordAnswer answer = ui.AskNewPassword(request.promptBaseName, request.noPasswordYet);
+    TPasswordResult result;
+    result.passResult = answer.accepted ? prOk : prCancelled;
+    result.passwordText = answer.password;
+    result.readOnlyModeSelected = answer.readOnlyWithoutPassword;
+    return ApplyPasswordResult(base, result, clock);
 }
 
 void TPasswordEntry::SetRequest(const TPasswordRequest& request) {

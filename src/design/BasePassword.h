@@ -10,6 +10,7 @@ namespace orvisto {
 
 class TBase;
 class TClock;
+class TUserInterface;
 
 // What a protected base allows to someone who does not know its password.
 enum class TProtection { ReadOnlyWithoutPassword, DeniedWithoutPassword };
@@ -42,6 +43,10 @@ struct TPasswordResult {
 TPasswordRequest PasswordRequestFor(const TBase& base);
 // Steps after the window closed: nothing unless OK, else the new protection. True when changed.
 bool ApplyPasswordResult(TBase& base, const TPasswordResult& result, const TClock& clock);
+
+// The password command on an open base: the password window through the port, then the new
+// protection. True when the protection changed.
+bool ChangeBasePassword(TBase& base, TUserInterface& ui, const TClock& clock);
 
 // What the window does after OK.
 struct TOkOutcome {

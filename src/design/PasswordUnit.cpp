@@ -1,6 +1,6 @@
 #include "design/PasswordUnit.h"
 
-#include "platform/QtUserInterface.h"
+#include "window/QtUserInterface.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Skins.h"

@@ -1,5 +1,7 @@
 #include "platform/ScriptedUserInterface.h"
 
+#include <filesystem>
+
 namespace orvisto {
 
 namespace {
@@ -29,6 +31,11 @@ TPasswordAnswer TScriptedUserInterface::AskPassword(const std::string& caption, 
     return answer;
 }
 
+TNewPasswordAnswer TScriptedUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet) {
+    transcript.push_back({TInteraction::Kind::NewPassword, baseName + (noPasswordYet ? " [no password yet]" : "")});
+    return takeFront(newPasswords, "password window", baseName);
+}
+
 std::optional<std::string> TScriptedUserInterface::AskText(const std::string& caption, const std::string& prompt,
                                                            const std::string& initial) {
     transcript.push_back({TInteraction::Kind::Text, caption + " | " + prompt + " | " + initial});
@@ -48,6 +55,34 @@ std::optional<std::vector<int>> TScriptedUserInterface::ChooseEntries(const TBas
     return takeFront(choices, "chooser", text);
 }
 
+namespace {
+std::string FileChoiceText(const TFileChoice& choice) {
+    std::string text = choice.caption + " | " + choice.folder;
+    if (!choice.fileName.empty()) text += " | " + choice.fileName;
+    return text;
+}
+}  // namespace
+
+std::optional<std::string> TScriptedUserInterface::ChooseOpenFile(const TFileChoice& choice) {
+    transcript.push_back({TInteraction::Kind::OpenFile, FileChoiceText(choice)});
+    return takeFront(files, "open dialog", choice.caption);
+}
+
+std::optional<std::string> TScriptedUserInterface::ChooseSaveFile(const TFileChoice& choice) {
+    transcript.push_back({TInteraction::Kind::SaveFile, FileChoiceText(choice)});
+    for (;;) {
+        std::optional<std::string> path = takeFront(files, "save dialog", choice.caption);
+        std::error_code error;
+        if (!path || !std::filesystem::exists(*path, error)) return path;
+        if (AskYesNo("replace " + *path)) return path;
+    }
+}
+
+std::optional<std::string> TScriptedUserInterface::ChooseFolder(const std::string& caption, const std::string& folder) {
+    transcript.push_back({TInteraction::Kind::Folder, caption + " | " + folder});
+    return takeFront(files, "folder dialog", caption);
+}
+
 void TScriptedUserInterface::ShowProgress(const std::string& text) {
     transcript.push_back({TInteraction::Kind::ProgressShown, text});
     progressVisible = true;
@@ -63,10 +98,12 @@ bool TScriptedUserInterface::OpenInShell(const std::string& target) {
     return shellResult;
 }
 
-std::vector<std::string> TScriptedUserInterface::Messages() const {
+std::vector<std::string> TScriptedUserInterface::Messages() const { return TextsOf(TInteraction::Kind::Message); }
+
+std::vector<std::string> TScriptedUserInterface::TextsOf(TInteraction::Kind kind) const {
     std::vector<std::string> out;
     for (const auto& i : transcript)
-        if (i.kind == TInteraction::Kind::Message) out.push_back(i.text);
+        if (i.kind == kind) out.push_back(i.text);
     return out;
 }
 

@@ -17,6 +17,27 @@ struct TPasswordAnswer {
     std::string password;  // UTF-8; meaningful only with Ok
 };
 
+// The answer of the window that sets or removes a base's password.
+struct TNewPasswordAnswer {
+    bool accepted = false;
+    std::string password;                 // empty when accepted: remove the password
+    bool readOnlyWithoutPassword = false; // the protection chosen for someone without the password
+};
+
+// What a file dialog shows: its title, the folder it starts in (empty: the current one), the
+// proposed file name, the filters ("Orvistocatalog (*.ovb)", first one chosen) and the extension
+// added to a name typed without one.
+struct TFileChoice {
+    std::string name;  // the dialog's name ("OpenBase", "SaveBase")
+    std::string caption;
+    std::string folder;
+    std::string fileName;
+    std::vector<std::string> filters;
+    std::string defaultSuffix;
+    // Open only: the chosen file must exist (off: only its folder must, the opening reports the rest).
+    bool mustExist = true;
+};
+
 class TUserInterface {
 public:
     virtual ~TUserInterface() = default;
@@ -27,6 +48,8 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // The password prompt; allowReadOnly offers the read-only button.
     virtual TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) = 0;
+    // The window that sets, changes or removes a base's password (noPasswordYet: the base has none).
+    virtual TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) = 0;
     // The text input box; nullopt when cancelled.
     virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                                const std::string& initial) = 0;
@@ -36,6 +59,12 @@ public:
     // nullopt when cancelled. With multiple off at most one number comes back.
     virtual std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
                                                           const std::vector<int>& preselected) = 0;
+    // The file dialogs: the chosen file's full path, nullopt when cancelled. Saving asks before a file
+    // that exists is replaced; declining returns to the dialog.
+    virtual std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) = 0;
+    virtual std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) = 0;
+    // The folder dialog, starting in folder.
+    virtual std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& folder) = 0;
     // The small progress message window, shown until HideProgress.
     virtual void ShowProgress(const std::string& text) = 0;
     virtual void HideProgress() = 0;

@@ -1,6 +1,5 @@
 #include "window/MainFormUnit.h"
 
-#include "design/BasePassword.h"
 #include "design/PasswordUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -9,6 +8,7 @@
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
+#include "window/QtUserInterface.h"
 #include "window/RecordListUnit.h"
 #include "window/Sorting.h"
 #include "window/SplashScreenUnit.h"
@@ -17,8 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,12 +92,6 @@ TMouseButton CoreButton(Qt::MouseButton button) {
     }
 }
 
-bool UseQtFileDialog() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
-
-QStringList BaseFileFilters() {
-    return {QStringLiteral("Orvistocatalog (*.ovb)"), QStringLiteral("* (*)")};
-}
-
 }  // namespace
 
 // ---- Toolbar button -----------------------------------------------------------------------------------
@@ -147,26 +139,35 @@ void TToolButtonImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- Creation -----------------------------------------------------------------------------------------
 
-TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash, const TClock& clock, QWidget* parent)
+TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash, const TClock& clock,
+                     TUserInterface* userInterface, QWidget* parent)
     : QMainWindow(parent),
       clock(clock),
       commandLineFiles(commandLineFiles),
       splash(splash),
-      ui(this),
-      catalogue(Setup(), ui, *this, clock),
-      list(catalogue, Setup(), ui, clock),
-      quickSearch(list),
-      eventQueue([this](bool enabled) { enabled ? eventTimer.start() : eventTimer.stop(); },
-                 [this](uint8_t code) {
-                     if (code == deReopenBases) ReopenBases();
-                     else if (code == deOverdueReminder) ShowOverdueReminder();
-                 }) {
+      qtUserInterface(userInterface ? nullptr : std::make_unique<TQtUserInterface>(this)),
+      ui(userInterface ? *userInterface : *qtUserInterface),
+      session(Setup(), ui, *this, clock, [this](bool enabled) { enabled ? eventTimer.start() : eventTimer.stop(); },
+              [this](uint8_t code) {
+                  if (code == deReopenBases) ReopenBases();
+                  else if (code == deOverdueReminder) ShowOverdueReminder();
+              }),
+      catalogue(session.catalogue),
+      list(session.list),
+      quickSearch(session.quickSearch),
+      toolbar(session.toolbar),
+      eventQueue(session.eventQueue),
+      rowHints(session.rowHints),
+      countdowns(session.countdowns),
+      commandStates(session.commandStates) {
     setObjectName(QStringLiteral("MainForm"));
     BuildWindow();
     BuildMenus();
 
-    ui.onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
-    ui.onHideProgress = [this] { tempMess->HideTempMessage(); };
+    if (qtUserInterface) {
+        qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
+        qtUserInterface->onHideProgress = [this] { tempMess->HideTempMessage(); };
+    }
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
     list.ShowBaseHook = [this](int b, int prev, bool first) { ShowBase(b, prev, first); };
@@ -197,8 +198,10 @@ TMainForm::~TMainForm() {
     // The list's view reads the core's list while it goes; it goes first.
     delete takeCentralWidget();
     TPasswordForm::CloseSplash = nullptr;
-    ui.onShowProgress = nullptr;
-    ui.onHideProgress = nullptr;
+    if (qtUserInterface) {
+        qtUserInterface->onShowProgress = nullptr;
+        qtUserInterface->onHideProgress = nullptr;
+    }
     eventTimer.stop();
     microTimer.stop();
     qsTimer.stop();
@@ -558,20 +561,9 @@ void TMainForm::SavePlacement() {
     ini.WriteBool(kPlacementSection, "Maximized", isMaximized());
 }
 
-void TMainForm::SaveProgramSettings() {
-    TSessionState session;
-    session.recentFiles = catalogue.RecentFiles;
-    for (const auto& base : catalogue.Bases) {
-        session.openBases.push_back(base->ini->FileName);
-        session.filters.push_back(base->filter.values);
-    }
-    session.currentTab = CurrentTab();
-    SaveSettings(Setup(), SettingsFilePath(), session, &ui);
-}
+void TMainForm::SaveProgramSettings() { SaveSettings(Setup(), SettingsFilePath(), session.SessionState(), &ui); }
 
-void TMainForm::RegisterFileType() {
-    // Registering the .ovb type with the desktop is not done by this window; the setting is kept.
-}
+void TMainForm::RegisterFileType() { session.RegisterFileType(); }
 
 // ---- Texts and skin -----------------------------------------------------------------------------------
 
@@ -961,29 +953,12 @@ void TMainForm::MicroTimerTimer() {
     if (tick.refreshInfo) RefreshInfoPanel();
 }
 
-void TMainForm::ShowOverdueReminder() {
-    // The overdue list has no window of its own yet; its entries stay in the catalogue.
-}
+void TMainForm::ShowOverdueReminder() { session.ShowOverdueReminder(); }
 
 void TMainForm::ReopenBases() {
-    TSetup& setup = Setup();
-    if (!setup.BasesToOpen.empty()) {
-        const std::vector<std::vector<std::string>> filters = LoadBaseFilters(SettingsFilePath(), setup);
-        for (size_t i = 0; i < setup.BasesToOpen.size(); ++i) {
-            const int b = catalogue.OpenBaseFile(setup.BasesToOpen[i].fileName, false, true);
-            if (b < 0 || !setup.SaveFilters) continue;
-            TBase& base = *catalogue.Bases[size_t(b)];
-            if (i < filters.size() && filters[i].size() == base.filter.values.size()) base.filter.values = filters[i];
-            base.viewValid = false;
-        }
-    }
-    setup.BasesToOpen.clear();
-
-    if (setup.OpenedTab >= 0 && setup.OpenedTab < TabCtrl->count()) ShowBase(setup.OpenedTab, CurrentTab(), false);
-
-    for (const QString& file : commandLineFiles)
-        catalogue.OpenBaseFile(QFileInfo(file).absoluteFilePath().toStdString(), false, false);
-
+    std::vector<std::string> files;
+    for (const QString& file : commandLineFiles) files.push_back(file.toStdString());
+    session.ReopenBases(files);
     CloseSplash();
 }
 
@@ -1077,52 +1052,15 @@ void TMainForm::PopUpDictionaries() {
     DictPop->popup(button->mapToGlobal(QPoint(8, button->height())));
 }
 
-void TMainForm::MenuBaseOpenClick() {
-    QFileDialog dialog(this, WidgetText(LangText("OpenDialogTitle")));
-    dialog.setObjectName(QStringLiteral("OpenBase"));
-    if (UseQtFileDialog()) dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Only the folder must exist; a missing file is reported by the opening.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(BaseFileFilters());
-    dialog.setDefaultSuffix(QStringLiteral("ovb"));
-    if (const int b = CurrentTab(); b >= 0 && size_t(b) < catalogue.Bases.size())
-        dialog.setDirectory(QFileInfo(QString::fromStdString(catalogue.Bases[size_t(b)]->ini->FileName)).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    catalogue.OpenBaseFile(dialog.selectedFiles().front().toStdString(), false, false);
-}
+void TMainForm::MenuBaseOpenClick() { session.OpenBase(); }
 
-void TMainForm::RecentListClick(const std::string& fileName) { catalogue.OpenBaseFile(fileName, false, false); }
+void TMainForm::RecentListClick(const std::string& fileName) { session.OpenRecentBase(fileName); }
 
-void TMainForm::MenuBaseSaveAsClick() {
-    const int b = CurrentTab();
-    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
-    const QString current = QString::fromStdString(catalogue.Bases[size_t(b)]->ini->FileName);
-    QFileDialog dialog(this, WidgetText(LangText("SaveDialogTitle")));
-    dialog.setObjectName(QStringLiteral("SaveBase"));
-    if (UseQtFileDialog()) dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(BaseFileFilters());
-    dialog.setDefaultSuffix(QStringLiteral("ovb"));
-    dialog.setDirectory(QFileInfo(current).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    catalogue.SaveAs(dialog.selectedFiles().front().toStdString());
-}
+void TMainForm::MenuBaseSaveAsClick() { session.SaveBaseAs(); }
 
-void TMainForm::MenuBasePasswordClick() {
-    const int b = CurrentTab();
-    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
-    TBase& base = *catalogue.Bases[size_t(b)];
-    TPasswordForm& form = ui.PasswordForm();
-    form.SetRequest(PasswordRequestFor(base));
-    form.exec();
-    const TPasswordResult result = form.Result();
-    form.CancelClicked();  // the window keeps no copy of the password
-    ApplyPasswordResult(base, result, clock);
-}
+void TMainForm::MenuBasePasswordClick() { session.ChangeBasePassword(); }
 
-void TMainForm::CloseCurrentBaseClick() { catalogue.CloseCurrentBase(); }
+void TMainForm::CloseCurrentBaseClick() { session.CloseCurrentBase(); }
 
 void TMainForm::MenuBaseExitClick() { close(); }
 
@@ -1140,38 +1078,32 @@ void TMainForm::SettingsAccepted() {
     if (setup.SkinChanged) ApplySkin();
     if (setup.LanguageChanged) ApplyLanguageTexts();
     infoKey.clear();
-    const int b = CurrentTab();
-    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return;
-    const std::string key = list.ShownRecordKey(b, list.CurrentRow());
-    SortBase(b);
-    ShowBase(b, b, false);
-    list.SetCurrentRow(list.ShownRowOfKey(b, key));
+    session.SettingsAccepted();
 }
 
-// Commands whose windows live in their own units; they are reachable from the menus, the toolbar
-// and the shortcuts, and enabled by the command states, but do nothing from this window yet.
-void TMainForm::MenuBaseNewClick() {}
-void TMainForm::MenuBasePrintClick() {}
-void TMainForm::MenuBaseCreateHtmlClick() {}
-void TMainForm::MenuBaseLogClick() {}
-void TMainForm::MenuBaseConfigClick() {}
-void TMainForm::MenuBaseColumnConfigClick() {}
-void TMainForm::MenuFilterClick() {}
-void TMainForm::MenuAddNewRecordClick() {}
-void TMainForm::MenuCloneRecordClick() {}
-void TMainForm::MenuEditRecordClick() {}
-void TMainForm::MenuDeleteRecordClick() {}
-void TMainForm::MenuDebtItemClick() {}
-void TMainForm::MenuReturnItemClick() {}
-void TMainForm::MenuSvodkaItemClick() {}
-void TMainForm::MenuCreateMailClick() {}
-void TMainForm::MenuNumberingRecsClick() {}
-void TMainForm::CopyRecordsToClick(int) {}
-void TMainForm::DictionaryClick(int) {}
-void TMainForm::MenuContactsClick() {}
-void TMainForm::MenuProgramSetupClick() {}
-void TMainForm::MenuHelpContentClick() {}
-void TMainForm::MenuHelpHomeSiteClick() {}
-void TMainForm::MenuHelpMailClick() {}
+// The commands of the other subsystems: the session runs them on the current base.
+void TMainForm::MenuBaseNewClick() { session.NewBase(); }
+void TMainForm::MenuBasePrintClick() { session.PrintBase(); }
+void TMainForm::MenuBaseCreateHtmlClick() { session.CreateHtml(); }
+void TMainForm::MenuBaseLogClick() { session.ShowBaseLog(); }
+void TMainForm::MenuBaseConfigClick() { session.ConfigureBase(); }
+void TMainForm::MenuBaseColumnConfigClick() { session.ConfigureColumns(); }
+void TMainForm::MenuFilterClick() { session.Filter(); }
+void TMainForm::MenuAddNewRecordClick() { session.AddNewRecord(); }
+void TMainForm::MenuCloneRecordClick() { session.CloneRecord(); }
+void TMainForm::MenuEditRecordClick() { session.EditRecord(); }
+void TMainForm::MenuDeleteRecordClick() { session.DeleteRecords(); }
+void TMainForm::MenuDebtItemClick() { session.LendRecord(); }
+void TMainForm::MenuReturnItemClick() { session.ReturnRecord(); }
+void TMainForm::MenuSvodkaItemClick() { session.ShowSummary(); }
+void TMainForm::MenuCreateMailClick() { session.CreateMail(); }
+void TMainForm::MenuNumberingRecsClick() { session.NumberRecords(); }
+void TMainForm::CopyRecordsToClick(int targetBase) { session.CopyRecordsTo(targetBase); }
+void TMainForm::DictionaryClick(int dictionary) { session.EditDictionary(dictionary); }
+void TMainForm::MenuContactsClick() { session.EditContacts(); }
+void TMainForm::MenuProgramSetupClick() { session.ProgramSetup(); }
+void TMainForm::MenuHelpContentClick() { session.HelpContent(); }
+void TMainForm::MenuHelpHomeSiteClick() { session.HelpHomeSite(); }
+void TMainForm::MenuHelpMailClick() { session.HelpMail(); }
 
 }  // namespace orvisto

@@ -1,18 +1,13 @@
 #pragma once
 // TMainForm: the catalogue window. A picture toolbar on top, one tab per open base at the bottom,
 // the record list of the current base with its header panel, the info panel on the right and the
-// status bar. The window holds the core objects of one catalogue session (the open bases, the
-// record list, the quick search, the toolbar's state machine and the deferred event queue), turns
-// its controls' events into their operations and shows their state. It is the core's main-window
-// port.
+// status bar. The window owns one catalogue session (CatalogueSession.h: the open bases, the record
+// list, the quick search, the toolbar's state machine, the deferred event queue and the commands),
+// turns its controls' events into the session's operations and shows their state. It is the core's
+// main-window port.
 
 #include "platform/MainWindowPort.h"
-#include "platform/QtUserInterface.h"
-#include "storage/Catalogue.h"
-#include "window/CommandStates.h"
-#include "window/QuickSearch.h"
-#include "window/RecordList.h"
-#include "window/StatusLine.h"
+#include "window/CatalogueSession.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -39,8 +34,10 @@ namespace orvisto {
 class TClock;
 class TMainForm;
 class TMainTable;
+class TQtUserInterface;
 class TSplashScreen;
 class TTempMess;
+class TUserInterface;
 
 // One picture button of the toolbar: the image of its current state with the label that takes the
 // mouse on top of it. Its objectName is the label's name ("NewBaseButton"); every mouse event goes
@@ -79,9 +76,10 @@ public:
     // Creating the window is the program's start-up (FormCreate): settings, language, skin, the
     // no-base state, and either closing the splash or queueing the reopening of the last run's
     // bases and the files named on the command line. splash may be null (the about box then makes
-    // its own).
+    // its own). userInterface is the port the session talks to the user through; null: the window's
+    // own Qt port (tests pass the scripted user).
     TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash, const TClock& clock,
-              QWidget* parent = nullptr);
+              TUserInterface* userInterface = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // ---- The main-window port -------------------------------------------------------------------
@@ -145,12 +143,13 @@ public:
     void RunToolButton(int button);
 
     // ---- State, for the program's other windows and for tests ------------------------------------
+    TCatalogueSession& Session() { return session; }
     TCatalogue& Catalogue() { return catalogue; }
     TRecordList& RecordList() { return list; }
     TQuickSearch& QuickSearch() { return quickSearch; }
     TToolbar& Toolbar() { return toolbar; }
     TEventQueue& EventQueue() { return eventQueue; }
-    TQtUserInterface& UserInterface() { return ui; }
+    TUserInterface& UserInterface() { return ui; }
     TTempMess& TempMess() { return *tempMess; }
     TMainTable& MainTable() { return *mainTable; }
     TSplashScreen* Splash() const { return splash; }
@@ -213,15 +212,18 @@ private:
     TSplashScreen* splash;
     std::unique_ptr<TSplashScreen> ownSplash;
 
-    TQtUserInterface ui;
-    TCatalogue catalogue;
-    TRecordList list;
-    TQuickSearch quickSearch;
-    TToolbar toolbar;
-    TEventQueue eventQueue;
-    TRowHints rowHints;
-    TMicroCountdowns countdowns;
-    TCommandStates commandStates;
+    std::unique_ptr<TQtUserInterface> qtUserInterface;  // the window's own port, unless one was passed in
+    TUserInterface& ui;
+    TCatalogueSession session;
+    // The session's objects under short names.
+    TCatalogue& catalogue;
+    TRecordList& list;
+    TQuickSearch& quickSearch;
+    TToolbar& toolbar;
+    TEventQueue& eventQueue;
+    TRowHints& rowHints;
+    TMicroCountdowns& countdowns;
+    TCommandStates& commandStates;
 
     std::string helpFile;
     bool splashClosed = false;

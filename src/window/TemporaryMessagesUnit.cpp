@@ -1,6 +1,6 @@
 #include "window/TemporaryMessagesUnit.h"
 
-#include "platform/QtUserInterface.h"
+#include "window/QtUserInterface.h"
 
 #include <QApplication>
 #include <QCloseEvent>

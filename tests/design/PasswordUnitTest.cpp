@@ -1,12 +1,13 @@
 #include "design/PasswordUnit.h"
 
 #include "platform/Paths.h"
-#include "platform/QtUserInterface.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
+#include "window/QtUserInterface.h"
 
+#include "ModalAnswer.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@
 #include <vector>
 
 using namespace orvisto;
+using orvisto::test::TModalAnswer;
+using orvisto::test::WithModal;
 
 namespace {
 
@@ -347,21 +350,6 @@ TEST_F(PasswordWindow, ShowingClosesTheSplash) {
 
 namespace {
 
-// Runs call, which opens a modal window, and acts inside it once it is up. A watchdog closes any
-// window the action left open, so a broken action fails the test instead of hanging it.
-template <class Call>
-auto WithModal(std::function<void()> inside, Call call) {
-    QTimer::singleShot(0, qApp, std::move(inside));
-    QTimer watchdog;
-    watchdog.setInterval(5000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "a modal window stayed open";
-        while (QWidget* w = QApplication::activeModalWidget()) w->close();
-    });
-    watchdog.start();
-    return call();
-}
-
 QWidget* ActiveModal() {
     QWidget* w = QApplication::activeModalWidget();
     EXPECT_NE(w, nullptr) << "no modal window is up";
@@ -401,7 +389,7 @@ TEST_F(QtUserInterface, AskPasswordAnswersFromTheWindow) {
         bool readOnlyShown = false;
         QString title;
         const TPasswordAnswer answer = WithModal(
-            [&] {
+            [&](QWidget&) {
                 seen = qobject_cast<TPasswordForm*>(ActiveModal());
                 if (!seen) return;
                 title = seen->windowTitle();
@@ -421,6 +409,36 @@ TEST_F(QtUserInterface, AskPasswordAnswersFromTheWindow) {
     }
 }
 
+TEST_F(QtUserInterface, AskNewPasswordTakesThePasswordTypedTwiceOrNothing) {
+    TQtUserInterface qui;
+    const TNewPasswordAnswer set = WithModal(
+        [&](QWidget& modal) {
+            auto* form = qobject_cast<TPasswordForm*>(&modal);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->PassMode, pmSetPassword);
+            EXPECT_TRUE(Control<QWidget>(*form, "NoPassModeBorder")->isVisible());
+            for (int step = 0; step < 2; ++step) {
+                Type(*form, "s3cret");
+                Control<QPushButton>(*form, "btOk")->click();
+            }
+        },
+        [&] { return qui.AskNewPassword("Discs", true); });
+    EXPECT_TRUE(set.accepted);
+    EXPECT_EQ(set.password, "s3cret");
+    EXPECT_EQ(qui.PasswordForm().PasswordText, "") << "the window keeps no copy";
+
+    const TNewPasswordAnswer cancelled = WithModal(
+        [&](QWidget& modal) {
+            auto* form = qobject_cast<TPasswordForm*>(&modal);
+            ASSERT_NE(form, nullptr);
+            Type(*form, "other");
+            Control<QPushButton>(*form, "btCancel")->click();
+        },
+        [&] { return qui.AskNewPassword("Discs", false); });
+    EXPECT_FALSE(cancelled.accepted);
+    EXPECT_EQ(cancelled.password, "");
+}
+
 TEST_F(QtUserInterface, SettingWindowShowsItsMessagesOverItself) {
     TQtUserInterface qui;
     TPasswordForm& form = qui.PasswordForm();
@@ -429,24 +447,23 @@ TEST_F(QtUserInterface, SettingWindowShowsItsMessagesOverItself) {
     form.NoPasswordYet = true;
     QString message, title, button;
     QWidget* boxOwner = nullptr;
-    WithModal(
-        [&] {
-            Type(form, "abc");
-            Control<QPushButton>(form, "btOk")->click();
-            Type(form, "abd");
-            // The message opens its own loop inside the click; answer it from there.
-            QTimer::singleShot(0, qApp, [&] {
-                auto* box = qobject_cast<QMessageBox*>(ActiveModal());
-                if (!box) return;
-                message = box->text();
-                title = box->windowTitle();
-                boxOwner = box->parentWidget();
-                button = box->button(QMessageBox::Ok)->text();
-                box->button(QMessageBox::Ok)->click();
-            });
-            Control<QPushButton>(form, "btOk")->click();
-        },
-        [&] { return form.exec(); });
+    // The message opens its own loop inside the second click; the second answer goes there.
+    TModalAnswer answer({[&](QWidget&) {
+                             Type(form, "abc");
+                             Control<QPushButton>(form, "btOk")->click();
+                             Type(form, "abd");
+                             Control<QPushButton>(form, "btOk")->click();
+                         },
+                         [&](QWidget& modal) {
+                             auto* box = qobject_cast<QMessageBox*>(&modal);
+                             ASSERT_NE(box, nullptr);
+                             message = box->text();
+                             title = box->windowTitle();
+                             boxOwner = box->parentWidget();
+                             button = box->button(QMessageBox::Ok)->text();
+                             box->button(QMessageBox::Ok)->click();
+                         }});
+    form.exec();
     EXPECT_EQ(message, "Not the same");
     EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
     EXPECT_EQ(button, "Fine");
@@ -458,7 +475,7 @@ TEST_F(QtUserInterface, MessagesAndQuestions) {
     TQtUserInterface qui;
     QString text, button;
     WithModal(
-        [&] {
+        [&](QWidget&) {
             auto* box = qobject_cast<QMessageBox*>(ActiveModal());
             if (!box) return;
             text = box->text();
@@ -475,7 +492,7 @@ TEST_F(QtUserInterface, MessagesAndQuestions) {
     // Without the key in the language the button keeps Qt's own caption, never the key.
     LanguageTexts().Clear();
     WithModal(
-        [&] {
+        [&](QWidget&) {
             auto* box = qobject_cast<QMessageBox*>(ActiveModal());
             if (!box) return;
             button = box->button(QMessageBox::Ok)->text();
@@ -490,7 +507,7 @@ TEST_F(QtUserInterface, MessagesAndQuestions) {
 
     for (const auto& [answer, expected] : {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
         const bool yes = WithModal(
-            [&, answer = answer] {
+            [&, answer = answer](QWidget&) {
                 auto* box = qobject_cast<QMessageBox*>(ActiveModal());
                 if (!box) return;
                 EXPECT_EQ(box->text(), "Go on?\nReally?");
@@ -504,7 +521,7 @@ TEST_F(QtUserInterface, MessagesAndQuestions) {
 TEST_F(QtUserInterface, TextAndDateInput) {
     TQtUserInterface qui;
     auto text = WithModal(
-        [&] {
+        [&](QWidget&) {
             auto* dialog = qobject_cast<QInputDialog*>(ActiveModal());
             if (!dialog) return;
             EXPECT_EQ(dialog->windowTitle(), "Name");
@@ -515,12 +532,12 @@ TEST_F(QtUserInterface, TextAndDateInput) {
         },
         [&] { return qui.AskText("Name", "New\rname:", "old"); });
     EXPECT_EQ(text, std::optional<std::string>("новое"));
-    text = WithModal([&] { ActiveModal()->close(); }, [&] { return qui.AskText("Name", "x", "old"); });
+    text = WithModal([&](QWidget&) { ActiveModal()->close(); }, [&] { return qui.AskText("Name", "x", "old"); });
     EXPECT_EQ(text, std::nullopt);
 
     const int initial = DayNumber(QDate(2024, 2, 29));
     auto day = WithModal(
-        [&] {
+        [&](QWidget&) {
             QWidget* dialog = ActiveModal();
             if (!dialog) return;
             auto* calendar = dialog->findChild<QCalendarWidget*>("Calendar");
@@ -536,7 +553,7 @@ TEST_F(QtUserInterface, TextAndDateInput) {
         [&] { return qui.AskDate("Lent on", initial); });
     EXPECT_EQ(day, std::optional<int>(initial + 2));
     day = WithModal(
-        [&] {
+        [&](QWidget&) {
             if (QWidget* dialog = ActiveModal())
                 dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         },

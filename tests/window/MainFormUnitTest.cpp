@@ -3,22 +3,24 @@
 #include "design/PasswordUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/ScriptedUserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
+#include "window/QtUserInterface.h"
 #include "window/RecordListUnit.h"
 #include "window/SplashScreenUnit.h"
 #include "window/TemporaryMessagesUnit.h"
 
+#include "ModalAnswer.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,49 +129,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
     return true;
 }
 
-// Acts inside the next modal window once it is up (the call that opens it blocks meanwhile). A
-// watchdog closes windows the action left open, so a broken action fails instead of hanging.
-class TModalAnswer : public QObject {
-public:
-    explicit TModalAnswer(std::function<void(QWidget*)> act) : act(std::move(act)) {
-        connect(&poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && !done) {
-                done = true;
-                answered = modal;
-                this->act(modal);
-            }
-            // Polling goes on until the answered window has gone: an answer that did not close it
-            // (a failed assertion, a dialog that ignored it) must fail the test, not hang it.
-            if (done && (!answered || !answered->isVisible())) {
-                poll.stop();
-                return;
-            }
-            if (++ticks > 500) {
-                poll.stop();
-                ADD_FAILURE() << "a modal window stayed open or never came";
-                while (QWidget* w = QApplication::activeModalWidget()) w->close();
-            }
-        });
-        poll.start(10);
-    }
-    ~TModalAnswer() override { poll.stop(); }
-    bool done = false;
-
-private:
-    std::function<void(QWidget*)> act;
-    QPointer<QWidget> answered;
-    QTimer poll;
-    int ticks = 0;
-};
-
-void ChooseFile(QWidget* modal, const std::string& path) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialog, nullptr) << "expected a file dialog";
-    dialog->selectFile(QString::fromStdString(path));
-    static_cast<QDialog*>(dialog)->accept();
-}
-
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 // ---- Fixture ---------------------------------------------------------------------------------------------
@@ -178,6 +137,9 @@ struct MainFormTest : ::testing::Test {
     TTempFolder program;
     TTempFolder data;
     TFixedClock clock{kToday};
+    // The user the window talks to; a test that starts the window with its own Qt port answers the
+    // real boxes through TModalAnswer instead.
+    TScriptedUserInterface user;
     std::unique_ptr<TMainForm> form;
 
     void SetUp() override {
@@ -217,8 +179,9 @@ struct MainFormTest : ::testing::Test {
         return path;
     }
 
-    TMainForm& Start(const QStringList& files = {}, TSplashScreen* splash = nullptr) {
-        form = std::make_unique<TMainForm>(files, splash, clock);
+    enum class TPort { Scripted, Qt };
+    TMainForm& Start(const QStringList& files = {}, TSplashScreen* splash = nullptr, TPort port = TPort::Scripted) {
+        form = std::make_unique<TMainForm>(files, splash, clock, port == TPort::Scripted ? &user : nullptr);
         form->show();
         EXPECT_TRUE(WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }));
         return *form;
@@ -352,15 +315,16 @@ TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
     QDir::setCurrent(QString::fromStdString(data.Path()));
     TSplashScreen splash;
     splash.ShowStartup();
+    // The window's own message box, so the splash can be seen while it is up.
     std::string message;
-    TModalAnswer answer([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
+    TModalAnswer answer([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
         ASSERT_NE(box, nullptr);
         message = box->text().toStdString();
         EXPECT_TRUE(splash.isVisible()) << "the splash stays until the last file";
         box->accept();
     });
-    TMainForm& main = Start({QStringLiteral("cmd.ovb"), QStringLiteral("missing.ovb")}, &splash);
+    TMainForm& main = Start({QStringLiteral("cmd.ovb"), QStringLiteral("missing.ovb")}, &splash, TPort::Qt);
     EXPECT_FALSE(main.SplashClosed());
     ASSERT_TRUE(WaitUntil([&] { return main.SplashClosed(); }));
     QDir::setCurrent(previous);
@@ -377,19 +341,15 @@ TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
 TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
     const std::string path = Base("open.ovb", "Opened");
     TMainForm& main = Start();
-    QString title;
-    TModalAnswer answer([&](QWidget* modal) {
-        title = modal->windowTitle();
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->objectName(), QStringLiteral("OpenBase"));
-        EXPECT_EQ(dialog->nameFilters().size(), 2);
-        EXPECT_TRUE(dialog->nameFilters().front().contains(QStringLiteral("*.ovb")));
-        ChooseFile(modal, path);
-    });
+    user.AnswerFile(std::nullopt);
     Action("MenuBaseOpen")->trigger();
-    EXPECT_TRUE(answer.done);
-    EXPECT_EQ(title.toStdString(), LangText("OpenDialogTitle"));
+    EXPECT_TRUE(main.Catalogue().Bases.empty()) << "cancelled";
+
+    user.AnswerFile(path);
+    Action("MenuBaseOpen")->trigger();
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile),
+              (std::vector<std::string>{LangText("OpenDialogTitle") + " | ", LangText("OpenDialogTitle") + " | "}))
+        << "no base open: the dialog starts in the current folder";
     ASSERT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_TRUE(Table().isVisible());
     EXPECT_EQ(ShownName(), "Opened");
@@ -400,6 +360,14 @@ TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
     counts = ReplaceFirstMarker(ReplaceFirstMarker(counts, "%SHOW%", "6"), "%DEBT%", "1");
     EXPECT_EQ(Control<QLabel>("StatusPanel2")->text().toStdString(), counts);
     EXPECT_TRUE(Action("MenuBaseCloseBase")->isEnabled());
+
+    // With a base open the dialog starts in its folder; a missing file is reported by the opening.
+    user.AnswerFile(data.File("missing.ovb"));
+    Action("MenuBaseOpen")->trigger();
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile).back(), LangText("OpenDialogTitle") + " | " + data.Path());
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{LangText("MessageBaseNotFound", data.File("missing.ovb"))}));
+    EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
+    EXPECT_TRUE(user.AllAnswersUsed());
 }
 
 TEST_F(MainFormTest, SwitchingTabsShowsEachBaseAndKeepsTheRowItHad) {
@@ -482,36 +450,35 @@ TEST_F(MainFormTest, SaveAsAsksForANameAndContinuesWithTheCopy) {
     const std::string original = Base("orig.ovb", "Original");
     Open(original);
     const std::string copy = data.File("copy.ovb");
-    QString title;
-    TModalAnswer answer([&](QWidget* modal) {
-        title = modal->windowTitle();
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-        ChooseFile(modal, copy);
-    });
+    const std::string taken = data.File("taken.ovb");
+    WriteFileBytes(taken, "keep");
+    // The user first picks a file that exists, declines to replace it, and picks another name.
+    user.AnswerFile(taken);
+    user.AnswerYesNo(false);
+    user.AnswerFile(copy);
     QTest::mouseClick(Button(tbSaveAs), Qt::LeftButton);
-    EXPECT_TRUE(answer.done);
-    EXPECT_EQ(title.toStdString(), LangText("SaveDialogTitle"));
+    EXPECT_TRUE(user.AllAnswersUsed());
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::SaveFile),
+              (std::vector<std::string>{LangText("SaveDialogTitle") + " | " + data.Path()}));
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::Question), (std::vector<std::string>{"replace " + taken}));
     ASSERT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_EQ(main.Catalogue().Bases[0]->ini->FileName, copy);
     EXPECT_TRUE(FileExists(copy));
     EXPECT_TRUE(FileExists(original));
+    EXPECT_EQ(ReadFileBytes(taken), "keep");
+
+    // Cancelling changes nothing.
+    user.AnswerFile(std::nullopt);
+    Action("MenuBaseSaveAs")->trigger();
+    EXPECT_EQ(main.Catalogue().Bases[0]->ini->FileName, copy);
 }
 
 TEST_F(MainFormTest, PasswordCommandSetsTheBasesPasswordThroughThePasswordWindow) {
     TMainForm& main = Start();
     Open(Base("secret.ovb", "Secret"));
-    TModalAnswer answer([&](QWidget* modal) {
-        ASSERT_NE(qobject_cast<TPasswordForm*>(modal), nullptr);
-        for (int step = 0; step < 2; ++step) {
-            modal->findChild<QLineEdit*>(QStringLiteral("PassEdit"))->setText(QStringLiteral("s3cret"));
-            modal->findChild<QPushButton*>(QStringLiteral("btOk"))->click();
-        }
-    });
+    user.AnswerNewPassword({true, "s3cret", false});
     Action("MenuBasePassword")->trigger();
-    EXPECT_TRUE(answer.done);
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::NewPassword), (std::vector<std::string>{"Secret [no password yet]"}));
     TIniFile& ini = *main.Catalogue().Bases[0]->ini;
     EXPECT_TRUE(ini.ReadBool("Common", "Password", false));
     EXPECT_FALSE(ini.ReadBool("Common", "ReadOnly", true));
@@ -539,14 +506,9 @@ TEST_F(MainFormTest, ToolbarButtonsFollowThePointerAndRunTheirCommandOnRelease) 
     const QPoint outside = main.findChild<QWidget*>(QStringLiteral("MainPanel"))->mapTo(&main, QPoint(300, 200));
     QTest::mouseMove(window, outside);
     EXPECT_EQ(State(tbOpenBase), tsPressed);
-    bool dialogShown = false;
-    TModalAnswer answer([&](QWidget* modal) {
-        dialogShown = qobject_cast<QFileDialog*>(modal) != nullptr;
-        modal->close();
-    });
+    user.AnswerFile(std::nullopt);
     QTest::mouseRelease(window, Qt::LeftButton, {}, outside);
-    EXPECT_TRUE(WaitUntil([&] { return answer.done; }));
-    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile).size(), 1u) << "the open dialog came";
     QCoreApplication::processEvents();
     EXPECT_EQ(State(tbOpenBase), tsNormal);
     EXPECT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsNormal));
@@ -562,13 +524,12 @@ TEST_F(MainFormTest, DisabledButtonsIgnoreTheMouseAndOnlyTheLeftButtonCounts) {
     QTest::mouseClick(window, Qt::LeftButton, {}, InWindow(tbPrint));
     EXPECT_EQ(State(tbPrint), tsDisabled);
     EXPECT_EQ(Rgb(Button(tbPrint)->grab().toImage()), Rgb(ToolbarPicture(tbPrint, tsDisabled)));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // A right click on a usable button runs nothing and keeps the hover picture.
     QTest::mouseMove(window, InWindow(tbOpenBase));
     QTest::mouseClick(window, Qt::RightButton, {}, InWindow(tbOpenBase));
     QTest::qWait(50);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(user.Transcript().empty()) << "no dialog came";
     EXPECT_EQ(State(tbOpenBase), tsHover);
     QTest::mouseMove(window, InWindow(tbSetup));
     EXPECT_EQ(State(tbOpenBase), tsNormal);
@@ -888,26 +849,16 @@ TEST_F(MainFormTest, ExitAsksWhenSoSetAndWritesTheSettingsAndTheWindowPlacement)
     Open(path);
     const std::string settingsBefore = ReadFileBytes(SettingsFile());
 
-    std::string question;
-    {
-        TModalAnswer no([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            question = box->text().toStdString();
-            box->button(QMessageBox::No)->click();
-        });
-        EXPECT_FALSE(main.close());
-    }
-    EXPECT_EQ(question, LangText("MessageExit"));
+    user.AnswerYesNo(false);
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::Question), (std::vector<std::string>{LangText("MessageExit")}));
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore) << "nothing is written";
 
     main.setGeometry(QRect(40, 50, 800, 600));
-    {
-        TModalAnswer yes([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click(); });
-        EXPECT_TRUE(main.close());
-    }
+    user.AnswerYesNo(true);
+    EXPECT_TRUE(main.close());
     EXPECT_TRUE(main.Exited());
     EXPECT_TRUE(main.Catalogue().Bases.empty());
     TIniFile settings(SettingsFile(), true);
@@ -937,7 +888,7 @@ TEST_F(MainFormTest, TheWindowComesBackWhereItWasLeft) {
 // ---- The message window and the splash -------------------------------------------------------------------
 
 TEST_F(MainFormTest, TheMessageWindowSitsNearTheTopRightCornerWithTheWaitCursor) {
-    TMainForm& main = Start();
+    TMainForm& main = Start({}, nullptr, TPort::Qt);
     main.move(100, 80);
     QCoreApplication::processEvents();
     TTempMess& message = main.TempMess();
@@ -971,15 +922,15 @@ TEST_F(MainFormTest, TheAboutBoxShowsTheVersionAndClosesOnAClick) {
     TMainForm& main = Start({}, &splash);
     QString version;
     QRegion shape;
-    TModalAnswer answer([&](QWidget* modal) {
-        auto* about = qobject_cast<TSplashScreen*>(modal);
-        ASSERT_NE(about, nullptr);
-        version = about->VersionText();
-        shape = about->ShapeRegion();
-        QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(60, 60));
-    });
-    Action("MenuHelpAbout")->trigger();
-    EXPECT_TRUE(answer.done);
+    WithModal(
+        [&](QWidget& modal) {
+            auto* about = qobject_cast<TSplashScreen*>(&modal);
+            ASSERT_NE(about, nullptr);
+            version = about->VersionText();
+            shape = about->ShapeRegion();
+            QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(60, 60));
+        },
+        [&] { Action("MenuHelpAbout")->trigger(); });
     EXPECT_EQ(version, QStringLiteral("Version 2.01 "));
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.SplashStartup);

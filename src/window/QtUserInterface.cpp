@@ -1,4 +1,4 @@
-#include "platform/QtUserInterface.h"
+#include "window/QtUserInterface.h"
 
 #include "design/PasswordUnit.h"
 #include "settings/LanguageTexts.h"
@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
@@ -114,6 +115,21 @@ TPasswordAnswer TQtUserInterface::AskPassword(const std::string& caption, bool a
     return answer;
 }
 
+TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet) {
+    TPasswordForm& form = PasswordForm();
+    form.SetRequest({baseName, pmSetPassword, noPasswordYet});
+    form.exec();
+    const TPasswordResult result = form.Result();
+    form.CancelClicked();  // the window keeps no copy of the password
+    TNewPasswordAnswer answer;
+    answer.accepted = result.passResult == prOk;
+    if (answer.accepted) {
+        answer.password = result.passwordText;
+        answer.readOnlyWithoutPassword = result.readOnlyModeSelected;
+    }
+    return answer;
+}
+
 std::optional<std::string> TQtUserInterface::AskText(const std::string& caption, const std::string& prompt,
                                                      const std::string& initial) {
     QInputDialog dialog(boxParent(parent));
@@ -196,6 +212,46 @@ std::optional<std::vector<int>> TQtUserInterface::ChooseEntries(const TBase& bas
             chosen.push_back(item->data(Qt::UserRole).toInt());
     }
     return chosen;
+}
+
+namespace {
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& choice, QFileDialog::AcceptMode mode,
+                                         QFileDialog::FileMode fileMode) {
+    QFileDialog dialog(parent, WidgetText(choice.caption));
+    dialog.setObjectName(QString::fromStdString(choice.name));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    QStringList filters;
+    for (const std::string& filter : choice.filters) filters << QString::fromStdString(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!choice.defaultSuffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(choice.defaultSuffix));
+    if (!choice.folder.empty()) dialog.setDirectory(QString::fromStdString(choice.folder));
+    if (!choice.fileName.empty()) dialog.selectFile(QString::fromStdString(choice.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> TQtUserInterface::ChooseOpenFile(const TFileChoice& choice) {
+    return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptOpen,
+                         choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+}
+
+std::optional<std::string> TQtUserInterface::ChooseSaveFile(const TFileChoice& choice) {
+    // The dialog asks itself before a file that exists is replaced.
+    return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+}
+
+std::optional<std::string> TQtUserInterface::ChooseFolder(const std::string& caption, const std::string& folder) {
+    QFileDialog dialog(boxParent(parent), WidgetText(caption));
+    dialog.setObjectName(QStringLiteral("FolderDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
 }
 
 void TQtUserInterface::ShowProgress(const std::string& text) {

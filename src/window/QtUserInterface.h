@@ -1,6 +1,6 @@
 #pragma once
 // The user-interface port on Qt Widgets: message boxes, the password window, the input box, the
-// date dialog, and the shell through QDesktopServices.
+// date dialog, the file dialogs, and the shell through QDesktopServices.
 
 #include "platform/UserInterface.h"
 
@@ -32,11 +32,15 @@ public:
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
+    TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;
     std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
                                                   const std::vector<int>& preselected) override;
+    std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) override;
+    std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) override;
+    std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& folder) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
     bool OpenInShell(const std::string& target) override;

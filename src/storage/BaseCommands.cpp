@@ -1,0 +1,49 @@
+#include "storage/BaseCommands.h"
+
+#include "platform/UserInterface.h"
+#include "settings/LanguageTexts.h"
+#include "storage/BaseModel.h"
+#include "storage/Catalogue.h"
+#include "storage/MyIniFiles.h"
+
+#include <QFileInfo>
+
+namespace orvisto {
+
+namespace {
+
+std::string FileNameOf(const TCatalogue& catalogue, int b) {
+    if (b < 0 || size_t(b) >= catalogue.Bases.size() || !catalogue.Bases[size_t(b)]->ini) return {};
+    return catalogue.Bases[size_t(b)]->ini->FileName;
+}
+
+} // namespace
+
+TFileChoice BaseFileChoice(bool save, const std::string& baseFile) {
+    TFileChoice choice;
+    choice.name = save ? "SaveBase" : "OpenBase";
+    choice.caption = LangText(save ? "SaveDialogTitle" : "OpenDialogTitle");
+    if (!baseFile.empty())
+        choice.folder = QFileInfo(QString::fromStdString(baseFile)).absolutePath().toStdString();
+    choice.filters = {"Orvistocatalog (*.ovb)", "* (*)"};
+    choice.defaultSuffix = "ovb";
+    choice.mustExist = false;
+    return choice;
+}
+
+int OpenBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int currentBase) {
+    const std::optional<std::string> file =
+        ui.ChooseOpenFile(BaseFileChoice(false, FileNameOf(catalogue, currentBase)));
+    if (!file) return -1;
+    return catalogue.OpenBaseFile(*file, false, false);
+}
+
+bool SaveBaseAsCommand(TCatalogue& catalogue, TUserInterface& ui, int b) {
+    const std::string current = FileNameOf(catalogue, b);
+    if (current.empty()) return false;
+    const std::optional<std::string> file = ui.ChooseSaveFile(BaseFileChoice(true, current));
+    if (!file) return false;
+    return catalogue.SaveAs(*file);
+}
+
+} // namespace orvisto

@@ -1,0 +1,127 @@
+#include "window/CatalogueSession.h"
+
+#include "design/BasePassword.h"
+#include "platform/MainWindowPort.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+#include "storage/BaseCommands.h"
+#include "storage/BaseModel.h"
+#include "storage/MyIniFiles.h"
+
+#include <QFileInfo>
+#include <QString>
+
+namespace orvisto {
+
+TCatalogueSession::TCatalogueSession(TSetup& setup, TUserInterface& ui, TMainWindowPort& window,
+                                     const TClock& clock, std::function<void(bool)> setEventTimer,
+                                     std::function<void(uint8_t)> runEvent)
+    : catalogue(setup, ui, window, clock), list(catalogue, setup, ui, clock), quickSearch(list),
+      eventQueue(std::move(setEventTimer), std::move(runEvent)), setup(setup), ui(ui), window(window),
+      clock(clock) {}
+
+int TCatalogueSession::CurrentBase() const {
+    const int b = window.CurrentTab();
+    return b >= 0 && size_t(b) < catalogue.Bases.size() ? b : -1;
+}
+
+TBase* TCatalogueSession::Current() {
+    const int b = CurrentBase();
+    return b < 0 ? nullptr : catalogue.Bases[size_t(b)].get();
+}
+
+// ---- Start-up and exit ----------------------------------------------------------------------------------
+
+void TCatalogueSession::ReopenBases(const std::vector<std::string>& commandLineFiles) {
+    if (!setup.BasesToOpen.empty()) {
+        const std::vector<std::vector<std::string>> filters = LoadBaseFilters(SettingsFilePath(), setup);
+        for (size_t i = 0; i < setup.BasesToOpen.size(); ++i) {
+            const int b = catalogue.OpenBaseFile(setup.BasesToOpen[i].fileName, false, true);
+            if (b < 0 || !setup.SaveFilters) continue;
+            TBase& base = *catalogue.Bases[size_t(b)];
+            // A filter is restored only onto a base whose columns still match it.
+            if (i < filters.size() && filters[i].size() == base.filter.values.size())
+                base.filter.values = filters[i];
+            base.viewValid = false;
+        }
+    }
+    setup.BasesToOpen.clear();
+
+    if (setup.OpenedTab >= 0 && size_t(setup.OpenedTab) < catalogue.Bases.size())
+        window.ShowBase(setup.OpenedTab, window.CurrentTab(), false);
+
+    for (const std::string& file : commandLineFiles)
+        catalogue.OpenBaseFile(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString(),
+                               false, false);
+}
+
+TSessionState TCatalogueSession::SessionState() const {
+    TSessionState state;
+    state.recentFiles = catalogue.RecentFiles;
+    for (const auto& base : catalogue.Bases) {
+        state.openBases.push_back(base->ini->FileName);
+        state.filters.push_back(base->filter.values);
+    }
+    state.currentTab = window.CurrentTab();
+    return state;
+}
+
+void TCatalogueSession::SettingsAccepted() {
+    const int b = CurrentBase();
+    if (b < 0) return;
+    const std::string key = list.ShownRecordKey(b, list.CurrentRow());
+    window.SortBase(b);
+    window.ShowBase(b, b, false);
+    list.SetCurrentRow(list.ShownRowOfKey(b, key));
+}
+
+// ---- Commands -------------------------------------------------------------------------------------------
+
+void TCatalogueSession::OpenBase() {
+    OpenBaseCommand(catalogue, ui, CurrentBase());
+}
+
+void TCatalogueSession::OpenRecentBase(const std::string& fileName) {
+    catalogue.OpenBaseFile(fileName, false, false);
+}
+
+void TCatalogueSession::SaveBaseAs() {
+    if (const int b = CurrentBase(); b >= 0) SaveBaseAsCommand(catalogue, ui, b);
+}
+
+void TCatalogueSession::ChangeBasePassword() {
+    if (TBase* base = Current()) orvisto::ChangeBasePassword(*base, ui, clock);
+}
+
+void TCatalogueSession::CloseCurrentBase() {
+    catalogue.CloseCurrentBase();
+}
+
+// Dispatch points: each subsystem fills its own.
+void TCatalogueSession::NewBase() {}
+void TCatalogueSession::PrintBase() {}
+void TCatalogueSession::CreateHtml() {}
+void TCatalogueSession::ShowBaseLog() {}
+void TCatalogueSession::ConfigureBase() {}
+void TCatalogueSession::ConfigureColumns() {}
+void TCatalogueSession::Filter() {}
+void TCatalogueSession::AddNewRecord() {}
+void TCatalogueSession::CloneRecord() {}
+void TCatalogueSession::EditRecord() {}
+void TCatalogueSession::DeleteRecords() {}
+void TCatalogueSession::LendRecord() {}
+void TCatalogueSession::ReturnRecord() {}
+void TCatalogueSession::ShowSummary() {}
+void TCatalogueSession::CreateMail() {}
+void TCatalogueSession::NumberRecords() {}
+void TCatalogueSession::CopyRecordsTo(int) {}
+void TCatalogueSession::EditDictionary(int) {}
+void TCatalogueSession::EditContacts() {}
+void TCatalogueSession::ProgramSetup() {}
+void TCatalogueSession::HelpContent() {}
+void TCatalogueSession::HelpHomeSite() {}
+void TCatalogueSession::HelpMail() {}
+void TCatalogueSession::ShowOverdueReminder() {}
+void TCatalogueSession::RegisterFileType() {}
+
+} // namespace orvisto

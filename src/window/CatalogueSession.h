@@ -1,0 +1,118 @@
+#pragma once
+// One catalogue session without widgets: the open bases, the record list, the quick search, the
+// toolbar's state machine, the deferred event queue and the command states of one main window,
+// with the commands of its menus. It reaches the user through the user-interface port and the main
+// window through the main-window port, both passed in, so the main window's commands run in tests
+// with the scripted user and a recording window.
+//
+// The main window owns one session, turns its controls' events into the calls below and shows the
+// state. Each command gathers the current base and list and calls the command of its subsystem
+// (src/storage/, src/design/, src/records/, ...); no command rule lives in the window. A command
+// that needs a window of its own reaches it through a port passed in here, as the user-interface
+// port reaches the message boxes.
+
+#include "storage/Catalogue.h"
+#include "window/CommandStates.h"
+#include "window/QuickSearch.h"
+#include "window/RecordList.h"
+#include "window/StatusLine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvisto {
+
+class TBase;
+class TClock;
+class TMainWindowPort;
+class TUserInterface;
+struct TSessionState;
+struct TSetup;
+
+class TCatalogueSession {
+public:
+    // setEventTimer starts or stops the window's event timer; runEvent works off one deferred event
+    // (deReopenBases, deOverdueReminder).
+    TCatalogueSession(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock,
+                      std::function<void(bool enabled)> setEventTimer,
+                      std::function<void(uint8_t code)> runEvent);
+    TCatalogueSession(const TCatalogueSession&) = delete;
+    TCatalogueSession& operator=(const TCatalogueSession&) = delete;
+
+    TSetup& Setup() { return setup; }
+    TUserInterface& UserInterface() { return ui; }
+    TMainWindowPort& Window() { return window; }
+    const TClock& Clock() const { return clock; }
+
+    // The base of the current tab: its index in the catalogue's Bases (-1 when none) or the base.
+    int CurrentBase() const;
+    TBase* Current();
+
+    // ---- Start-up and exit --------------------------------------------------------------------------
+
+    // The deferred reopening: the previous run's bases with their saved filters, the tab that was
+    // current, then the files named on the command line (full paths).
+    void ReopenBases(const std::vector<std::string>& commandLineFiles);
+    // What the settings file keeps of this session at exit.
+    TSessionState SessionState() const;
+    // After the settings dialog's OK: the current base sorted and shown again on the record that was
+    // current (the window re-applies its skin and texts first).
+    void SettingsAccepted();
+
+    // ---- Commands -----------------------------------------------------------------------------------
+
+    void OpenBase();
+    void OpenRecentBase(const std::string& fileName);
+    void SaveBaseAs();
+    void ChangeBasePassword();
+    void CloseCurrentBase();
+
+    // Dispatch points of the commands whose subsystems are still to come; each runs on the current
+    // base (or none) and calls its subsystem's command. Until then they do nothing.
+    void NewBase();                      // src/design: base setup for a new base, then opening
+    void PrintBase();                    // src/output
+    void CreateHtml();                   // src/output
+    void ShowBaseLog();                  // src/output
+    void ConfigureBase();                // src/design
+    void ConfigureColumns();             // src/design
+    void Filter();                       // src/filter
+    void AddNewRecord();                 // src/records
+    void CloneRecord();                  // src/records
+    void EditRecord();                   // src/records
+    void DeleteRecords();                // src/records
+    void LendRecord();                   // src/lending
+    void ReturnRecord();                 // src/lending
+    void ShowSummary();                  // src/output
+    void CreateMail();                   // src/lending
+    void NumberRecords();                // src/records
+    void CopyRecordsTo(int targetBase);  // src/output
+    void EditDictionary(int dictionary); // src/dictionaries
+    void EditContacts();                 // src/dictionaries
+    void ProgramSetup();                 // src/settings: the settings dialog, then SettingsAccepted
+    void HelpContent();                  // src/settings
+    void HelpHomeSite();                 // src/settings
+    void HelpMail();                     // src/settings
+    void ShowOverdueReminder();          // src/lending, from the deferred event queue
+    void RegisterFileType();             // src/settings: file association at start-up
+
+    // ---- State --------------------------------------------------------------------------------------
+
+    TCatalogue catalogue;
+    TRecordList list;
+    TQuickSearch quickSearch;
+    TToolbar toolbar;
+    TEventQueue eventQueue;
+    TRowHints rowHints;
+    TMicroCountdowns countdowns;
+    TCommandStates commandStates;
+
+private:
+    TSetup& setup;
+    TUserInterface& ui;
+    TMainWindowPort& window;
+    const TClock& clock;
+};
+
+} // namespace orvisto

@@ -1,0 +1,56 @@
+#include "ModalAnswer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace orvisto::test {
+
+namespace {
+
+// Closes every modal window; one that refuses to close (a box without an escape button) is hidden,
+// which ends its loop as well.
+void CloseModalWindows() {
+    for (int i = 0; i < 20; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        modal->close();
+        if (modal->isVisible()) modal->hide();
+    }
+}
+
+} // namespace
+
+TModalAnswer::TModalAnswer(std::initializer_list<TAction> list) : actions(list) {
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(kWatchdogMs);
+    connect(&watchdog, &QTimer::timeout, this, [] {
+        if (!QApplication::activeModalWidget()) return;
+        ADD_FAILURE() << "a modal window stayed open";
+        CloseModalWindows();
+    });
+    qApp->installEventFilter(this);
+}
+
+TModalAnswer::~TModalAnswer() {
+    qApp->removeEventFilter(this);
+    EXPECT_TRUE(Done()) << "a modal window never came (" << next << " of " << actions.size() << " answered)";
+}
+
+bool TModalAnswer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && !Done()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal()) {
+            // The window is shown before its loop runs; the action runs as the loop's first event.
+            QPointer<QWidget> modal(widget);
+            TAction action = actions[next++];
+            watchdog.start();
+            QTimer::singleShot(0, this, [modal, action] {
+                if (modal) action(*modal);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace orvisto::test
