@@ -7,7 +7,9 @@ ifdef CI
 CMAKE_FLAGS += -DORVISTO_WERROR=ON
 endif
 
-.PHONY: all setup build run test bench sanitize tsan fuzz format clean
+FORMAT_FILES = $(shell find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+
+.PHONY: all setup build run test bench sanitize tsan fuzz format format-check clean
 
 all: build
 
@@ -42,6 +44,7 @@ sanitize: setup
 # The whole test suite under the thread sanitizer (clang), in its own build folder: the two-thread
 # parsing, deciphering, loading and sorting of large bases run there with their thresholds lowered.
 tsan: setup
+	@scripts/setup.sh clang
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DORVISTO_SANITIZE_THREAD=ON -DORVISTO_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
@@ -50,6 +53,7 @@ tsan: setup
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from its seed corpus.
 fuzz: setup
+	@scripts/setup.sh clang
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DORVISTO_FUZZ=ON -DORVISTO_SANITIZE=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $(patsubst tests/fuzz/%.cpp,%,$(wildcard tests/fuzz/fuzz_*.cpp))
@@ -63,7 +67,13 @@ fuzz: setup
 	done
 
 format:
-	@clang-format -i $$(find src tests bench tools -name '*.cpp' -o -name '*.h' 2>/dev/null)
+	@scripts/setup.sh format
+	@clang-format -i $(FORMAT_FILES)
+
+# Fails, naming the lines, when a file differs from what `make format` would make of it.
+format-check:
+	@scripts/setup.sh format
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	@rm -rf $(BUILD) build-sanitize build-tsan build-fuzz

@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and only those that
-# dpkg says are missing. Quiet when nothing is missing.
+# Installs the Debian packages a task needs, and only those that dpkg says are missing. Quiet when
+# nothing is missing.
+#   scripts/setup.sh          building, running and testing (make build, make run, make test)
+#   scripts/setup.sh clang    the clang compiler with its sanitizer and fuzzer runtime (make tsan, make fuzz)
+#   scripts/setup.sh format   clang-format (make format, make format-check)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libxlsxwriter-dev
-  clang libclang-rt-14-dev clang-format
-  fonts-dejavu-core
-)
+task=${1:-build}
+case "$task" in
+  build)
+    packages=(
+      cmake ninja-build g++ make pkg-config
+      qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      libxlsxwriter-dev
+      fonts-dejavu-core xdg-utils
+    ) ;;
+  clang) packages=(clang) ;;
+  format) packages=(clang-format) ;;
+  *) echo "usage: $0 [build|clang|format]" >&2; exit 2 ;;
+esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-run env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null
-run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+updated=0
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if [ $updated -eq 0 ]; then
+    run env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null
+    updated=1
+  fi
+  run env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+install_missing "${packages[@]}"
+
+if [ "$task" = clang ]; then
+  # The runtime's package carries clang's major version (libclang-rt-14-dev with Debian 12's clang);
+  # releases that ship the runtime inside clang's own packages have no such package.
+  version=$(clang -dumpversion | cut -d. -f1)
+  runtime="libclang-rt-${version}-dev"
+  if dpkg -s "$runtime" >/dev/null 2>&1 || apt-cache show "$runtime" >/dev/null 2>&1; then
+    install_missing "$runtime"
+  fi
+fi
