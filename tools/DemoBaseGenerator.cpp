@@ -84,7 +84,7 @@ const char* const kShelves[] = {
 
 // Contacts. Number 7 was deleted: "Last" stays 8 and the number is never reused.
 enum TContact : int { cAndrey = 1, cKate, cIrina, cMikhail, cTom, cOlga, cClub = 8 };
-struct TContactSpec {
+struct TDemoContact {
     int number;
     const char* name;
     const char* phone;
@@ -92,7 +92,7 @@ struct TContactSpec {
     const char* comment;
     int32_t ownerFont, ownerBack, debtFont, debtBack;  // -1: the general colour setting
 };
-const TContactSpec kContacts[] = {
+const TDemoContact kContacts[] = {
     {cAndrey, "Андрей Климов", "+7 911 555-01-23", "andrey.klimov@example.org", "сосед, любит джаз",
      -1, -1, RgbColour(128, 0, 0), RgbColour(255, 228, 228)},
     {cKate, "Kate Morgan", "+44 20 7946 0321", "kate.morgan@example.org", "коллега, кино по пятницам",
@@ -964,7 +964,7 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
 
     const char* d0 = "Dict0";
     ini.WriteInteger(d0, "Last", kLastContact);
-    for (const TContactSpec& ct : kContacts) {
+    for (const TDemoContact& ct : kContacts) {
         const std::string n = Num(ct.number);
         ini.WriteString(d0, n, ct.name);
         if (*ct.phone) ini.WriteString(d0, n + ".p", ct.phone);

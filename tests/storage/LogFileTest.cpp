@@ -19,12 +19,13 @@ namespace {
 
 const std::string kHeader(TLog::kHeader, TLog::kHeaderSize);
 
-struct TRecordSpec {
+// A record of a test base: its key and its two name columns.
+struct TSampleRecord {
     std::string key, first, second;
 };
 
 // A base with the given contact names (element 0 is "nobody") and records of three columns.
-TBase makeBase(std::vector<std::string> contactNames, std::vector<TRecordSpec> records = {}) {
+TBase makeBase(std::vector<std::string> contactNames, std::vector<TSampleRecord> records = {}) {
     TBase base;
     base.cols = 3;
     for (auto& name : contactNames) {

@@ -46,7 +46,9 @@ const QDate kToday(2025, 3, 14);
 
 // ---- Bases ---------------------------------------------------------------------------------------------
 
-struct TRecordSpec {
+// A record of a test base: its two name columns, its number, the contacts it is lent to and belongs
+// to (0: none), how many days ago it was entered and its genre entry.
+struct TSampleRecord {
     std::string first, second;
     int digits = 0;
     int debtor = 0;
@@ -58,7 +60,7 @@ struct TRecordSpec {
 // Six records; by the first name column they are ABBA, Beatles, Blur, Bob Marley, Bowie, Queen.
 // Beatles are lent to contact 1 (yellow background when lent), Bowie belong to contact 2 (pale green
 // background when owned), ABBA were entered yesterday (new).
-const std::vector<TRecordSpec> kRecords = {
+const std::vector<TSampleRecord> kRecords = {
     {"Queen", "Innuendo", 10, 0, 0, 100, 1},     {"Beatles", "Abbey Road", 9, 1, 0, 100, 2},
     {"Bowie", "Low", 30, 0, 2, 100, 3},          {"ABBA", "Arrival", 5, 0, 0, 1, 3},
     {"Blur", "Parklife", 20, 0, 0, 100, 1},      {"Bob Marley", "Exodus", 15, 0, 0, 100, 2},
@@ -67,7 +69,7 @@ constexpr int32_t kLentBack = RgbColour(255, 255, 0);
 constexpr int32_t kOwnedBack = RgbColour(200, 255, 200);
 
 // Columns: first name, second name, carrier, genre (dictionary 1), digits.
-void WriteBase(const std::string& path, const std::string& name, const std::vector<TRecordSpec>& records = kRecords,
+void WriteBase(const std::string& path, const std::string& name, const std::vector<TSampleRecord>& records = kRecords,
                int dictionaries = 1) {
     ::unlink(path.c_str());
     TIniFile ini(path, false);
@@ -102,7 +104,7 @@ void WriteBase(const std::string& path, const std::string& name, const std::vect
     ini.WriteString("Dict0", "2", "Boris");
     ini.WriteInteger("Dict0", "2.bc", kOwnedBack);
     for (size_t r = 0; r < records.size(); ++r) {
-        const TRecordSpec& rec = records[r];
+        const TSampleRecord& rec = records[r];
         const std::string key = RecordKey(int(r) + 1);
         ini.WriteInteger(key, "Ent", DayNumber(kToday) - rec.enteredDaysAgo);
         ini.WriteInteger(key, "Hoz", rec.owner);
@@ -173,7 +175,7 @@ struct MainFormTest : ::testing::Test {
                                            "\n[Interface]\nLanguage=english.lng\n" + extra);
     }
     std::string Base(const std::string& file, const std::string& name,
-                     const std::vector<TRecordSpec>& records = kRecords, int dictionaries = 1) {
+                     const std::vector<TSampleRecord>& records = kRecords, int dictionaries = 1) {
         const std::string path = data.File(file);
         WriteBase(path, name, records, dictionaries);
         return path;
