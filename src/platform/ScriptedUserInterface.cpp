@@ -47,7 +47,7 @@ std::optional<int> TScriptedUserInterface::AskDate(const std::string& caption, i
     return takeFront(dates, "date dialog", caption);
 }
 
-std::optional<std::vector<int>> TScriptedUserInterface::ChooseEntries(const TBase&, int dictionary, bool multiple,
+std::optional<std::vector<int>> TScriptedUserInterface::ChooseEntries(TBase&, int dictionary, bool multiple,
                                                                       const std::vector<int>& preselected) {
     std::string text = "dictionary " + std::to_string(dictionary) + (multiple ? " multiple" : " single");
     for (int n : preselected) text += " " + std::to_string(n);

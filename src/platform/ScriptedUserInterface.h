@@ -48,7 +48,7 @@ public:
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;
-    std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+    std::optional<std::vector<int>> ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                   const std::vector<int>& preselected) override;
     std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) override;
     std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) override;

@@ -57,7 +57,7 @@ public:
     virtual std::optional<int> AskDate(const std::string& caption, int initialDay) = 0;
     // Choosing entries of dictionary `dictionary` of base (0: its contacts): the chosen entry numbers,
     // nullopt when cancelled. With multiple off at most one number comes back.
-    virtual std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+    virtual std::optional<std::vector<int>> ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                           const std::vector<int>& preselected) = 0;
     // The file dialogs: the chosen file's full path, nullopt when cancelled. Saving asks before a file
     // that exists is replaced; declining returns to the dialog.

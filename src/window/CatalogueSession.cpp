@@ -1,6 +1,8 @@
 #include "window/CatalogueSession.h"
 
 #include "design/BasePassword.h"
+#include "dictionaries/DictionaryCommands.h"
+#include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
@@ -115,8 +117,13 @@ void TCatalogueSession::ShowSummary() {}
 void TCatalogueSession::CreateMail() {}
 void TCatalogueSession::NumberRecords() {}
 void TCatalogueSession::CopyRecordsTo(int) {}
-void TCatalogueSession::EditDictionary(int) {}
-void TCatalogueSession::EditContacts() {}
+void TCatalogueSession::EditDictionary(int dictionary) {
+    const int b = CurrentBase();
+    if (b < 0 || !Editors) return;
+    if (Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary)) ShowAfterDictionaryEdit(list, window, b);
+}
+
+void TCatalogueSession::EditContacts() { EditDictionary(0); }
 void TCatalogueSession::ProgramSetup() {}
 void TCatalogueSession::HelpContent() {}
 void TCatalogueSession::HelpHomeSite() {}

@@ -26,6 +26,7 @@ namespace orvisto {
 
 class TBase;
 class TClock;
+class TEditorPort;
 class TMainWindowPort;
 class TUserInterface;
 struct TSessionState;
@@ -98,6 +99,9 @@ public:
     void RegisterFileType();             // src/settings: file association at start-up
 
     // ---- State --------------------------------------------------------------------------------------
+
+    // The dictionary and record editors' windows; set by the main window (tests set scripted ones).
+    TEditorPort* Editors = nullptr;
 
     TCatalogue catalogue;
     TRecordList list;

@@ -1,6 +1,7 @@
 #include "window/MainFormUnit.h"
 
 #include "design/PasswordUnit.h"
+#include "dictionaries/DictioUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
@@ -170,6 +171,7 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     }
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
+    session.Editors = this;
     list.ShowBaseHook = [this](int b, int prev, bool first) { ShowBase(b, prev, first); };
     list.CurrentRowChanged = [this](int row) { ListRowChanged(row); };
     quickSearch.PanelShown = [this] {
@@ -713,6 +715,18 @@ void TMainForm::ShowNoBaseState() {
     prevTab = -1;
     UpdateStatusLine();
 }
+
+// ---- The editor port -----------------------------------------------------------------------------------
+
+TDictioForm& TMainForm::DictioForm() {
+    if (qtUserInterface) return qtUserInterface->DictioForm();
+    if (!ownDictioForm) ownDictioForm = new TDictioForm(ui, this);
+    return *ownDictioForm;
+}
+
+bool TMainForm::EditEntries(TBase& base, int dictionary) { return DictioForm().EditEntries(base, dictionary); }
+
+bool TMainForm::EditRecord(TRecordEditor&) { return false; }
 
 // ---- The main-window port -----------------------------------------------------------------------------
 

@@ -6,12 +6,14 @@
 // turns its controls' events into the session's operations and shows their state. It is the core's
 // main-window port.
 
+#include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "window/CatalogueSession.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -34,6 +36,7 @@ namespace orvisto {
 class TClock;
 class TMainForm;
 class TMainTable;
+class TDictioForm;
 class TQtUserInterface;
 class TSplashScreen;
 class TTempMess;
@@ -62,7 +65,7 @@ private:
     int number;
 };
 
-class TMainForm : public QMainWindow, public TMainWindowPort {
+class TMainForm : public QMainWindow, public TMainWindowPort, public TEditorPort {
     Q_OBJECT
 
 public:
@@ -93,6 +96,12 @@ public:
     void ShowNoBaseState() override;
     void QueueEvent(int event) override;
     void SetClosing(bool closing) override;
+
+    // ---- The editor port ----------------------------------------------------------------------------
+    bool EditEntries(TBase& base, int dictionary) override;
+    bool EditRecord(TRecordEditor& editor) override;
+    // The one dictionary editor (the Qt port's, or the window's own when another port was passed in).
+    TDictioForm& DictioForm();
 
     // ---- The window's own operations --------------------------------------------------------------
     void ApplyLanguageTexts();
@@ -214,6 +223,7 @@ private:
 
     std::unique_ptr<TQtUserInterface> qtUserInterface;  // the window's own port, unless one was passed in
     TUserInterface& ui;
+    QPointer<TDictioForm> ownDictioForm;
     TCatalogueSession session;
     // The session's objects under short names.
     TCatalogue& catalogue;

@@ -1,6 +1,7 @@
 #include "window/QtUserInterface.h"
 
 #include "design/PasswordUnit.h"
+#include "dictionaries/DictioUnit.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
@@ -12,7 +13,6 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -168,50 +168,14 @@ std::optional<int> TQtUserInterface::AskDate(const std::string& caption, int ini
     return DayNumber(calendar->selectedDate());
 }
 
-std::optional<std::vector<int>> TQtUserInterface::ChooseEntries(const TBase& base, int dictionary, bool multiple,
+std::optional<std::vector<int>> TQtUserInterface::ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                                 const std::vector<int>& preselected) {
-    // A plain chooser over the entries; the dictionary editor's choice mode takes its place once
-    // that window exists.
-    QDialog dialog(boxParent(parent));
-    dialog.setObjectName(QStringLiteral("ChooserDialog"));
-    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("ChooserList"));
-    std::string title;
-    auto addEntry = [&](int n, const std::string& text) {
-        if (text.empty()) return;
-        auto* item = new QListWidgetItem(WidgetText(text), list);
-        item->setData(Qt::UserRole, n);
-        const bool chosen = std::find(preselected.begin(), preselected.end(), n) != preselected.end();
-        if (multiple) item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-        else if (chosen) list->setCurrentItem(item);
-    };
-    if (dictionary == 0) {
-        title = LangText("ContactDictName");
-        for (size_t n = 1; n < base.contacts.size(); ++n) addEntry(int(n), base.contacts[n].name);
-    } else if (dictionary >= 1 && size_t(dictionary) <= base.dictionaries.size()) {
-        const auto& entries = base.dictionaries[size_t(dictionary - 1)];
-        title = entries.empty() ? std::string() : entries[0];
-        for (size_t n = 1; n < entries.size(); ++n) addEntry(int(n), entries[n]);
-    }
-    dialog.setWindowTitle(WidgetText(title));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    captionButtons(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (!multiple) QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    dialog.resize(320, 360);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::vector<int> chosen;
-    for (int i = 0; i < list->count(); ++i) {
-        const QListWidgetItem* item = list->item(i);
-        if (multiple ? item->checkState() == Qt::Checked : item == list->currentItem())
-            chosen.push_back(item->data(Qt::UserRole).toInt());
-    }
-    return chosen;
+    return DictioForm().ChooseEntries(base, dictionary, multiple, preselected);
+}
+
+TDictioForm& TQtUserInterface::DictioForm() {
+    if (!dictioForm) dictioForm = new TDictioForm(*this, parent);
+    return *dictioForm;
 }
 
 namespace {

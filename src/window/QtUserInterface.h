@@ -15,6 +15,7 @@ class QWidget;
 
 namespace orvisto {
 
+class TDictioForm;
 class TPasswordForm;
 
 // A language text for a widget: the carriage returns LangText produces become line feeds.
@@ -36,7 +37,7 @@ public:
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;
-    std::optional<std::vector<int>> ChooseEntries(const TBase& base, int dictionary, bool multiple,
+    std::optional<std::vector<int>> ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                   const std::vector<int>& preselected) override;
     std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) override;
     std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) override;
@@ -47,6 +48,8 @@ public:
 
     // The one password window, created on first use; the password command shows the same one.
     TPasswordForm& PasswordForm();
+    // The one dictionary editor: choosing entries here, plain editing from the main window.
+    TDictioForm& DictioForm();
 
     // The main window's message window; until it is set, progress is not shown.
     std::function<void(const std::string&)> onShowProgress;
@@ -55,6 +58,7 @@ public:
 private:
     QWidget* parent;
     QPointer<TPasswordForm> passwordForm;
+    QPointer<TDictioForm> dictioForm;
 };
 
 }  // namespace orvisto

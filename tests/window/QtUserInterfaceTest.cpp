@@ -1,5 +1,7 @@
 #include "window/QtUserInterface.h"
 
+#include "dictionaries/DictioUnit.h"
+#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
 
 #include "ModalAnswer.h"
@@ -9,7 +11,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
 #include <QPushButton>
 
 using namespace orvisto;
@@ -17,17 +20,18 @@ using namespace orvisto::test;
 
 namespace {
 
-// Runs act on the chooser's dialog and list while call has it open.
-template <class Call> auto WithChooser(const std::function<void(QDialog&, QListWidget&)>& act, Call call) {
-    return WithModal(
-        [act](QWidget& modal) {
-            auto* dialog = qobject_cast<QDialog*>(&modal);
-            ASSERT_NE(dialog, nullptr);
-            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ChooserList"));
-            ASSERT_NE(list, nullptr);
-            act(*dialog, *list);
-        },
-        call);
+// Runs act on the dictionary editor, the chooser, once it shows and has laid out its grid.
+void WhenChooserShows(TQtUserInterface& ui, const std::function<void(TDictioForm&, QTableWidget&)>& act) {
+    ui.DictioForm().onShown = [act](TDictioForm& form) {
+        form.onShown = nullptr;
+        auto* grid = form.findChild<QTableWidget*>(QStringLiteral("DictGrid"));
+        ASSERT_NE(grid, nullptr);
+        act(form, *grid);
+    };
+}
+
+void ClickCell(QTableWidget& grid, int row) {
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(row, 1)).center());
 }
 
 TBase SampleBase() {
@@ -52,37 +56,37 @@ template <class Call> auto WithFileDialog(const std::function<void(QFileDialog&)
 
 } // namespace
 
-TEST(QtChooser, MultipleChoiceReturnsTheCheckedEntries) {
+TEST(QtChooser, MultipleChoiceReturnsTheMarkedEntriesInScreenOrder) {
     TQtUserInterface ui;
-    const TBase base = SampleBase();
-    const auto chosen = WithChooser(
-        [](QDialog& dialog, QListWidget& list) {
-            ASSERT_EQ(list.count(), 3) << "empty entries are not offered";
-            EXPECT_EQ(list.item(0)->checkState(), Qt::Unchecked);
-            EXPECT_EQ(list.item(1)->checkState(), Qt::Checked) << "preselected";
-            list.item(2)->setCheckState(Qt::Checked);
-            dialog.accept();
-        },
-        [&] { return ui.ChooseEntries(base, 1, true, {3}); });
+    TBase base = SampleBase();
+    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget& grid) {
+        ASSERT_EQ(grid.rowCount(), 3) << "empty entries are not offered";
+        EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Blues")) << "sorted";
+        EXPECT_TRUE(form.Editor().Rows()[1].marked) << "Jazz, entry 3, preselected";
+        ClickCell(grid, 0);
+        form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+    });
+    const auto chosen = ui.ChooseEntries(base, 1, true, {3});
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, (std::vector<int>{3, 4}));
+    EXPECT_EQ(*chosen, (std::vector<int>{4, 3}));
 }
 
 TEST(QtChooser, SingleChoiceOfAContactAndCancel) {
     TQtUserInterface ui;
-    const TBase base = SampleBase();
-    const auto chosen = WithChooser(
-        [](QDialog& dialog, QListWidget& list) {
-            ASSERT_EQ(list.count(), 2);
-            list.setCurrentRow(1);
-            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        },
-        [&] { return ui.ChooseEntries(base, 0, false, {}); });
-    EXPECT_EQ(chosen, std::optional<std::vector<int>>(std::vector<int>{2}));
+    TBase base = SampleBase();
+    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget& grid) {
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_EQ(form.windowTitle().toStdString(), LangText("ContactDictName"));
+        ClickCell(grid, 0);
+        ClickCell(grid, 1); // moves the single mark
+        form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+    });
+    EXPECT_EQ(ui.ChooseEntries(base, 0, false, {}), std::optional<std::vector<int>>(std::vector<int>{2}));
 
-    const auto cancelled = WithChooser([](QDialog& dialog, QListWidget&) { dialog.reject(); },
-                                       [&] { return ui.ChooseEntries(base, 0, false, {1}); });
-    EXPECT_EQ(cancelled, std::nullopt);
+    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget&) {
+        form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+    });
+    EXPECT_EQ(ui.ChooseEntries(base, 0, false, {1}), std::nullopt);
 }
 
 TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {

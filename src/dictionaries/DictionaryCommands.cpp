@@ -1,0 +1,17 @@
+#include "dictionaries/DictionaryCommands.h"
+
+#include "platform/MainWindowPort.h"
+#include "window/RecordList.h"
+
+#include <string>
+
+namespace orvisto {
+
+void ShowAfterDictionaryEdit(TRecordList& list, TMainWindowPort& window, int b) {
+    const std::string key = list.ShownRecordKey(b, list.CurrentRow());
+    window.SortBase(b);
+    window.ShowBase(b, b, false);
+    list.SetCurrentRow(list.ShownRowOfKey(b, key));
+}
+
+} // namespace orvisto

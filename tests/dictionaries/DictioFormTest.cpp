@@ -1,0 +1,117 @@
+#include "dictionaries/ColorSelUnit.h"
+#include "dictionaries/DictioUnit.h"
+
+#include "settings/LanguageTexts.h"
+
+#include "SmallBase.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvisto;
+using namespace orvisto::test;
+
+namespace {
+
+struct DictioFormTest : TSmallBaseTest {
+    static void SetUpTestSuite() {
+        LoadLanguageFromBytes("ButtonOk=OK\nButtonCancel=Cancel\nContactDictName=Contacts\n"
+                              "ContactHeaderName=Name\nContactSimpleDebt=Lent\nContactSimpleDefault=Default\n"
+                              "ColorFormName=Colours\nMessageEmptyDictCell=Empty cell\n");
+    }
+    static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
+
+    TDictioForm form{ui};
+
+    static void Click(QTableWidget& grid, int row, int column, bool twice = false) {
+        const QPoint at = grid.visualItemRect(grid.item(row, column)).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        if (twice) QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    }
+    static QPushButton* Button(QWidget& w, const char* name) {
+        return w.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+// Waits for events until done() holds (at most two seconds).
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
+    return done();
+}
+
+} // namespace
+
+TEST_F(DictioFormTest, TypingANewEntryAndOk) {
+    Open();
+    bool checked = false;
+    form.onShown = [&](TDictioForm& f) {
+        QTableWidget& grid = f.Grid();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Genres"));
+        EXPECT_EQ(grid.rowCount(), 5);
+        Button(f, "btAdd")->click();
+        auto* edit = grid.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << "the cell editor opened on the new row";
+        edit->setText(QStringLiteral("Ambient"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor(
+            [&] { return grid.rowCount() == 6 && grid.item(0, 1)->text() == QStringLiteral("Ambient"); }));
+        checked = true;
+        Button(f, "btOk")->click();
+    };
+    EXPECT_TRUE(form.EditEntries(Base(), 1));
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Value("Dict1", "6"), "Ambient");
+    EXPECT_EQ(Value("Dict1", "Last"), "6");
+}
+
+TEST_F(DictioFormTest, ColourWindowChangesAContactsColoursAndTheList) {
+    Open();
+    form.ColorForm().askColour = [](int32_t) { return std::optional<int32_t>(RgbColour(0, 128, 0)); };
+    bool colourShown = false;
+    form.onShown = [&](TDictioForm& f) {
+        QTableWidget& grid = f.Grid();
+        EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Name"));
+        EXPECT_EQ(grid.columnCount(), 7);
+        QTimer::singleShot(0, [&] {
+            auto* colours = qobject_cast<TColorForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(colours, nullptr);
+            colourShown = true;
+            EXPECT_EQ(colours->windowTitle(), QStringLiteral("Colours"));
+            Button(*colours, "FontColorBtn")->click();
+            Button(*colours, "btOk")->click();
+        });
+        Click(grid, 1, kContactDebtColourCol, true); // Boris
+        EXPECT_EQ(f.Editor().Rows()[1].cells[kContactDebtColourCol],
+                  std::to_string(RgbColour(0, 128, 0)) + ";-1");
+        Button(f, "btOk")->click();
+    };
+    ASSERT_TRUE(form.EditEntries(Base(), 0));
+    EXPECT_TRUE(colourShown);
+    EXPECT_EQ(Base().contacts[2].debtFont, RgbColour(0, 128, 0));
+    EXPECT_EQ(Value("Dict0", "2.cd"), std::to_string(RgbColour(0, 128, 0)));
+    EXPECT_EQ(Value("Dict0", "2.bd"), "<none>");
+    // The list paints the lent record (00002, lent to Boris) in his new colour.
+    list.ShowBase(0, -1, true);
+    const int row = list.ShownRowOfKey(0, "00002");
+    EXPECT_EQ(list.CellPaint(kFirstDataCol, row, false).font, RgbColour(0, 128, 0));
+    // The widths of the contacts' columns were stored.
+    EXPECT_NE(Value("Columns", "Perc1"), "<none>");
+}
+
+TEST_F(DictioFormTest, CancelStoresOnlyTheContactsWidths) {
+    Open();
+    form.onShown = [&](TDictioForm& f) {
+        f.Grid().setColumnWidth(1, 300);
+        Button(f, "btAdd")->click();
+        Button(f, "btCancel")->click();
+    };
+    EXPECT_FALSE(form.EditEntries(Base(), 0));
+    EXPECT_EQ(Base().contacts.size(), 4u);
+    EXPECT_EQ(Value("Dict0", "Last"), "3");
+    EXPECT_NE(Value("Columns", "Perc1"), "<none>");
+}
