@@ -82,7 +82,7 @@ TPasswordForm::TPasswordForm(TUserInterface* ui, QWidget* parent)
 bool TPasswordForm::readOnlyModeSelected() const { return modeRO->isChecked(); }
 
 void TPasswordForm::ApplyTexts() {
-    setWindowTitle(WidgetText(LangText("PasswordFormCaption", "\"" + PromptBaseName + "\"")));
+    setWindowTitle(WidgetText(LangText("PasswordFormCaption", QuotedText(PromptBaseName))));
     EntPass->setText(WidgetText(LangText(EntryCaptionKey())));
     btOk->setText(WidgetText(LangText("ButtonOk")));
     btCancel->setText(WidgetText(LangText("ButtonCancel")));
@@ -134,7 +134,7 @@ void TPasswordForm::UpdateGroupEnabled() {
 }
 
 void TPasswordForm::Message(const std::string& key) {
-    if (ui) ui->ShowMessage(LangText(key));
+    if (ui) ui->ShowMessage(LangText(key), TMessageKind::Warning);
 }
 
 void TPasswordForm::btOkClick() {

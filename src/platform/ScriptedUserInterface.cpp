@@ -14,8 +14,8 @@ auto takeFront(Queue& queue, const char* what, const std::string& text) {
 }
 }  // namespace
 
-void TScriptedUserInterface::ShowMessage(const std::string& text) {
-    transcript.push_back({TInteraction::Kind::Message, text});
+void TScriptedUserInterface::ShowMessage(const std::string& text, TMessageKind kind) {
+    transcript.push_back({TInteraction::Kind::Message, text, kind});
 }
 
 bool TScriptedUserInterface::AskYesNo(const std::string& text) {
@@ -104,6 +104,13 @@ std::vector<std::string> TScriptedUserInterface::TextsOf(TInteraction::Kind kind
     std::vector<std::string> out;
     for (const auto& i : transcript)
         if (i.kind == kind) out.push_back(i.text);
+    return out;
+}
+
+std::vector<TMessageKind> TScriptedUserInterface::MessageKinds() const {
+    std::vector<TMessageKind> out;
+    for (const auto& i : transcript)
+        if (i.kind == TInteraction::Kind::Message) out.push_back(i.messageKind);
     return out;
 }
 

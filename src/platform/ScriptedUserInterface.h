@@ -18,6 +18,7 @@ struct TInteraction {
     };
     Kind kind;
     std::string text;
+    TMessageKind messageKind = TMessageKind::Info;  // Message only
 };
 
 class TScriptedUserInterface : public TUserInterface {
@@ -41,7 +42,7 @@ public:
     void AnswerFile(std::optional<std::string> path) { files.push_back(std::move(path)); }
     void ShellSucceeds(bool ok) { shellResult = ok; }
 
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const std::string& text, TMessageKind kind = TMessageKind::Info) override;
     bool AskYesNo(const std::string& text) override;
     TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
     TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) override;
@@ -62,6 +63,8 @@ public:
     std::vector<std::string> Messages() const;
     // The texts of the interactions of one kind, in order.
     std::vector<std::string> TextsOf(TInteraction::Kind kind) const;
+    // The kinds of the plain messages, in the same order.
+    std::vector<TMessageKind> MessageKinds() const;
     bool ProgressVisible() const { return progressVisible; }
     // True when every scripted answer was used.
     bool AllAnswersUsed() const {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace orvisto {
 
 std::string UpperText(std::string_view s) {
@@ -55,6 +57,31 @@ size_t CodePointCount(std::string_view s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+
+std::string ElideToWidth(std::string text, int room, const std::function<int(std::string_view)>& textWidth) {
+    if (text.empty() || textWidth(text) <= room) return text;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    // Widths grow with the prefix, so the longest prefix that fits is found by halving rather than
+    // by measuring once per dropped character.
+    auto fits = [&](size_t n) {
+        std::string candidate = text.substr(0, starts[n]);
+        candidate += kEllipsis;
+        return textWidth(candidate) <= room;
+    };
+    size_t lo = 0, hi = starts.size() - 1; // prefix lengths in code points, the whole text excluded
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    text.resize(starts[lo]);
+    text += kEllipsis;
+    return text;
 }
 
 }  // namespace orvisto

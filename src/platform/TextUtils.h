@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,5 +137,13 @@ std::optional<int32_t> ParseInteger(std::string_view s);
 
 // Length in Unicode code points of a UTF-8 text.
 size_t CodePointCount(std::string_view s);
+
+// The ellipsis that ends a text cut to fit (U+2026).
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
+// text when textWidth(text) <= room; otherwise its longest prefix (whole code points) that fits
+// with kEllipsis after it, followed by kEllipsis, so a cut text never reads as another value. With
+// no room even for the ellipsis, the ellipsis alone.
+std::string ElideToWidth(std::string text, int room, const std::function<int(std::string_view)>& textWidth);
 
 }  // namespace orvisto

@@ -12,6 +12,9 @@ class TBase;
 
 enum class TPasswordOutcome { Ok, Cancel, ReadOnly };
 
+// What a message reports: the box shows the matching icon (a failure is never shown as information).
+enum class TMessageKind { Info, Warning, Error };
+
 struct TPasswordAnswer {
     TPasswordOutcome outcome = TPasswordOutcome::Cancel;
     std::string password;  // UTF-8; meaningful only with Ok
@@ -42,8 +45,8 @@ class TUserInterface {
 public:
     virtual ~TUserInterface() = default;
 
-    // A plain message box with an OK button.
-    virtual void ShowMessage(const std::string& text) = 0;
+    // A plain message box with an OK button and the icon of its kind.
+    virtual void ShowMessage(const std::string& text, TMessageKind kind = TMessageKind::Info) = 0;
     // A Yes/No question; true is Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
     // The password prompt; allowReadOnly offers the read-only button.

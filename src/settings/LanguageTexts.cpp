@@ -111,21 +111,22 @@ bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
 }
 
-// A record name of more than two characters stands in double quotes; a name that starts with a line
-// break (a list of marked records) keeps the break in front of the opening quote.
+// A record name of more than two characters stands in the language's quotes; a name that starts with
+// a line break (a list of marked records) keeps the break in front of the opening quote.
 std::string QuotedRecordName(std::string_view name) {
     if (CodePointCount(name) <= 2) return std::string(name);
+    const TQuotePair quotes = LanguageQuotes();
     std::string out;
-    out.reserve(name.size() + 2);
+    out.reserve(name.size() + quotes.open.size() + quotes.close.size());
     if (IsLineBreak(name[0]) && IsLineBreak(name[1])) {
         out.append(name.substr(0, 2));
-        out += '"';
+        out += quotes.open;
         out.append(name.substr(2));
     } else {
-        out += '"';
+        out += quotes.open;
         out.append(name);
     }
-    out += '"';
+    out += quotes.close;
     return out;
 }
 
@@ -181,6 +182,37 @@ TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes) {
 TLanguageHeader ReadLanguageHeader(const std::string& fileName) {
     const auto bytes = ReadLanguageFile(fileName);
     return bytes ? ReadLanguageHeaderFromBytes(*bytes) : TLanguageHeader{};
+}
+
+TQuotePair LanguageQuotes() {
+    TQuotePair quotes;
+    const std::string* value = LanguageTexts().Find("Quotes");
+    if (!value) return quotes;
+    // Exactly two characters, the opening and the closing one; anything else keeps the plain quote.
+    const std::string_view pair = TrimView(*value);
+    if (CodePointCount(pair) != 2) return quotes;
+    size_t second = 1;
+    while (second < pair.size() && (static_cast<unsigned char>(pair[second]) & 0xC0) == 0x80) ++second;
+    quotes.open = std::string(pair.substr(0, second));
+    quotes.close = std::string(pair.substr(second));
+    return quotes;
+}
+
+std::string QuotedText(std::string_view text) {
+    const TQuotePair quotes = LanguageQuotes();
+    return quotes.open + std::string(text) + quotes.close;
+}
+
+std::string LanguageQtName() {
+    const std::string* value = LanguageTexts().Find("QtLanguage");
+    const std::string_view name = value ? TrimView(*value) : std::string_view();
+    return name.empty() ? std::string("en") : std::string(name);
+}
+
+std::string LangTextOr(std::string_view key, std::string_view fixedText) {
+    const std::string* value = LanguageTexts().Find(key);
+    if (!value || TrimView(*value).empty()) return std::string(fixedText);
+    return LineBreaksToCR(*value);
 }
 
 std::string LangText(std::string_view key, std::string_view baseFile, std::string_view recName,

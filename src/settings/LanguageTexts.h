@@ -58,4 +58,22 @@ TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes);
 std::string LangText(std::string_view key, std::string_view baseFile = {}, std::string_view recName = {},
                      std::string_view user = {}, std::string_view date = {});
 
+// The text of key in the current language ("\n" turned into a carriage return), or fixedText when the
+// language lacks it: for the program's fixed texts, whose fixed wording stays the default.
+std::string LangTextOr(std::string_view key, std::string_view fixedText);
+
+// The quotes the program puts around a name it inserts: the language's "Quotes" entry (two
+// characters, opening and closing), the plain double quote when the file has none.
+struct TQuotePair {
+    std::string open = "\"";
+    std::string close = "\"";
+};
+TQuotePair LanguageQuotes();
+// text between the language's quotes.
+std::string QuotedText(std::string_view text);
+
+// The language of Qt's own texts for this interface language: the "QtLanguage" entry of the file
+// (a Qt translation name such as "ru"), "en" when there is none.
+std::string LanguageQtName();
+
 } // namespace orvisto

@@ -1,6 +1,7 @@
 #include "storage/BaseCommands.h"
 
 #include "platform/UserInterface.h"
+#include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
@@ -25,7 +26,7 @@ TFileChoice BaseFileChoice(bool save, const std::string& baseFile) {
     choice.caption = LangText(save ? "SaveDialogTitle" : "OpenDialogTitle");
     if (!baseFile.empty())
         choice.folder = QFileInfo(QString::fromStdString(baseFile)).absolutePath().toStdString();
-    choice.filters = {"Orvistocatalog (*.ovb)", "* (*)"};
+    choice.filters = {FixedText(kBaseFileFilterText), FixedText(kAllFilesFilterText)};
     choice.defaultSuffix = "ovb";
     choice.mustExist = false;
     return choice;

@@ -126,7 +126,9 @@ TCatalogue::TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& windo
 
 TCatalogue::~TCatalogue() = default;
 
-void TCatalogue::Message(const char* key, const std::string& baseFile) { ui.ShowMessage(LangText(key, baseFile)); }
+void TCatalogue::Message(const char* key, const std::string& baseFile, TMessageKind kind) {
+    ui.ShowMessage(LangText(key, baseFile), kind);
+}
 
 void TCatalogue::AddRecentFile(const std::string& fileName) {
     RecentFiles.erase(std::remove(RecentFiles.begin(), RecentFiles.end(), fileName), RecentFiles.end());
@@ -164,7 +166,7 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     }
 
     if (!fileExists(fileName)) {
-        Message("MessageBaseNotFound", fileName);
+        Message("MessageBaseNotFound", fileName, TMessageKind::Error);
         return -1;
     }
 
@@ -173,10 +175,10 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
 
     const int32_t version = ini->ReadInteger("Common", "MinorVersion", -1);
     if (version == -1) {
-        Message("MessageOldBaseFormat", ini->FileName);
+        Message("MessageOldBaseFormat", ini->FileName, TMessageKind::Error);
         return -1;
     }
-    if (version > 201) Message("MessageOldProgramVersion", ini->FileName);
+    if (version > 201) Message("MessageOldProgramVersion", ini->FileName, TMessageKind::Warning);
 
     bool readOnlyPassword = ini->ReadBool("Common", "ReadOnly", false);
     const bool fullPassword = ini->ReadBool("Common", "Password", false);
@@ -185,7 +187,7 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     const TSignatureCheck signature =
         CheckSignature(ini->ReadView("Common", "Signature", ""), SignatureCreateDay(*ini, clock));
     if (!signature.valid) {
-        if (!quiet) Message("MessageBaseCorrupt", ini->FileName);
+        if (!quiet) Message("MessageBaseCorrupt", ini->FileName, TMessageKind::Error);
         return -1;
     }
 
@@ -197,13 +199,13 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
             if (answer.outcome == TPasswordOutcome::ReadOnly) {
                 ini->ReadOnly = true;
             } else if (answer.password != signature.readOnlyPassword) {
-                Message("MessageIncorrect_RO_Password");
+                Message("MessageIncorrect_RO_Password", {}, TMessageKind::Warning);
                 ini->ReadOnly = true;
             }
         } else {
             if (answer.outcome != TPasswordOutcome::Ok ||
                 !CheckValueMatches(ini->ReadView("CheckSum", "Summ", ""), answer.password, CheckValueCreateDay(*ini))) {
-                Message("MessageIncorrectPassword");
+                Message("MessageIncorrectPassword", {}, TMessageKind::Error);
                 return -1;
             }
             ini->ApplyKey(answer.password);
@@ -523,7 +525,7 @@ bool TCatalogue::CloseCurrentBase() {
 
     if (!base.ini->UpdateFile()) {
         // The store has said why; the base stays open with everything typed into it.
-        Message("MessageBaseNotSaved", base.ini->FileName);
+        Message("MessageBaseNotSaved", base.ini->FileName, TMessageKind::Error);
         Closing = false;
         window.SetClosing(false);
         window.ShowBase(b, -1, true);
@@ -563,14 +565,14 @@ bool TCatalogue::SaveAs(const std::string& newName) {
     const int b = window.CurrentTab();
     if (b < 0 || b >= int(Bases.size())) return false;
     if (IndexOfOpenBase(newName) >= 0) {
-        Message("MessageNoSavetoOpenedBase");
+        Message("MessageNoSavetoOpenedBase", {}, TMessageKind::Warning);
         return false;
     }
     const std::string oldName = Bases[size_t(b)]->ini->FileName;
     if (!CloseCurrentBase()) return false;  // its changes stay in memory, nothing is copied
 
     auto reopenOld = [&] {
-        Message("MessageNoCreate", newName);
+        Message("MessageNoCreate", newName, TMessageKind::Error);
         Reopening = true;
         OpenBaseFile(oldName, false, false);
         Reopening = false;

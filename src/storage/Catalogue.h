@@ -3,6 +3,7 @@
 // into rows, the autosave tick, closing, Save As and the program's exit. The core reaches the user
 // through the user-interface port and the main window through its port.
 
+#include "platform/UserInterface.h"
 #include "storage/BaseModel.h"
 
 #include <functional>
@@ -66,7 +67,7 @@ public:
     int AutoSaveTicks = 0;
 
 private:
-    void Message(const char* key, const std::string& baseFile = {});
+    void Message(const char* key, const std::string& baseFile = {}, TMessageKind kind = TMessageKind::Info);
     void DropBase(int b);
     void MakeBackUp(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
+#include "settings/FixedTexts.h"
 #include "storage/SafeFile.h"
 #include "storage/TextCoDec.h"
 
@@ -994,7 +995,7 @@ bool TIniFile::WriteTo(QIODevice& device) const {
 }
 
 bool TIniFile::ReportWriteError() {
-    if (ui) ui->ShowMessage("Write error to file " + FileName);
+    if (ui) ui->ShowMessage(FixedText(kWriteErrorText) + " " + FileName, TMessageKind::Error);
     return false;
 }
 

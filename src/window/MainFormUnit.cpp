@@ -168,6 +168,10 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
         qtUserInterface->onHideProgress = [this] { tempMess->HideTempMessage(); };
+        qtUserInterface->onModal = [this](bool open) {
+            if (!this->splash) return;
+            open ? this->splash->StepBack() : this->splash->StepForward();
+        };
     }
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
@@ -203,6 +207,7 @@ TMainForm::~TMainForm() {
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = nullptr;
         qtUserInterface->onHideProgress = nullptr;
+        qtUserInterface->onModal = nullptr;
     }
     eventTimer.stop();
     microTimer.stop();
@@ -924,13 +929,18 @@ void TMainForm::ApplyQuickSearch(const TQuickSearchResult& result) {
 
 void TMainForm::UpdateStatusLine() {
     const QFontMetrics metrics(StatusPanel1->font());
-    const TStatusLine line = orvisto::UpdateStatusLine(list, [&](std::string_view t) {
+    const TTextWidth width = [&](std::string_view t) {
         return metrics.horizontalAdvance(QString::fromUtf8(t.data(), qsizetype(t.size())));
-    });
-    StatusPanel1->setText(WidgetText(line.state.text));
-    StatusPanel1->setFixedWidth(line.state.width);
-    StatusPanel2->setText(WidgetText(line.counts.text));
-    StatusPanel2->setFixedWidth(line.counts.width);
+    };
+    TStatusLine line = orvisto::UpdateStatusLine(list, width);
+    // The bar's own margins, the gap between the panels and the size grip take the rest.
+    const int grip = statusBar()->isSizeGripEnabled() ? 20 : 0;
+    FitStatusLine(line, statusBar()->contentsRect().width() - grip - 12, width);
+    for (const auto& [panel, shown] : {std::pair{StatusPanel1, &line.state}, std::pair{StatusPanel2, &line.counts}}) {
+        panel->setText(WidgetText(shown->text));
+        panel->setFixedWidth(shown->width);
+        panel->setToolTip(WidgetText(shown->hint));
+    }
 }
 
 // ---- Info panel ---------------------------------------------------------------------------------------
@@ -993,6 +1003,7 @@ void TMainForm::TabCtrlChange(int index) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     ScheduleInfoRefresh();
+    UpdateStatusLine();  // the panels share the bar's new width
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

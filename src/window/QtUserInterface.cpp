@@ -42,6 +42,22 @@ QString applicationTitle() {
     return display.isEmpty() ? QCoreApplication::applicationName() : display;
 }
 
+// Tells the window on top that a box is up for as long as the scope lives.
+class TModalScope {
+public:
+    explicit TModalScope(const std::function<void(bool)>& onModal) : onModal(onModal) {
+        if (onModal) onModal(true);
+    }
+    ~TModalScope() {
+        if (onModal) onModal(false);
+    }
+    TModalScope(const TModalScope&) = delete;
+    TModalScope& operator=(const TModalScope&) = delete;
+
+private:
+    const std::function<void(bool)>& onModal;
+};
+
 void captionButton(QAbstractButton* button, const char* key) {
     if (!button) return;
     const QString text = ButtonText(key);
@@ -69,15 +85,19 @@ static QWidget* boxParent(QWidget* fallback) {
     return fallback;
 }
 
-void TQtUserInterface::ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::Information, applicationTitle(), WidgetText(text), QMessageBox::Ok,
-                    boxParent(parent));
+void TQtUserInterface::ShowMessage(const std::string& text, TMessageKind kind) {
+    const TModalScope scope(onModal);
+    const QMessageBox::Icon icon = kind == TMessageKind::Error     ? QMessageBox::Critical
+                                   : kind == TMessageKind::Warning ? QMessageBox::Warning
+                                                                   : QMessageBox::Information;
+    QMessageBox box(icon, applicationTitle(), WidgetText(text), QMessageBox::Ok, boxParent(parent));
     box.setObjectName(QStringLiteral("MessageBox"));
     captionButton(box.button(QMessageBox::Ok), "ButtonOk");
     box.exec();
 }
 
 bool TQtUserInterface::AskYesNo(const std::string& text) {
+    const TModalScope scope(onModal);
     QMessageBox box(QMessageBox::Question, applicationTitle(), WidgetText(text),
                     QMessageBox::Yes | QMessageBox::No, boxParent(parent));
     box.setObjectName(QStringLiteral("QuestionBox"));
@@ -91,6 +111,7 @@ TPasswordForm& TQtUserInterface::PasswordForm() {
 }
 
 TPasswordAnswer TQtUserInterface::AskPassword(const std::string& caption, bool allowReadOnly) {
+    const TModalScope scope(onModal);
     TPasswordForm& form = PasswordForm();
     form.PromptBaseName = caption;
     form.PassMode = allowReadOnly ? pmAskReadOnly : pmAskFull;
@@ -132,6 +153,7 @@ TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName,
 
 std::optional<std::string> TQtUserInterface::AskText(const std::string& caption, const std::string& prompt,
                                                      const std::string& initial) {
+    const TModalScope scope(onModal);
     QInputDialog dialog(boxParent(parent));
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setInputMode(QInputDialog::TextInput);
@@ -147,6 +169,7 @@ std::optional<std::string> TQtUserInterface::AskText(const std::string& caption,
 }
 
 std::optional<int> TQtUserInterface::AskDate(const std::string& caption, int initialDay) {
+    const TModalScope scope(onModal);
     QDialog dialog(boxParent(parent));
     dialog.setObjectName(QStringLiteral("DateDialog"));
     dialog.setWindowTitle(WidgetText(caption));
@@ -170,6 +193,7 @@ std::optional<int> TQtUserInterface::AskDate(const std::string& caption, int ini
 
 std::optional<std::vector<int>> TQtUserInterface::ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                                 const std::vector<int>& preselected) {
+    const TModalScope scope(onModal);
     return DictioForm().ChooseEntries(base, dictionary, multiple, preselected);
 }
 

@@ -30,7 +30,7 @@ public:
     TQtUserInterface(const TQtUserInterface&) = delete;
     TQtUserInterface& operator=(const TQtUserInterface&) = delete;
 
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const std::string& text, TMessageKind kind = TMessageKind::Info) override;
     bool AskYesNo(const std::string& text) override;
     TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
     TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) override;
@@ -50,6 +50,10 @@ public:
     TPasswordForm& PasswordForm();
     // The one dictionary editor: choosing entries here, plain editing from the main window.
     TDictioForm& DictioForm();
+
+    // Called with true before a message box or prompt opens and with false after it closed, so a
+    // window that stays on top (the start-up splash) can step back while the user is asked.
+    std::function<void(bool open)> onModal;
 
     // The main window's message window; until it is set, progress is not shown.
     std::function<void(const std::string&)> onShowProgress;

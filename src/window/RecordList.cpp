@@ -12,6 +12,7 @@
 #include "window/Sorting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <unordered_set>
@@ -22,15 +23,6 @@ namespace {
 
 // The arrow room in the header of the sort column.
 constexpr int kArrowRoom = 17;
-
-// Byte offsets where each code point of a UTF-8 text starts, plus the text's length at the end.
-std::vector<size_t> CodePointStarts(std::string_view s) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
-    starts.push_back(s.size());
-    return starts;
-}
 
 std::string TimeDisplay(std::string_view v) {
     if (v == "0:00" || v == "00:00") return {};
@@ -102,21 +94,17 @@ std::vector<TArrowPoint> SortArrowCorners(int left, int top, bool arrowUp, int o
 
 std::string FitCellText(std::string text, int arrowRoom, int cellWidth,
                         const std::function<int(std::string_view)>& textWidth) {
-    const int room = cellWidth - 4;
-    if (text.empty() || textWidth(text) + arrowRoom <= room) return text;
-    // Widths grow with the prefix, so the longest prefix that fits is found by halving rather than
-    // by measuring once per dropped character.
-    const std::vector<size_t> starts = CodePointStarts(text);
-    size_t lo = 0, hi = starts.size() - 2; // prefix lengths in code points; hi is known to fit or be 0
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (textWidth(std::string_view(text).substr(0, starts[mid])) + arrowRoom <= room)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    text.resize(starts[lo]);
-    return text;
+    return ElideToWidth(std::move(text), cellWidth - 4 - arrowRoom, textWidth);
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    // Relative luminance as the accessibility guidelines define it (sRGB, linearised).
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // ---- TRecordList ------------------------------------------------------------------------------------
@@ -607,6 +595,16 @@ TCellPaint TRecordList::CellPaint(int c, int r, bool selected) const {
     if (dataCell) {
         if (owner != 0) p.font = ContactColour(*B, owner, &TContacts::ownerFont, setup.TableOwnerFont);
         if (debtor != 0) p.font = ContactColour(*B, debtor, &TContacts::debtFont, setup.TableDebtorFont);
+    }
+    if (selected) {
+        // The row's own colour stays only where it can be read on the selection; the lent and owner
+        // marks in the state column still tell whose it is.
+        const QColor back = ResolveColor(p.brush.value);
+        if (ContrastRatio(ResolveColor(p.font), back) < kMinimumContrast) p.font = setup.TableSelectedFont;
+        if (ContrastRatio(ResolveColor(p.font), back) < kMinimumContrast) {
+            const int32_t black = 0, white = 0xFFFFFF;
+            p.font = ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back) ? black : white;
+        }
     }
     if (c >= kFirstDataCol) p.text = std::move(t);
     return p;

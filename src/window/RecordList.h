@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class QColor;
+
 namespace orvisto {
 
 class TBase;
@@ -97,8 +99,13 @@ struct TArrowPoint {
 };
 std::vector<TArrowPoint> SortArrowCorners(int left, int top, bool arrowUp, int offset);
 
-// The text cut to fit: code points dropped from the end while textWidth(text) + arrowRoom is more
-// than cellWidth - 4.
+// The contrast ratio of two colours (1 to 21). The text of a selected row keeps at least
+// kMinimumContrast against the selection.
+double ContrastRatio(const QColor& a, const QColor& b);
+inline constexpr double kMinimumContrast = 4.5;
+
+// The text as it fits in cellWidth - 4 - arrowRoom pixels: whole, or cut and ended with "…"
+// (ElideToWidth), so a cut value never reads as another value; the hint shows the whole text.
 std::string FitCellText(std::string text, int arrowRoom, int cellWidth,
                         const std::function<int(std::string_view)>& textWidth);
 

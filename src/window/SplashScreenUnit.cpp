@@ -1,6 +1,7 @@
 #include "window/SplashScreenUnit.h"
 
 #include "platform/Paths.h"
+#include "settings/FixedTexts.h"
 #include "settings/Skins.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@ namespace {
 const QColor kBackground(150, 140, 140);
 const QColor kVersionColour(165, 232, 87);
 const QColor kVersionShadow(40, 40, 40);
-const char kVersionCaption[] = "Version 2.01 ";
 
 QImage SplashPicture(const char* name) {
     QImage picture(QString::fromStdString(ProgramFolder() + "splash/" + name));
@@ -134,16 +134,30 @@ void TSplashScreen::showEvent(QShowEvent* event) {
 
 void TSplashScreen::ShowStartup() {
     SplashStartup = true;
+    startupShowing = true;
     show();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TSplashScreen::CloseStartup() { hide(); }
+void TSplashScreen::CloseStartup() {
+    startupShowing = false;
+    hide();
+}
+
+void TSplashScreen::StepBack() {
+    ++steppedBack;
+    if (startupShowing) hide();
+}
+
+void TSplashScreen::StepForward() {
+    if (steppedBack > 0) --steppedBack;
+    if (steppedBack == 0 && startupShowing && !isVisible()) show();
+}
 
 void TSplashScreen::ShowAbout() {
     SplashStartup = false;
-    VerNum->setText(QString::fromLatin1(kVersionCaption));
+    VerNum->setText(QString::fromStdString(FixedText(kVersionText) + " "));
     exec();
 }
 

@@ -29,6 +29,10 @@ public:
     void ShowAbout();
     // Ends the start-up showing.
     void CloseStartup();
+    // While a message box or prompt is up during start-up, the splash, which stays on top, steps
+    // back so the box can be seen and reached; it comes back when the last box has closed.
+    void StepBack();
+    void StepForward();
 
     // The region of a picture, built row by row: every maximal run of pixels whose colour differs
     // from the top-left pixel's becomes a rectangle one pixel high.
@@ -47,6 +51,8 @@ protected:
 private:
     void ApplyShape();
 
+    int steppedBack = 0;
+    bool startupShowing = false;
     QImage startupPicture;  // Image1
     QImage aboutMask;       // Image2
     QLabel* Image1;

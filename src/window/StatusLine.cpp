@@ -1,10 +1,12 @@
 #include "window/StatusLine.h"
 
+#include "platform/TextUtils.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "window/RecordList.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvisto {
@@ -87,6 +89,21 @@ TStatusLine UpdateStatusLine(const TRecordList& list, const TTextWidth& textWidt
     line.counts.width = textWidth(t) + 16;
     line.counts.text = std::move(t);
     return line;
+}
+
+void FitStatusLine(TStatusLine& line, int available, const TTextWidth& textWidth) {
+    constexpr int kPadding = 16; // the room UpdateStatusLine adds to a text's width
+    constexpr int kNarrowest = 50;
+    if (available <= 0 || line.state.width + line.counts.width <= available) return;
+    auto cut = [&](TStatusPanel& panel, int width) {
+        panel.width = std::max(0, width);
+        const std::string whole = panel.text;
+        panel.text = ElideToWidth(panel.text, panel.width - kPadding, textWidth);
+        if (panel.text != whole) panel.hint = whole;
+    };
+    const int stateWidth = std::max(kNarrowest, available - line.counts.width);
+    if (stateWidth < line.state.width) cut(line.state, stateWidth);
+    if (line.state.width + line.counts.width > available) cut(line.counts, available - line.state.width);
 }
 
 std::string StateHint(const TRecordList& list, int r) {

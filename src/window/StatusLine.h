@@ -17,6 +17,7 @@ using TTextWidth = std::function<int(std::string_view)>;
 struct TStatusPanel {
     std::string text;
     int width = 50;
+    std::string hint; // the whole text when text had to be cut to fit the status bar; empty otherwise
     bool operator==(const TStatusPanel&) const = default;
 };
 
@@ -27,6 +28,11 @@ struct TStatusLine {
 
 // Both panels for the list's base and current row. With no base shown both are empty and 50 wide.
 TStatusLine UpdateStatusLine(const TRecordList& list, const TTextWidth& textWidth);
+
+// The panels fitted into a status bar `available` pixels wide: each keeps its width when both fit;
+// otherwise the state panel gives up room first (down to 50 pixels), then the counts panel, and a
+// text that no longer fits its panel ends in "…" with the whole text kept as the panel's hint.
+void FitStatusLine(TStatusLine& line, int available, const TTextWidth& textWidth);
 
 // A day number as the status line and the hints write dates: "d-mm-yyyy".
 std::string StatusDateText(int64_t day);

@@ -4,6 +4,7 @@
 
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
+#include "settings/FixedTexts.h"
 #include "settings/LanguageKeys.h"
 #include "settings/LanguageTexts.h"
 
@@ -184,7 +185,7 @@ TEST_P(TShippedLanguage, EveryLineIsAnEntryHeadingOrComment) {
         EXPECT_TRUE(keys.emplace(UpperText(key), key).second)
             << key << " stands twice; only the first is used";
     }
-    std::set<std::string> known = {"LANGUAGENAME", "COPYRIGHT"};
+    std::set<std::string> known = {"LANGUAGENAME", "COPYRIGHT", "QTLANGUAGE", "QUOTES"};
     for (const std::string& key : RequiredLanguageKeys()) known.insert(UpperText(key));
     for (const auto& [upper, key] : keys)
         EXPECT_TRUE(known.count(upper)) << key << " is asked for by no window";
@@ -209,6 +210,42 @@ TEST_P(TShippedLanguage, TextsCarryTheirCallersPlaceholders) {
             if (SameText(key, entry.key)) expected = placeholders;
         EXPECT_EQ(Joined(PlaceholdersIn(entry.value)), Joined(expected)) << entry.key << " = " << entry.value;
     }
+}
+
+TEST_P(TShippedLanguage, TextsUseTheEllipsisCharacterAndSingleBlanks) {
+    LoadLanguage(GetParam());
+    for (const TLanguageEntry& entry : LanguageTexts().Entries()) {
+        EXPECT_EQ(entry.value.find("..."), std::string::npos) << entry.key << " = " << entry.value;
+        EXPECT_EQ(entry.value.find("  "), std::string::npos) << entry.key << " = " << entry.value;
+    }
+}
+
+TEST_P(TShippedLanguage, NamesItsQtLanguageAndItsQuotes) {
+    LoadLanguage(GetParam());
+    const std::string qt = LanguageQtName();
+    EXPECT_EQ(qt.size(), 2u) << qt;
+    const TQuotePair quotes = LanguageQuotes();
+    EXPECT_NE(quotes.open, "\"") << "no Quotes entry of two characters";
+    EXPECT_EQ(CodePointCount(quotes.open), 1u);
+    EXPECT_EQ(CodePointCount(quotes.close), 1u);
+}
+
+// The fixed texts keep their fixed wording in English, so a file without the key reads the same.
+TEST(LanguageFiles, EnglishFixedTextsAreTheFixedWording) {
+    SetProgramFolder(kDataFolder);
+    LoadLanguage("english.lng");
+    for (const TFixedText& fixed : {kWriteErrorText, kHelpNotFoundText, kVersionText, kReportPageText,
+                                    kReportCreatedText, kReportTitleText, kBaseFileFilterText, kAllFilesFilterText}) {
+        const std::string* value = LanguageTexts().Find(fixed.key);
+        ASSERT_NE(value, nullptr) << fixed.key;
+        EXPECT_EQ(*value, fixed.text) << fixed.key;
+    }
+    LoadLanguage("russian.lng");
+    EXPECT_EQ(FixedText(kAllFilesFilterText), "Все файлы (*)");
+    LoadLanguageFromBytes("LanguageName = X\r\nCopyright = Y\r\n");
+    EXPECT_EQ(FixedText(kWriteErrorText), "Write error to file");
+    SetProgramFolder("");
+    LoadLanguageFromBytes("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, TShippedLanguage, ::testing::ValuesIn(ShippedLanguageFiles()),

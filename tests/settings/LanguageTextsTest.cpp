@@ -106,6 +106,38 @@ INSTANTIATE_TEST_SUITE_P(
                       "Delete \"\rAB\"?"},
         TLangTextCase{"an empty record name removes the placeholder", "Name", "", "", "", "", "Delete ?"}));
 
+// The quotes around an inserted record name follow the language's "Quotes" entry; anything but two
+// characters keeps the plain double quote.
+TEST_F(TLanguageTest, RecordNameTakesTheLanguagesQuotes) {
+    const struct {
+        const char* quotes;
+        const char* expected;
+    } cases[] = {
+        {"Quotes = «»\n", "Delete «Air»?"},
+        {"Quotes = “”\n", "Delete “Air”?"},
+        {"Quotes = <<>>\n", "Delete \"Air\"?"},
+        {"Quotes = «\n", "Delete \"Air\"?"},
+        {"", "Delete \"Air\"?"},
+    };
+    for (const auto& c : cases) {
+        LoadLanguageFromBytes(std::string(c.quotes) + "Name = Delete %RecName%?\n");
+        EXPECT_EQ(LangText("Name", "", "Air"), c.expected) << c.quotes;
+    }
+    LoadLanguageFromBytes("Quotes = «»\nName = Delete %RecName%?\n");
+    EXPECT_EQ(LangText("Name", "", "\r\nAir,\r\nU2"), "Delete \r\n«Air,\r\nU2»?");
+    EXPECT_EQ(QuotedText("Base"), "«Base»");
+}
+
+TEST_F(TLanguageTest, FixedTextsFallBackToTheirWording) {
+    LoadLanguageFromBytes("Fixed = Ошибка\\nзаписи\nBlank =  \n");
+    EXPECT_EQ(LangTextOr("Fixed", "Write error"), "Ошибка\rзаписи");
+    EXPECT_EQ(LangTextOr("Missing", "Write error"), "Write error");
+    EXPECT_EQ(LangTextOr("Blank", "Write error"), "Write error");
+    EXPECT_EQ(LanguageQtName(), "en");
+    LoadLanguageFromBytes("QtLanguage = ru\n");
+    EXPECT_EQ(LanguageQtName(), "ru");
+}
+
 TEST_F(TLanguageTest, BlankValueCountsAsMissing) {
     LanguageTexts().Clear();
     LanguageTexts().Append("Blank", " \t ");

@@ -323,7 +323,10 @@ TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
         auto* box = qobject_cast<QMessageBox*>(&modal);
         ASSERT_NE(box, nullptr);
         message = box->text().toStdString();
-        EXPECT_TRUE(splash.isVisible()) << "the splash stays until the last file";
+        // The splash stays until the last file, but steps back while a box is up: it stays on top
+        // and would hide the box.
+        EXPECT_FALSE(splash.isVisible()) << "the box is under the splash";
+        EXPECT_EQ(box->icon(), QMessageBox::Critical) << "a failure is no information";
         box->accept();
     });
     TMainForm& main = Start({QStringLiteral("cmd.ovb"), QStringLiteral("missing.ovb")}, &splash, TPort::Qt);
@@ -939,6 +942,24 @@ TEST_F(MainFormTest, TheAboutBoxShowsTheVersionAndClosesOnAClick) {
     EXPECT_TRUE(shape.contains(QPoint(60, 60)));
     EXPECT_TRUE(shape.contains(QPoint(20, 132))) << "the version label is inside the about box's shape";
     (void)main;
+}
+
+// Boxes can nest (a question inside a message's handler); the splash returns after the last one,
+// and never once start-up is over.
+TEST(SplashScreen, StepsBackWhileBoxesAreUpDuringStartUp) {
+    TSplashScreen splash;
+    splash.ShowStartup();
+    splash.StepBack();
+    EXPECT_FALSE(splash.isVisible());
+    splash.StepBack();
+    splash.StepForward();
+    EXPECT_FALSE(splash.isVisible()) << "one box is still up";
+    splash.StepForward();
+    EXPECT_TRUE(splash.isVisible());
+    splash.CloseStartup();
+    splash.StepBack();
+    splash.StepForward();
+    EXPECT_FALSE(splash.isVisible());
 }
 
 TEST(SplashScreen, StartUpClicksDoNothingAndTheShapeFollowsThePicture) {

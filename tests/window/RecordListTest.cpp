@@ -1,3 +1,5 @@
+#include "platform/TextUtils.h"
+#include <QColor>
 #include "window/RecordList.h"
 
 #include "platform/Clock.h"
@@ -731,15 +733,19 @@ TEST_F(PaintedList, StateIconsDrawTheLentOneLast) {
 }
 
 TEST_F(PaintedList, SelectionHeaderAndFixedCells) {
+    // Colours are 0x00BBGGRR; here real ones, since a selected row's text must contrast with the
+    // selection.
+    constexpr int32_t kNavy = 0x800000, kBlue = 0xC00000, kWhite = 0xFFFFFF;
+    setup.TableSelectedBackGround = kNavy;
+    setup.TableSelectedCellBackGround = kBlue;
+    setup.TableSelectedFont = kWhite;
     const TCellPaint selected = list.CellPaint(3, 4, true);
-    EXPECT_EQ(selected.brush, V(0x105));
+    EXPECT_EQ(selected.brush, V(kNavy));
     EXPECT_TRUE(selected.bold);
-    EXPECT_EQ(selected.font, 0x107);
+    EXPECT_EQ(selected.font, kWhite);
     const TCellPaint focus = list.CellPaint(2, 4, true); // searchCol is 2
-    EXPECT_EQ(focus.brush, V(0x106));
-    // The debtor's font colour stays on a selected row.
-    EXPECT_EQ(list.CellPaint(2, 1, true).font, 0x302);
-    EXPECT_EQ(list.CellPaint(2, 1, true).brush, V(0x106));
+    EXPECT_EQ(focus.brush, V(kBlue));
+    EXPECT_EQ(list.CellPaint(2, 1, true).brush, V(kBlue));
 
     const TCellPaint header = list.CellPaint(3, 0, false);
     EXPECT_EQ(header.brush, V(0x102));
@@ -754,19 +760,55 @@ TEST_F(PaintedList, SelectionHeaderAndFixedCells) {
     EXPECT_FALSE(list.CellPaint(2, 1, false).paint);
 }
 
+// A lent or owned row keeps its own text colour when selected only where that colour can be read on
+// the selection (contrast 4.5 : 1); otherwise the selected-text colour, and where even that cannot be
+// read, black or white.
+TEST_F(PaintedList, SelectedRowsKeepTheirTextReadable) {
+    struct TCase {
+        const char* what;
+        int32_t selectionBack, selectedFont, debtFont;
+        int32_t expected;
+    };
+    constexpr int32_t kNavy = 0x800000, kWhite = 0xFFFFFF, kDarkRed = 0x000080, kYellow = 0x00FFFF;
+    const TCase cases[] = {
+        {"dark red on navy gives way to the selected-text colour", kNavy, kWhite, kDarkRed, kWhite},
+        {"yellow on navy can be read and stays", kNavy, kWhite, kYellow, kYellow},
+        {"an unreadable selected-text colour gives way to white", kNavy, kNavy, kDarkRed, kWhite},
+        {"on a pale selection black", 0xF0F0F0, 0xE0E0E0, kYellow, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.TableSelectedBackGround = c.selectionBack;
+        setup.TableSelectedCellBackGround = c.selectionBack;
+        setup.TableSelectedFont = c.selectedFont;
+        base->contacts[3].debtFont = c.debtFont;
+        const TCellPaint p = list.CellPaint(2, 1, true);
+        EXPECT_EQ(p.font, c.expected);
+        EXPECT_GE(ContrastRatio(ResolveColor(p.font), ResolveColor(p.brush.value)), kMinimumContrast);
+        EXPECT_EQ(list.CellPaint(2, 1, false).font, c.debtFont) << "an unselected row keeps its colours";
+    }
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(Qt::red, Qt::red), 1.0, 1e-9);
+}
+
 TEST(SortArrow, CornersByDirection) {
     EXPECT_EQ(SortArrowCorners(100, 0, false, 0), (std::vector<TArrowPoint>{{108, 14}, {113, 4}, {103, 4}}));
     EXPECT_EQ(SortArrowCorners(100, 0, true, 1), (std::vector<TArrowPoint>{{107, 3}, {112, 13}, {102, 13}}));
 }
 
-TEST(FitCellText, DropsCodePointsUntilTheTextFits) {
+// A cut value ends in the ellipsis (3 bytes here), so 62 never shows as "6" nor 2006 as "20".
+TEST(FitCellText, CutTextsEndInAnEllipsis) {
     const auto width = [](std::string_view s) { return int(s.size()); }; // one pixel per byte
+    const std::string e(kEllipsis);
     EXPECT_EQ(FitCellText("abcdef", 0, 10, width), "abcdef");
-    EXPECT_EQ(FitCellText("abcdef", 0, 8, width), "abcd");
-    EXPECT_EQ(FitCellText("abcdef", 2, 8, width), "ab");
-    EXPECT_EQ(FitCellText("abcdef", 17, 8, width), "");
+    EXPECT_EQ(FitCellText("abcdef", 0, 9, width), "ab" + e);
+    EXPECT_EQ(FitCellText("abcdef", 2, 9, width), e);
+    EXPECT_EQ(FitCellText("62", 0, 5, width), e) << "never a shorter number";
+    EXPECT_EQ(FitCellText("abcdef", 17, 8, width), e);
     // Cyrillic letters are two bytes each: never cut in half.
-    EXPECT_EQ(FitCellText("\xD0\x90\xD0\x91\xD0\x92", 0, 9, width), "\xD0\x90\xD0\x91");
+    EXPECT_EQ(FitCellText("\xD0\x90\xD0\x91\xD0\x92", 0, 10, width), "\xD0\x90\xD0\x91\xD0\x92");
+    EXPECT_EQ(FitCellText("\xD0\x90\xD0\x91\xD0\x92", 0, 9, width), "\xD0\x90" + e);
+    EXPECT_EQ(FitCellText("\xD0\x90\xD0\x91\xD0\x92", 0, 8, width), e);
     EXPECT_EQ(FitCellText("", 0, 0, width), "");
 }
 

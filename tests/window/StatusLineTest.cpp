@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
+#include "platform/TextUtils.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
@@ -128,6 +129,46 @@ TEST_F(StatusLineTest, PanelWidths) {
     EXPECT_EQ(UpdateStatusLine(list, narrow).counts.width, 36);
 }
 
+// At the window's width the two panels never overlap: the state panel gives up room first, a text
+// that no longer fits ends in "…" and the panel's hint keeps the whole text.
+TEST_F(StatusLineTest, PanelsShareANarrowStatusBar) {
+    Show({{"a", "", "4", "2"}});
+    const TStatusLine whole = UpdateStatusLine(list, Width);
+    const std::string state = whole.state.text;   // " Lent to Dana on 5-02-2024 Owned by Bob", 39
+    const std::string counts = whole.counts.text; // " All 1, shown 1, lent 1, again %ALL%", 36
+    const std::string e(kEllipsis);
+    struct TCase {
+        int available;
+        int stateWidth, countsWidth;
+        bool stateCut, countsCut;
+    };
+    const TCase cases[] = {
+        {200, 55, 52, false, false}, // both fit
+        {107, 55, 52, false, false}, // exactly
+        {100, 50, 50, true, true},   // the state panel down to 50, then the counts panel
+        {90, 50, 40, true, true},
+        {0, 55, 52, false, false},   // a bar not laid out yet: nothing to fit
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.available);
+        TStatusLine line = whole;
+        FitStatusLine(line, c.available, Width);
+        EXPECT_EQ(line.state.width, c.stateWidth);
+        EXPECT_EQ(line.counts.width, c.countsWidth);
+        EXPECT_LE(Width(line.state.text), line.state.width - 16 + int(e.size()) - 1);
+        EXPECT_EQ(line.state.hint, c.stateCut ? state : "");
+        EXPECT_EQ(line.counts.hint, c.countsCut ? counts : "");
+        if (c.stateCut) {
+            EXPECT_EQ(line.state.text.substr(line.state.text.size() - e.size()), e);
+        } else {
+            EXPECT_EQ(line.state.text, state);
+        }
+        if (c.available > 0) {
+            EXPECT_LE(line.state.width + line.counts.width, c.available);
+        }
+    }
+}
+
 TEST_F(StatusLineTest, SecondPanelCountsWithMarkersInAnyCaseOnce) {
     Show({{"alpha", "", "4"}, {"beta", "", "2"}, {"gamma"}});
     base->filter.values[0] = "?e*";
@@ -144,7 +185,7 @@ TEST_F(StatusLineTest, EmptyListHasAnEmptyFirstPanel) {
     base->viewValid = false;
     list.ShowBase(0, 0, false);
     const TStatusLine line = UpdateStatusLine(list, Width);
-    EXPECT_EQ(line.state, (TStatusPanel{"", 50}));
+    EXPECT_EQ(line.state, (TStatusPanel{"", 50, ""}));
     EXPECT_EQ(line.counts.text, " All 1, shown 0, lent 0, again %ALL%");
 }
 
