@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <random>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -673,10 +675,10 @@ TEST_F(WriteFailure, FileLayerFailingAfterSomeBytes) {
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
     }
-    // The failed temporary file is left; the next write-out takes one more "~" and succeeds.
-    EXPECT_TRUE(FileExists(dir.File("~tmpini.tmp")));
+    // The failed temporary file is gone; the next write-out takes the same name and succeeds.
+    EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
     EXPECT_TRUE(ini.UpdateFile());
-    EXPECT_FALSE(FileExists(dir.File("~~tmpini.tmp")));
+    EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
     EXPECT_EQ(ReadFileBytes(path), ini.Serialize()) << "written in several pieces, the same bytes";
     EXPECT_TRUE(ui.Messages().empty());
 }
@@ -695,16 +697,21 @@ TEST_F(WriteFailure, ReadOnlyFolder) {
 }
 
 TEST_F(WriteFailure, TemporaryNameAlreadyTaken) {
+    // "~tmpini.tmp" is being written by another save, which holds it locked; "~~tmpini.tmp" is the
+    // stale copy of a killed one, taken over instead of adding a third "~".
     WriteFileBytes(dir.File("~tmpini.tmp"), "someone else's");
-    WriteFileBytes(dir.File("~~tmpini.tmp"), "and another");
+    const int busy = ::open(dir.File("~tmpini.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(busy, LOCK_EX | LOCK_NB), 0);
+    WriteFileBytes(dir.File("~~tmpini.tmp"), "a killed save's copy");
     {
         TIniFile ini(path, false, &ui);
         ini.WriteString("Common", "BaseName", "New");
         EXPECT_TRUE(ini.UpdateFile());
     }
+    ::close(busy);
     EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=New\r\n\r\n");
     EXPECT_EQ(ReadFileBytes(dir.File("~tmpini.tmp")), "someone else's");
-    EXPECT_EQ(ReadFileBytes(dir.File("~~tmpini.tmp")), "and another");
+    EXPECT_FALSE(FileExists(dir.File("~~tmpini.tmp")));
     EXPECT_FALSE(FileExists(dir.File("~~~tmpini.tmp")));
     EXPECT_TRUE(ui.Messages().empty());
 }
