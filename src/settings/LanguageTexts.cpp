@@ -227,4 +227,8 @@ std::string LangText(std::string_view key, std::string_view baseFile, std::strin
     return text;
 }
 
+std::string LangTextOfCopy(std::string_view key, std::string_view file, std::string_view copy) {
+    return ReplacePlaceholder(LangText(key, file), "%CopyFile%", copy);
+}
+
 } // namespace orvisto

@@ -57,6 +57,8 @@ TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes);
 // (a name longer than two characters in double quotes) and %User% replaced, case ignored.
 std::string LangText(std::string_view key, std::string_view baseFile = {}, std::string_view recName = {},
                      std::string_view user = {}, std::string_view date = {});
+// LangText of a message about a file and a copy of it: %BaseFile% is the file, %CopyFile% the copy.
+std::string LangTextOfCopy(std::string_view key, std::string_view file, std::string_view copy);
 
 // The text of key in the current language ("\n" turned into a carriage return), or fixedText when the
 // language lacks it: for the program's fixed texts, whose fixed wording stays the default.

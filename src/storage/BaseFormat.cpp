@@ -102,4 +102,6 @@ bool CheckValueMatches(std::string_view storedCiphered, std::string_view passwor
     return TextCoDec::decode(storedCiphered, password) == PlainCheckValue(createDay);
 }
 
+bool HasFullPassword(TIniFile& ini) { return !ini.Key.empty() && ini.ReadBool("Common", "Password", false); }
+
 }  // namespace orvisto

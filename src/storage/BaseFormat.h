@@ -76,6 +76,10 @@ struct TSignatureCheck {
 };
 TSignatureCheck CheckSignature(std::string_view storedSignature, int32_t createDay);
 
+// The base is protected by a full password and its document holds the key: then nothing of it
+// may reach a file in plain (its log is enciphered with the key, its filters are not remembered).
+bool HasFullPassword(TIniFile& ini);
+
 // The plain password check value: product text, blank, date text, blank, product text.
 std::string PlainCheckValue(int32_t createDay);
 // The stored "Summ" value (ciphered with the password, as on disk) matches the typed password.

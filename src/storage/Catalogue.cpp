@@ -121,6 +121,11 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext) {
     return path.substr(0, dot) + ext;
 }
 
+std::vector<std::string> FilterToRemember(TBase& base) {
+    if (base.ini && HasFullPassword(*base.ini)) return {};
+    return base.filter.values;
+}
+
 TCatalogue::TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock)
     : setup(setup), ui(ui), window(window), clock(clock) {}
 
@@ -238,7 +243,8 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     opened.shown.clear();
 
     opened.log = std::make_unique<TLog>(ChangeFileExt(opened.ini->FileName, ".log"),
-                                        opened.ini->ReadOnly || !setup.LogEnabled);
+                                        opened.ini->ReadOnly || !setup.LogEnabled, &ui, opened.ini->FileName);
+    if (fullPassword) opened.log->ApplyKey(opened.ini->Key);
     if (setup.LogEnabled && setup.LogLimited) opened.log->SetLimitKB(setup.LogMaxSizeLimit);
 
     if (setup.MakeBackUp) MakeBackUp(opened.ini->FileName);
@@ -262,9 +268,8 @@ void TCatalogue::MakeBackUp(const std::string& path) {
     if (!source.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = source.readAll();
     if (bytes.size() != source.size()) return;
-    WriteFileAtomically(ChangeFileExt(path, ".bak"), [&](QIODevice& device) {
-        return device.write(bytes) == bytes.size();
-    });
+    WriteFileAtomically(
+        ChangeFileExt(path, ".bak"), [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, path);
 }
 
 void TCatalogue::LoadBase(int b) {
@@ -531,8 +536,20 @@ bool TCatalogue::CloseCurrentBase() {
         window.ShowBase(b, -1, true);
         return false;
     }
+    if (base.log) {
+        // The names in the log of a base with a full password are as secret as the base (the
+        // password may have changed since the opening).
+        base.log->Key = HasFullPassword(*base.ini) ? base.ini->Key : std::string();
+        if (!base.log->WriteOut()) {
+            // The log has said why; the base stays open and keeps the entries for the next try.
+            Message("MessageLogNotSaved", base.log->LogFileName, TMessageKind::Error);
+            Closing = false;
+            window.SetClosing(false);
+            window.ShowBase(b, -1, true);
+            return false;
+        }
+    }
     base.ini->ReadOnly = true;  // written just now: destroying it must not write it again
-    if (base.log) base.log->WriteOut();
 
     DropBase(b);
     Closing = false;

@@ -77,6 +77,10 @@ private:
     const TClock& clock;
 };
 
+// The filter texts to remember for the next run: none for a base protected by a full password,
+// whose filter texts would otherwise lie in plain in the settings file.
+std::vector<std::string> FilterToRemember(TBase& base);
+
 // The path with its extension (after the last dot of the file name) replaced; appended when none.
 std::string ChangeFileExt(const std::string& path, const std::string& ext);
 

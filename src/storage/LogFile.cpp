@@ -1,9 +1,13 @@
 #include "storage/LogFile.h"
 
 #include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "settings/FixedTexts.h"
+#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/SafeFile.h"
+#include "storage/TextCoDec.h"
 
 #include <QIODevice>
 
@@ -126,6 +130,20 @@ int64_t entrySize(const TLogEntry& e) {
     return int64_t(TLog::kEntryFixedSize) + int64_t(e.ContactName.size()) + int64_t(e.RecordName.size());
 }
 
+// The length of a text of `length` bytes as the cipher writes it: blocks of 8, groups of 3 written
+// as 4 characters, two digits in front; an empty text stays empty.
+int64_t cipheredLength(size_t length) {
+    if (length == 0) return 0;
+    const int64_t blocks = int64_t((length + 7) / 8 * 8);
+    return 2 + (blocks + 2) / 3 * 4;
+}
+
+// The entry's size in a file written with (or without) a key.
+int64_t entrySizeOnDisk(const TLogEntry& e, bool ciphered) {
+    if (!ciphered) return entrySize(e);
+    return int64_t(TLog::kEntryFixedSize) + cipheredLength(e.ContactName.size()) + cipheredLength(e.RecordName.size());
+}
+
 void setShortText(std::string_view text, uint8_t& length, char (&chars)[kShortTextSize]) {
     text = text.substr(0, kShortTextSize);
     std::memset(chars, 0, kShortTextSize);
@@ -144,7 +162,8 @@ constexpr int64_t kLastDay = 2958465;
 
 TLog::TLog() { LogReadOnly = true; }
 
-TLog::TLog(const std::string& fileName, bool readOnly) : LogFileName(fileName), LogReadOnly(readOnly) {
+TLog::TLog(const std::string& fileName, bool readOnly, TUserInterface* ui, const std::string& modeFrom)
+    : LogFileName(fileName), LogReadOnly(readOnly), ui(ui), modeFrom(modeFrom) {
     int fd = -1;
     if (readOnly) {
         fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -157,8 +176,13 @@ TLog::TLog(const std::string& fileName, bool readOnly) : LogFileName(fileName), 
     } else {
         // A new base gets its empty log at once, which also tells whether the log can be written.
         fd = ::open(LogFileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) LogReadOnly = true;
-        else ::close(fd);
+        if (fd < 0) {
+            LogReadOnly = true;
+            return;
+        }
+        // Who may read the log is who may read the base.
+        if (!modeFrom.empty()) TakeModeOf(fd, modeFrom);
+        ::close(fd);
         return;
     }
     if (fd < 0) return;
@@ -174,11 +198,13 @@ void TLog::ReadFrom(QIODevice& device) {
 
 void TLog::LoadFromBytes(std::string_view bytes) {
     LogEntries.clear();
+    // Anything but an empty file or a whole log is damage, until the reading below ends well.
+    LogDamaged = !bytes.empty();
     TByteReader in(bytes);
     std::string_view header;
     if (!in.Bytes(kHeaderSize, header) || header != std::string_view(kHeader, kHeaderSize)) return;
     int32_t count;
-    if (!in.I32(count) || count <= 0) return;
+    if (!in.I32(count) || count < 0) return;
     // The count may be damaged: no more entries are made room for than the bytes could hold.
     LogEntries.reserve(std::min(size_t(count), in.Remaining() / kEntryFixedSize));
     for (int32_t i = 0; i < count; ++i) {
@@ -187,28 +213,41 @@ void TLog::LoadFromBytes(std::string_view bytes) {
         const bool whole = in.I32(storedSize) && in.U8(e.Action) && in.F64(e.When) && in.U8(e.WhenParts) &&
                            in.ShortText(e.ContactNoLength, e.ContactNo) && in.LongText(e.ContactName) &&
                            in.ShortText(e.RecordNoLength, e.RecordNo) && in.LongText(e.RecordName);
-        if (!whole) break;
+        if (!whole) return;
         e.EntrySize = int32_t(entrySize(e));
         LogEntries.push_back(std::move(e));
+    }
+    LogDamaged = in.Remaining() != 0;
+}
+
+void TLog::ApplyKey(const std::string& key) {
+    Key = key;
+    if (Key.empty()) return;
+    for (TLogEntry& e : LogEntries) {
+        e.ContactName = TextCoDec::decode(e.ContactName, Key);
+        e.RecordName = TextCoDec::decode(e.RecordName, Key);
+        e.EntrySize = int32_t(entrySize(e));
     }
 }
 
 bool TLog::WriteTo(QIODevice& device) const {
     std::string out;
+    const bool ciphered = !Key.empty();
     size_t total = kHeaderSize + kCountSize;
-    for (const TLogEntry& e : LogEntries) total += size_t(entrySize(e));
+    for (const TLogEntry& e : LogEntries) total += size_t(entrySizeOnDisk(e, ciphered));
     out.reserve(total);
     out.append(kHeader, kHeaderSize);
     putI32(out, int32_t(LogEntries.size()));
+    auto onDisk = [&](const std::string& text) { return ciphered ? TextCoDec::encode(text, Key) : text; };
     for (const TLogEntry& e : LogEntries) {
-        putI32(out, int32_t(entrySize(e)));
+        putI32(out, int32_t(entrySizeOnDisk(e, ciphered)));
         putU8(out, e.Action);
         putF64(out, e.When);
         putU8(out, e.WhenParts);
         putShortText(out, e.ContactNoLength, e.ContactNo);
-        putLongText(out, e.ContactName);
+        putLongText(out, onDisk(e.ContactName));
         putShortText(out, e.RecordNoLength, e.RecordNo);
-        putLongText(out, e.RecordName);
+        putLongText(out, onDisk(e.RecordName));
     }
     size_t written = 0;
     while (written < out.size()) {
@@ -238,24 +277,50 @@ bool TLog::AddEntry(uint8_t action, uint8_t whenParts, const TBase& base, std::s
     return true;
 }
 
-void TLog::WriteOut() {
+bool TLog::ReportWriteError(const std::string& fileName) const {
+    if (ui) ui->ShowMessage(FixedText(kWriteErrorText) + " " + fileName, TMessageKind::Error);
+    return false;
+}
+
+bool TLog::CopyDamagedAside() {
+    // An earlier copy is never replaced: it may hold what this one has lost.
+    const std::string copy = DamagedCopyName();
+    if (PathExists(copy)) return true;
+    const int fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return !PathExists(LogFileName);  // gone meanwhile: nothing left to keep
+    const std::string bytes = readToEnd(fd);
+    ::close(fd);
+    const bool copied = WriteFileAtomically(
+        copy, [&](QIODevice& device) { return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()); },
+        LogFileName);
+    if (!copied) return ReportWriteError(copy);
+    if (ui) ui->ShowMessage(LangTextOfCopy("MessageLogDamaged", LogFileName, copy), TMessageKind::Warning);
+    return true;
+}
+
+bool TLog::WriteOut() {
     if (LogModified && !LogReadOnly) {
         if (SizeLimit > 0) {
             // The oldest entries go first: keep the longest run of newest entries that fits.
+            const bool ciphered = !Key.empty();
             int64_t size = int64_t(kHeaderSize + kCountSize);
-            for (const TLogEntry& e : LogEntries) size += entrySize(e);
+            for (const TLogEntry& e : LogEntries) size += entrySizeOnDisk(e, ciphered);
             size_t drop = 0;
-            while (drop < LogEntries.size() && size > SizeLimit) size -= entrySize(LogEntries[drop++]);
+            while (drop < LogEntries.size() && size > SizeLimit) size -= entrySizeOnDisk(LogEntries[drop++], ciphered);
             LogEntries.erase(LogEntries.begin(), LogEntries.begin() + ptrdiff_t(drop));
         }
-        // A failed write leaves the old log as it was; the log reports nothing.
-        WriteFileAtomically(LogFileName, [this](QIODevice& device) { return WriteTo(device); });
+        // A failed write leaves the old log as it was and keeps the entries for the next try.
+        if (LogDamaged && !CopyDamagedAside()) return false;
+        LogDamaged = false;
+        if (!WriteFileAtomically(LogFileName, [this](QIODevice& device) { return WriteTo(device); }, modeFrom))
+            return ReportWriteError(LogFileName);
     }
     LogEntries.clear();
     LogEntries.shrink_to_fit();
     // Written once: a second call must not replace the file with an empty log.
     LogModified = false;
     rowIndex = TRowIndex();
+    return true;
 }
 
 std::string TLog::EntryTimeText(int i) const {

@@ -14,6 +14,7 @@ class QIODevice;
 namespace orvisto {
 
 class TBase;
+class TUserInterface;
 
 enum TLogAction : uint8_t {
     laNewRecord = 1,
@@ -48,8 +49,10 @@ public:
     static constexpr size_t kHeaderSize = 67;
     static constexpr size_t kEntryFixedSize = 44;
 
-    // Opens and reads the log; a missing file is created empty (unless readOnly).
-    TLog(const std::string& fileName, bool readOnly);
+    // Opens and reads the log; a missing file is created empty (unless readOnly). ui hears of a
+    // write-out that failed and of a damaged log; it may be null. A log file made here takes the
+    // mode, owner and group of modeFrom (the base) where allowed.
+    TLog(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr, const std::string& modeFrom = {});
     // An empty read-only log bound to no file.
     TLog();
 
@@ -58,7 +61,14 @@ public:
     bool AddEntry(uint8_t action, uint8_t whenParts, const TBase& base, std::string_view recordName,
                   std::string_view recordKey, std::string_view contactNo, double when);
     // Writes the log if it was changed (oldest entries dropped to fit SizeLimit), then empties it.
-    void WriteOut();
+    // False when the write failed: the user has been told, and the entries stay for the next try.
+    // A log that was damaged when read is first copied aside, to DamagedCopyName().
+    bool WriteOut();
+    std::string DamagedCopyName() const { return LogFileName + ".damaged"; }
+
+    // The log of a base protected by a full password keeps its texts enciphered with the base's
+    // key on disk: ApplyKey deciphers the names read, and every write-out enciphers them with Key.
+    void ApplyKey(const std::string& key);
 
     int EntryCount() const { return int(LogEntries.size()); }
     int EntryAction(int i) const { return LogEntries[size_t(i)].Action; }
@@ -72,12 +82,22 @@ public:
     bool WriteTo(QIODevice& device) const;
 
     std::string LogFileName;
+    std::string Key;  // cipher key of the names on disk; empty = plain
     bool LogReadOnly = false;
+    // The file read was not a whole log (a foreign header, a cut or damaged entry, bytes after the
+    // last entry): written over, it would lose what it held.
+    bool LogDamaged = false;
     bool LogModified = false;
     int64_t SizeLimit = 0;  // bytes; 0 = no bound
     std::vector<TLogEntry> LogEntries;
 
 private:
+    bool ReportWriteError(const std::string& fileName) const;
+    bool CopyDamagedAside();
+
+    TUserInterface* ui = nullptr;
+    std::string modeFrom;
+
     // The row of the record with the given number in base, or -1.
     ptrdiff_t FindRecord(const TBase& base, int32_t number) const;
 

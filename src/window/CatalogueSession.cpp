@@ -62,7 +62,7 @@ TSessionState TCatalogueSession::SessionState() const {
     state.recentFiles = catalogue.RecentFiles;
     for (const auto& base : catalogue.Bases) {
         state.openBases.push_back(base->ini->FileName);
-        state.filters.push_back(base->filter.values);
+        state.filters.push_back(FilterToRemember(*base));
     }
     state.currentTab = window.CurrentTab();
     return state;

@@ -37,6 +37,10 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageBaseProtected", {"%BaseFile%"}},
         {"MessageNoCreate", {"%BaseFile%"}},
         {"MessageBaseNotSaved", {"%BaseFile%"}},
+        {"MessageBaseDamaged", {"%BaseFile%", "%CopyFile%"}},
+        {"MessageBaseTooLarge", {"%BaseFile%"}},
+        {"MessageLogNotSaved", {"%BaseFile%"}},
+        {"MessageLogDamaged", {"%BaseFile%", "%CopyFile%"}},
         {"PasswordFormCaption", {"%BaseFile%"}},
         {"FilterFormCaption", {"%BaseFile%"}},
         {"LogFormCaption", {"%BaseFile%"}},
@@ -76,8 +80,8 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
     return table;
 }
 
-const std::vector<std::string> kKnownPlaceholders = {"%BaseFile%", "%Date%", "%RecName%", "%User%",
-                                                     "%ALL%",      "%SHOW%", "%DEBT%"};
+const std::vector<std::string> kKnownPlaceholders = {"%BaseFile%", "%CopyFile%", "%Date%", "%RecName%",
+                                                     "%User%",     "%ALL%",      "%SHOW%", "%DEBT%"};
 
 std::set<std::string> PlaceholdersIn(const std::string& text) {
     const std::string upper = UpperText(text);

@@ -12,7 +12,9 @@
 #include "BaseGenerator.h"
 #include "TestSupport.h"
 
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace orvisto;
@@ -103,6 +105,7 @@ const char kTestLanguage[] =
     "MessageNoCreate=NoCreate %BaseFile%\n"
     "MessageExit=Exit?\n"
     "MessageBaseNotSaved=NotSaved %BaseFile%\n"
+    "MessageLogNotSaved=LogNotSaved %BaseFile%\n"
     "MessageExitUnsaved=QuitAnyway?\n";
 
 struct CatalogueTest : ::testing::Test {
@@ -586,6 +589,95 @@ TEST_F(CatalogueTest, FailedWriteKeepsTheBaseOpen) {
     EXPECT_TRUE(catalogue.CloseCurrentBase());
     TIniFile ini(path, true);
     EXPECT_EQ(ini.ReadString("00001", "Col0", ""), "typed by the user");
+}
+
+// The log is written at the closing: when that fails (here the disk is full for anything larger
+// than the base), the base stays open with every log entry, and the next closing writes them.
+TEST_F(CatalogueTest, FailedLogWriteKeepsTheBaseOpenWithItsEntries) {
+    const std::string path = Base("logged.ovb");
+    const std::string logPath = dir.File("logged.log");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    TBase& base = *catalogue.Bases[0];
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(base.log->AddEntry(laEditRecord, wpDate, base, std::string(100, 'n'), "00001", "", 45000));
+    {
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_FALSE(catalogue.CloseCurrentBase());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Write error to file " + logPath, "LogNotSaved " + logPath}));
+    ASSERT_EQ(catalogue.Bases.size(), 1u);
+    EXPECT_EQ(catalogue.Bases[0]->log->EntryCount(), 200);
+    EXPECT_EQ(ReadFileBytes(logPath), "");
+
+    ui.ClearTranscript();
+    EXPECT_TRUE(catalogue.CloseCurrentBase());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(TLog(logPath, true).EntryCount(), 200);
+}
+
+// Nothing of a base protected by a full password reaches a file in plain: its log's names are
+// enciphered with the base's key, and its filter texts are not remembered in the settings.
+TEST_F(CatalogueTest, FullyProtectedBaseKeepsItsLogAndFiltersSecret) {
+    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
+        SCOPED_TRACE(int(protection));
+        TBaseRecipe recipe;
+        recipe.protection = protection;
+        recipe.password = "pw";
+        const std::string path = Base("secret.ovb", recipe);
+        ::unlink(dir.File("secret.log").c_str());
+        if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+        TBase& base = *catalogue.Bases[0];
+        ASSERT_TRUE(base.log->AddEntry(laDebtRecord, wpDate, base, "Исполнитель 1 - Album 1", "00001", "1", 45000));
+        base.filter.values[1] = "Album*";
+        const bool secret = protection == TBaseRecipe::FullPassword;
+        EXPECT_EQ(FilterToRemember(base), secret ? std::vector<std::string>{} : base.filter.values);
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+
+        const std::string log = ReadFileBytes(dir.File("secret.log"));
+        EXPECT_EQ(log.find("Album 1") == std::string::npos, secret);
+        EXPECT_EQ(log.find("Анна") == std::string::npos, secret);
+        if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+        const TLog& reread = *catalogue.Bases[0]->log;
+        ASSERT_EQ(reread.EntryCount(), 1);
+        EXPECT_EQ(reread.LogEntries[0].RecordName, "Исполнитель 1 - Album 1");
+        EXPECT_EQ(reread.LogEntries[0].ContactName, "Анна");
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
+// The log and the backup made beside a base, and the base rewritten, are readable by exactly whom
+// the base is: its mode, and its owner and group (root may set them).
+TEST_F(CatalogueTest, LogBackupAndRewrittenBaseTakeTheBaseMode) {
+    const std::string path = Base("shared.ovb");
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), TScopedUnprivileged::UserId(), 65534), 0);
+    }
+    struct stat model;
+    ASSERT_EQ(::stat(path.c_str(), &model), 0);
+    setup.MakeBackUp = true;
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    TBase& base = *catalogue.Bases[0];
+    ASSERT_TRUE(base.log->AddEntry(laEditRecord, wpDate, base, "Name", "00001", "", 45000));
+    base.ini->WriteString("00001", "Col0", "changed");
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    for (const char* name : {"shared.ovb", "shared.log", "shared.bak"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(dir.File(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+        EXPECT_EQ(st.st_uid, model.st_uid) << name;
+        EXPECT_EQ(st.st_gid, model.st_gid) << name;
+    }
 }
 
 TEST_F(CatalogueTest, ExitAfterAFailedWriteCanQuitAnyway) {

@@ -1,6 +1,9 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/LogFile.h"
+#include "storage/TextCoDec.h"
+#include "platform/ScriptedUserInterface.h"
+#include "settings/LanguageTexts.h"
 
 #include "TestSupport.h"
 
@@ -8,7 +11,10 @@
 
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -426,24 +432,155 @@ TEST(LogWrite, FileThatCanOnlyBeReadMakesTheLogReadOnly) {
     EXPECT_EQ(ReadFileBytes(path), original);
 }
 
-TEST(LogWrite, UnwritableFolderLeavesTheOldFileAsItWas) {
+// A write-out that fails (folder that cannot be written, full disk) leaves the old file as it was,
+// says so as the store does, and keeps every entry for the next write-out, which writes them all.
+TEST(LogWrite, FailedWriteOutKeepsItsEntriesAndTriesAgain) {
     const std::string original = ReadFileBytes(Fixture("log/three-entries.log"));
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "folder that cannot be written");
+        TTempFolder dir;
+        const std::string path = dir.File("base.log");
+        WriteFileBytes(path, original);
+        ::chmod(path.c_str(), 0666);
+        TScriptedUserInterface ui;
+        TLog log(path, false, &ui);
+        ASSERT_FALSE(log.LogReadOnly) << "the file itself is writable";
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(log.AddEntry(laNewRecord, wpDate, makeBase({""}), "New " + std::to_string(i),
+                                     RecordKey(4 + i), "", 45001));
+        {
+            std::optional<TScopedUnprivileged> unprivileged;
+            auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit saved{};
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            if (fullDisk) {
+                rlimit small = saved;
+                small.rlim_cur = 1024;
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            } else {
+                ::chmod(dir.Path().c_str(), 0555);
+                unprivileged.emplace();
+            }
+            EXPECT_FALSE(log.WriteOut());
+            EXPECT_FALSE(log.WriteOut()) << "and again";
+            unprivileged.reset();
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            ::chmod(dir.Path().c_str(), 0777);
+        }
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>(2, "Write error to file " + path));
+        EXPECT_EQ(log.EntryCount(), 103);
+        EXPECT_EQ(ReadFileBytes(path), original);
+        EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
+
+        EXPECT_TRUE(log.WriteOut());
+        EXPECT_EQ(log.EntryCount(), 0);
+        TLog reread(path, true);
+        ASSERT_EQ(reread.EntryCount(), 103);
+        EXPECT_EQ(reread.LogEntries[102].RecordName, "New 99");
+    }
+}
+
+// ---- Damaged logs --------------------------------------------------------------------------------------
+
+TEST(LogDamage, WhatCountsAsDamaged) {
+    const std::string whole = ReadFileBytes(Fixture("log/three-entries.log"));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+        int entries;
+    } cases[] = {
+        {"empty file (a new base's log)", "", false, 0},
+        {"whole log", whole, false, 3},
+        {"no entries", kHeader + le32(0), false, 0},
+        {"foreign header", ReadFileBytes(Fixture("log/foreign-header.log")), true, 0},
+        {"header only", kHeader, true, 0},
+        {"negative count", kHeader + le32(-1), true, 0},
+        {"cut inside an entry", ReadFileBytes(Fixture("log/truncated.log")), true, 2},
+        {"count beyond the entries", kHeader + le32(4) + whole.substr(71), true, 3},
+        {"bytes after the last entry", whole + "xyz", true, 3},
+    };
+    for (const auto& c : cases) {
+        const TLog log = loaded(c.bytes);
+        EXPECT_EQ(log.LogDamaged, c.damaged) << c.what;
+        EXPECT_EQ(log.EntryCount(), c.entries) << c.what;
+    }
+}
+
+// A damaged log is copied aside before the first write-out that would replace it, and the user is
+// told once; an earlier copy is never written over.
+TEST(LogDamage, CopiedAsideBeforeANewLogIsWritten) {
+    LoadLanguageFromBytes("MessageLogDamaged=Damaged %BaseFile% kept as %CopyFile%\n");
+    const std::string cut = ReadFileBytes(Fixture("log/truncated.log"));
     TTempFolder dir;
     const std::string path = dir.File("base.log");
-    WriteFileBytes(path, original);
-    ::chmod(path.c_str(), 0666);
-    ::chmod(dir.Path().c_str(), 0555);
+    WriteFileBytes(path, cut);
+    TScriptedUserInterface ui;
     {
-        TScopedUnprivileged unprivileged;
-        TLog log(path, false);
-        ASSERT_FALSE(log.LogReadOnly) << "the file itself is writable";
-        ASSERT_TRUE(log.AddEntry(laNewRecord, wpDate, makeBase({""}), "New", "00004", "", 45001));
-        log.WriteOut();
-        EXPECT_EQ(log.EntryCount(), 0);
+        TLog log(path, false, &ui);
+        EXPECT_TRUE(log.WriteOut()) << "nothing added: nothing written, nothing copied";
+        EXPECT_FALSE(FileExists(path + ".damaged"));
     }
-    ::chmod(dir.Path().c_str(), 0777);
-    EXPECT_EQ(ReadFileBytes(path), original);
-    EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
+    {
+        TLog log(path, false, &ui);
+        ASSERT_EQ(log.EntryCount(), 2);
+        ASSERT_TRUE(log.AddEntry(laKillRecord, wpDate, makeBase({""}), "Gone", "00009", "", 45000));
+        EXPECT_TRUE(log.WriteOut());
+    }
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), cut);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Damaged " + path + " kept as " + path + ".damaged"});
+    TLog now(path, true);
+    EXPECT_FALSE(now.LogDamaged);
+    EXPECT_EQ(now.EntryCount(), 3);
+
+    // Damaged again: the first copy stays as it is.
+    WriteFileBytes(path, "garbage");
+    ui.ClearTranscript();
+    {
+        TLog log(path, false, &ui);
+        ASSERT_TRUE(log.AddEntry(laKillRecord, wpDate, makeBase({""}), "Gone", "00009", "", 45000));
+        EXPECT_TRUE(log.WriteOut());
+    }
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), cut);
+    EXPECT_TRUE(ui.Messages().empty());
+    LoadLanguageFromBytes("");
+}
+
+// ---- Enciphered logs -----------------------------------------------------------------------------------
+
+TEST(LogCipher, NamesOfAProtectedBaseAreStoredEnciphered) {
+    TTempFolder dir;
+    const std::string path = dir.File("base.log");
+    const TBase base = makeBase({"", "Анна Секретова"});
+    {
+        TLog log(path, false);
+        log.ApplyKey("pw");
+        ASSERT_TRUE(log.AddEntry(laDebtRecord, wpDate, base, "Тайный альбом", "00001", "1", 45000));
+        ASSERT_TRUE(log.AddEntry(laNewRecord, wpDate, base, "", "00002", "", 45000));
+        EXPECT_TRUE(log.WriteOut());
+    }
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.find("Анна"), std::string::npos);
+    EXPECT_EQ(bytes.find("альбом"), std::string::npos);
+    EXPECT_EQ(bytes, kHeader + le32(2) +
+                         entryBytes(laDebtRecord, 45000, wpDate, "1", TextCoDec::encode("Анна Секретова", "pw"),
+                                    "00001", TextCoDec::encode("Тайный альбом", "pw")) +
+                         entryBytes(laNewRecord, 45000, wpDate, "", "", "00002", ""));
+    TLog reread(path, false);
+    reread.ApplyKey("pw");
+    ASSERT_EQ(reread.EntryCount(), 2);
+    EXPECT_EQ(reread.EntryContactName(0, makeBase({""})), "Анна Секретова");
+    EXPECT_EQ(reread.LogEntries[0].RecordName, "Тайный альбом");
+    EXPECT_FALSE(reread.LogDamaged);
+
+    // The size limit counts the bytes as written: the file stays within it.
+    for (int i = 0; i < 40; ++i) reread.AddEntry(laNewRecord, wpDate, base, "Название " + std::to_string(i), "00003", "", 1);
+    reread.SetLimitKB(1);
+    EXPECT_TRUE(reread.WriteOut());
+    const size_t size = ReadFileBytes(path).size();
+    EXPECT_LE(size, 1024u);
+    EXPECT_GT(size, 1024u - 100);
 }
 
 // ---- Queries -------------------------------------------------------------------------------------------
