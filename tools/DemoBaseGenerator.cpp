@@ -850,7 +850,9 @@ const int32_t kColumnCodes[kCols] = {ctName1, ctName2, ctCarrier, ctSingleBase +
                                      ctDigits, ctTime, ctDate, ctBool, ctText, ctDigits};
 const char* const kColumnNames[kCols] = {"Исполнитель / режиссёр", "Название", "Носитель", "Жанр", "Метки",
                                          "Полка", "Год", "Длительность", "Куплено", "Оригинал", "Заметки", "№"};
-const int kColumnWidths[kCols] = {170, 220, 70, 105, 160, 150, 44, 60, 76, 60, 170, 34};
+// Widths in proportion to what each column shows: fitted into the designed window, the short values
+// (numbers, years, dates, media) show whole and the long texts end in "…".
+const int kColumnWidths[kCols] = {82, 96, 76, 55, 50, 90, 42, 42, 86, 38, 44, 32};
 // Display positions: the number first, the shelf switched off (it shows in the record editor).
 const int kColumnOrder[kCols] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1};
 const bool kColumnShown[kCols] = {true, true, true, true, true, false, true, true, true, true, true, true};

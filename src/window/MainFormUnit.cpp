@@ -534,10 +534,14 @@ void TMainForm::BuildMenus() {
 // ---- Placement and settings -------------------------------------------------------------------------
 
 void TMainForm::RestorePlacement() {
-    resize(kDesignedWidth, kDesignedHeight);
+    // With no stored placement (first start) the window takes about 80 % of the screen, centred:
+    // the designed size is a cramped window on today's screens, and cuts the list's texts.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    move(desktop.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
+    const QSize first(std::clamp(desktop.width() * 4 / 5, kMinimumWidth, std::max(kMinimumWidth, desktop.width())),
+                      std::clamp(desktop.height() * 4 / 5, kMinimumHeight, std::max(kMinimumHeight, desktop.height())));
+    resize(first);
+    move(desktop.center() - QPoint(first.width() / 2, first.height() / 2));
 
     TIniFile ini(SettingsFilePath(), true);
     const int left = ini.ReadInteger(kPlacementSection, "Left", INT32_MIN);

@@ -329,17 +329,21 @@ void TRecordList::SaveColumnWidths(int b) {
 }
 
 bool TRecordList::FitColumns(bool force, int listWidth) {
-    if (!force && !setup.AutoSizeCols) return false;
-    if (!force && listWidth == lastFitWidth) return false;
-    lastFitWidth = listWidth;
     const int dataColumns = columnCount - kFirstDataCol;
-    if (dataColumns <= 0) return true;
     int64_t sum = 0;
     for (int c = kFirstDataCol; c < columnCount; ++c) sum += widths[size_t(c)];
-    if (sum == 0) return true;
+    // A base whose stored widths are all 0 would show nothing of its texts: it is fitted whenever it
+    // is shown, whatever the setting and even when the list kept its width.
+    const bool noWidths = dataColumns > 0 && sum == 0;
+    if (!force && !noWidths && !setup.AutoSizeCols) return false;
+    if (!force && !noWidths && listWidth == lastFitWidth) return false;
+    lastFitWidth = listWidth;
+    if (dataColumns <= 0) return true;
     const double room = double(listWidth) - 6 - kMarkColWidth - kStateColWidth - dataColumns;
     for (int c = kFirstDataCol; c < columnCount; ++c) {
-        const double w = double(widths[size_t(c)]) * 0.985 * room / double(sum);
+        // Without widths the columns share the room equally.
+        const double share = noWidths ? 1.0 / dataColumns : double(widths[size_t(c)]) / double(sum);
+        const double w = 0.985 * room * share;
         // A list narrower than its fixed parts would give negative widths; a column is at least 0.
         widths[size_t(c)] = std::max(0, int(w));
     }

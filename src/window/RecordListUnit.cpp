@@ -242,6 +242,11 @@ QRect TMainTable::CellRect(int gridCol, int gridRow) const {
 
 void TMainTable::mousePressEvent(QMouseEvent* event) {
     const QPoint at = ToTable(event->position().toPoint());
+    // The cell is taken before the view reacts: the press scrolls a row cut by the bottom edge into
+    // view, and the release must act on the record that was under the press, not on the one that
+    // scrolled under the pointer.
+    CellAt(at, pressCol, pressRow);
+    pressButton = event->button();
     QTableView::mousePressEvent(event);
     emit pressed(at, event->button());
 }
@@ -250,7 +255,14 @@ void TMainTable::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     const QPoint at = ToTable(event->position().toPoint());
     int c = -1, r = -1;
-    CellAt(at, c, r);
+    if (event->button() == pressButton && pressRow >= 0) {
+        c = pressCol;
+        r = pressRow;
+    } else {
+        CellAt(at, c, r);
+    }
+    pressButton = Qt::NoButton;
+    pressRow = pressCol = -1;
     emit released(event->button(), c, r, at);
 }
 

@@ -126,6 +126,10 @@ private:
     TRecordListModel* listModel;
     TRecordHeader* header;
     int rowHeight = 19;
+    // The cell under the last press, for its release.
+    int pressCol = -1;
+    int pressRow = -1;
+    Qt::MouseButton pressButton = Qt::NoButton;
 };
 
 }  // namespace orvisto

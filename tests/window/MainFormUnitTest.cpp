@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 using namespace orvisto;
@@ -720,6 +722,33 @@ TEST_F(MainFormTest, ClicksMarkRowsAndTheMarkHeaderMarksOrClearsAll) {
     EXPECT_TRUE(list.Marked(2));
 }
 
+// The press scrolls a row cut by the list's bottom edge into view; the click still belongs to the
+// record that was under the press.
+TEST_F(MainFormTest, AClickOnAPartlyVisibleBottomRowActsOnThatRecord) {
+    std::vector<TSampleRecord> many;
+    for (int i = 0; i < 60; ++i) many.push_back({"Artist " + std::to_string(100 + i), "Album", i});
+    TMainForm& main = Start();
+    Open(Base("many.ovb", "Many", many));
+    TRecordList& list = main.RecordList();
+    QWidget* viewport = Table().viewport();
+    int partial = -1;
+    for (int height = 0; height < Table().RowHeight() && partial < 0; ++height) {
+        main.resize(main.width(), main.height() + (height ? 1 : 0));
+        QCoreApplication::processEvents();
+        for (int r = 1; r < list.RowCount() && partial < 0; ++r) {
+            const QRect cell = Table().CellRect(kMarkCol, r);
+            if (cell.top() < viewport->height() - 3 && cell.bottom() >= viewport->height()) partial = r;
+        }
+    }
+    ASSERT_GT(partial, 0) << "no row is cut by the bottom edge";
+    const std::string artist = list.CellText(kFirstDataCol, partial);
+    const QRect cell = Table().CellRect(kMarkCol, partial);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.center().x(), cell.top() + 1));
+    EXPECT_TRUE(list.Marked(partial)) << artist;
+    EXPECT_EQ(list.MarkedCount(), 1);
+    EXPECT_EQ(CurrentArtist(), artist);
+}
+
 TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) {
     TMainForm& main = Start();
     Open(Base("paint.ovb", "Paint"));
@@ -884,10 +913,41 @@ TEST_F(MainFormTest, TheWindowComesBackWhereItWasLeft) {
     form->close();
     form.reset();
 
-    // A size below the minimum is not taken; the window keeps its designed size.
+    // A size below the minimum is not taken; the window takes the first start's place: about 80 % of
+    // the screen, centred.
     WriteSettings("[MainFormMetrics]\nLeft=30\nTop=40\nWidth=100\nHeight=20\n");
     TMainForm& again = Start();
-    EXPECT_EQ(again.size(), QSize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(again.size(), QSize(std::max(TMainForm::kMinimumWidth, screen.width() * 4 / 5),
+                                  std::max(TMainForm::kMinimumHeight, screen.height() * 4 / 5)));
+    EXPECT_LE(std::abs(again.geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(again.geometry().center().y() - screen.center().y()), 1);
+}
+
+// In the designed window size, the demo base's columns of short values (numbers, years, dates,
+// durations, media, yes/no) show their values whole: none reads as another value.
+TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
+    const std::string demo = data.File("demo.ovb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVISTO_SOURCE_DIR "/data/examples/demo.ovb"), QString::fromStdString(demo)));
+    TMainForm& main = Start();
+    main.resize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight);
+    QCoreApplication::processEvents();
+    ASSERT_GE(Open(demo), 0);
+    TRecordList& list = main.RecordList();
+    ASSERT_TRUE(WaitUntil([&] { return list.LastFitWidth() > 0 && !main.MicroTimer().isActive(); }));
+    const QFontMetrics metrics(Table().font());
+    const std::set<std::string> shortColumns = {"Носитель", "Год", "Длительность", "Куплено", "Оригинал", "№"};
+    int checked = 0;
+    for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
+        const std::string header = list.CellText(c, 0);
+        if (!shortColumns.count(header)) continue;
+        ++checked;
+        int widest = 0;
+        for (int r = 1; r < list.RowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(list.CellText(c, r))));
+        EXPECT_LE(widest + 4, list.ColumnWidth(c)) << header;
+    }
+    EXPECT_EQ(checked, int(shortColumns.size()));
 }
 
 // ---- The message window and the splash -------------------------------------------------------------------

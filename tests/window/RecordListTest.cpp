@@ -623,13 +623,24 @@ TEST_F(RecordListTest, FitColumnsArithmetic) {
     EXPECT_EQ(list.LastFitWidth(), 800);
 }
 
-TEST_F(RecordListTest, FitColumnsWithoutWidthsOnlyStoresTheWidth) {
-    AddBase({{ctName1, "A"}}, {{{"a"}}});
+// Stored widths of 0 everywhere: the columns share the list equally when the base is shown, even with
+// automatic fitting off and at the width of the last fit.
+TEST_F(RecordListTest, FitColumnsWithoutWidthsSharesTheListEqually) {
+    AddBase({{ctName1, "A", 1, true, 0}, {ctText, "B", 2, true, 0}}, {{{"a"}}});
     list.ShowBase(0, -1, true);
+    setup.AutoSizeCols = false;
     list.SetColumnWidth(2, 0);
+    list.SetColumnWidth(3, 0);
+    // Room 300 - 6 - 18 - 28 - 2 = 246; each 0.985 * 246 / 2, cut.
     EXPECT_TRUE(list.FitColumns(false, 300));
-    EXPECT_EQ(list.ColumnWidth(2), 0);
-    EXPECT_EQ(list.LastFitWidth(), 300);
+    EXPECT_EQ(list.ColumnWidth(2), 121);
+    EXPECT_EQ(list.ColumnWidth(3), 121);
+    list.SetColumnWidth(2, 0);
+    list.SetColumnWidth(3, 0);
+    EXPECT_TRUE(list.FitColumns(false, 300)) << "the same width as the last fit";
+    EXPECT_EQ(list.ColumnWidth(2), 121);
+    // Once it has widths, the setting and the width rule hold again.
+    EXPECT_FALSE(list.FitColumns(false, 400));
     // A list narrower than its fixed columns gives no negative width.
     list.SetColumnWidth(2, 40);
     EXPECT_TRUE(list.FitColumns(true, 20));
