@@ -30,26 +30,35 @@ bool IsHeading(std::string_view line) {
     return true;
 }
 
-// The key and value of one line, or nothing for empty, comment, heading and malformed lines.
-std::optional<TEntryLine> ParseLine(std::string_view raw) {
+// What one line holds: nothing for empty, comment and malformed lines.
+std::optional<TLanguageLine> ParseAnyLine(std::string_view raw) {
     const std::string_view line = TrimView(raw);
-    if (line.empty() || line.front() == ';' || IsHeading(line)) return std::nullopt;
+    if (line.empty() || line.front() == ';') return std::nullopt;
+    if (IsHeading(line)) return TLanguageLine{true, line, {}, {}};
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0 || eq + 1 == line.size()) return std::nullopt;
-    return TEntryLine{TrimView(line.substr(0, eq)), TrimView(line.substr(eq + 1))};
+    return TLanguageLine{false, line, TrimView(line.substr(0, eq)), TrimView(line.substr(eq + 1))};
 }
 
-// Calls visit for every entry line in file order until it returns false. Lines end at LF; a CR
-// before it falls to the trim. A byte-order mark left by another editor is skipped.
-template <typename Visit> void ForEachEntry(std::string_view bytes, Visit visit) {
+// Calls visit for every line that ParseAnyLine makes something of, in file order, until it returns
+// false. Lines end at LF; a CR before it falls to the trim. A byte-order mark left by another editor
+// is skipped.
+template <typename Visit> void ForEachLine(std::string_view bytes, Visit visit) {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
         const std::string_view line = bytes.substr(0, end);
         bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-        if (const auto entry = ParseLine(line))
-            if (!visit(*entry)) return;
+        if (const auto parsed = ParseAnyLine(line))
+            if (!visit(*parsed)) return;
     }
+}
+
+// The same for entry lines only.
+template <typename Visit> void ForEachEntry(std::string_view bytes, Visit visit) {
+    ForEachLine(bytes, [&visit](const TLanguageLine& line) {
+        return line.heading || visit(TEntryLine{line.key, line.value});
+    });
 }
 
 std::optional<std::string> ReadLanguageFile(const std::string& fileName) {
@@ -164,6 +173,10 @@ void LoadLanguageFromBytes(std::string_view bytes) {
 void LoadLanguage(const std::string& fileName) {
     const auto bytes = ReadLanguageFile(fileName);
     LoadLanguageFromBytes(bytes ? std::string_view(*bytes) : std::string_view());
+}
+
+void ForEachLanguageLine(std::string_view bytes, const std::function<bool(const TLanguageLine&)>& visit) {
+    ForEachLine(bytes, visit);
 }
 
 TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // reading a language file's header, and LangText, the one lookup every window and message uses.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,20 @@ struct TLanguageHeader {
     std::string languageName;
     std::string copyright;
 };
+
+// One line of a language file that means something: a heading (text is the whole trimmed line,
+// which begins with "$HDR$"; key and value empty) or an entry (key and value trimmed).
+struct TLanguageLine {
+    bool heading = false;
+    std::string_view text;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Calls visit for every heading and entry of a language file's bytes in file order, until it
+// returns false. The rules are those of LoadLanguage: a byte-order mark is skipped, lines end at LF,
+// empty, comment and malformed lines are passed over.
+void ForEachLanguageLine(std::string_view bytes, const std::function<bool(const TLanguageLine&)>& visit);
 
 // The header of the named file of the languages/ folder; a missing file gives no language file.
 TLanguageHeader ReadLanguageHeader(const std::string& fileName);
