@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -79,9 +80,14 @@ QFileDialog& TQtLexaraDialogs::Dialog(bool save) {
 }
 
 std::optional<std::string> TQtLexaraDialogs::Choose(QFileDialog& dialog) {
+    // Each dialog starts in the folder of the file chosen last, with an empty file name.
+    if (!lastFolder.isEmpty()) dialog.setDirectory(lastFolder);
     dialog.selectFile(QString());
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    const QString file = dialog.selectedFiles().first();
+    lastFolder = QFileInfo(file).absolutePath();
+    return file.toStdString();
 }
 
 std::optional<std::string> TQtLexaraDialogs::ChooseFileToOpen() {
@@ -193,7 +199,7 @@ TLanguageEditorWindow::TLanguageEditorWindow(TLexaraUserInterface* injected, QWi
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(HelpLabel, 1);
-    bottom->addWidget(btSave, 0, Qt::AlignBottom);
+    bottom->addWidget(btSave, 0, Qt::AlignRight | Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -312,6 +318,11 @@ void TLanguageEditorWindow::ShowEditor() {
     ShowState();
     FormResize();
     if (!entries.empty()) MainTable->setCurrentIndex(model->index(0, entries.front().IsHeading() ? 0 : 1));
+    // The step's buttons are off now: the typing starts in the name of a new file, else in the grid.
+    if (editor->HeaderEditable())
+        LangName->setFocus();
+    else
+        MainTable->setFocus();
 }
 
 void TLanguageEditorWindow::ShowState() {

@@ -7,6 +7,7 @@
 #include "lexara/LanguageEditor.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -40,6 +41,7 @@ private:
 
     QWidget* parent;
     QPointer<QFileDialog> openLng, saveLng;
+    QString lastFolder;
 };
 
 // A core text for a widget: carriage returns, alone or before a line feed, become line feeds.
