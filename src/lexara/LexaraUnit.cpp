@@ -57,33 +57,24 @@ QString WindowText(const std::string& text) {
 
 TQtLexaraDialogs::TQtLexaraDialogs(QWidget* parent) : parent(parent) {}
 
-TQtLexaraDialogs::~TQtLexaraDialogs() {
-    delete openLng;
-    delete saveLng;
-}
+TQtLexaraDialogs::~TQtLexaraDialogs() = default;
 
-QFileDialog& TQtLexaraDialogs::Dialog(bool save) {
-    QPointer<QFileDialog>& dialog = save ? saveLng : openLng;
-    if (!dialog) {
-        dialog = new QFileDialog(parent, Text(save ? texts::kSaveTitle : texts::kOpenTitle));
-        dialog->setObjectName(save ? QStringLiteral("SaveLng") : QStringLiteral("OpenLng"));
-        dialog->setNameFilter(NameFilter(texts::kFileFilter));
-        dialog->setDefaultSuffix(QStringLiteral("lng"));
-        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // The editor answers an existing name itself.
-        if (save) dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        const QString languages = QString::fromStdString(ProgramFolder()) + QStringLiteral("languages");
-        if (QDir(languages).exists()) dialog->setDirectory(languages);
-    }
-    return *dialog;
-}
-
-std::optional<std::string> TQtLexaraDialogs::Choose(QFileDialog& dialog) {
-    // Each dialog starts in the folder of the file chosen last, with an empty file name.
-    if (!lastFolder.isEmpty()) dialog.setDirectory(lastFolder);
-    dialog.selectFile(QString());
-    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+std::optional<std::string> TQtLexaraDialogs::Choose(bool save) {
+    // A new dialog each time, so its file name starts empty; it opens in the folder of the file
+    // chosen last, at first in the languages folder beside the program.
+    QFileDialog dialog(parent, Text(save ? texts::kSaveTitle : texts::kOpenTitle));
+    dialog.setObjectName(save ? QStringLiteral("SaveLng") : QStringLiteral("OpenLng"));
+    dialog.setNameFilter(NameFilter(texts::kFileFilter));
+    dialog.setDefaultSuffix(QStringLiteral("lng"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The editor answers an existing name itself.
+    if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QString languages = QString::fromStdString(ProgramFolder()) + QStringLiteral("languages");
+    if (!lastFolder.isEmpty())
+        dialog.setDirectory(lastFolder);
+    else if (QDir(languages).exists())
+        dialog.setDirectory(languages);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString file = dialog.selectedFiles().first();
     lastFolder = QFileInfo(file).absolutePath();
@@ -91,11 +82,11 @@ std::optional<std::string> TQtLexaraDialogs::Choose(QFileDialog& dialog) {
 }
 
 std::optional<std::string> TQtLexaraDialogs::ChooseFileToOpen() {
-    return Choose(Dialog(false));
+    return Choose(false);
 }
 
 std::optional<std::string> TQtLexaraDialogs::ChooseFileToSave() {
-    return Choose(Dialog(true));
+    return Choose(true);
 }
 
 void TQtLexaraDialogs::ShowMessage(const std::string& text) {
@@ -217,6 +208,8 @@ TLanguageEditorWindow::TLanguageEditorWindow(TLexaraUserInterface* injected, QWi
     connect(model, &TEntryTableModel::edited, this, [this] { ShowState(); });
     connect(MainTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TLanguageEditorWindow::MainTableClick);
+    // The grid changes its width also when the controls around it appear.
+    MainTable->installEventFilter(this);
 
     ShowState();
 }
@@ -237,6 +230,11 @@ void TLanguageEditorWindow::showEvent(QShowEvent* event) {
 void TLanguageEditorWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+bool TLanguageEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MainTable && event->type() == QEvent::Resize) FormResize();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLanguageEditorWindow::closeEvent(QCloseEvent* event) {

@@ -6,14 +6,12 @@
 
 #include "lexara/LanguageEditor.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,7 +23,8 @@ namespace orvisto::lexara {
 class TEntryCellDelegate;
 class TEntryTableModel;
 
-// The dialogs on Qt Widgets: Qt's file dialogs (each keeps its folder between uses) and message boxes.
+// The dialogs on Qt Widgets: Qt's file dialogs, which open in the folder of the last file, and
+// message boxes.
 class TQtLexaraDialogs : public TLexaraUserInterface {
 public:
     explicit TQtLexaraDialogs(QWidget* parent);
@@ -36,11 +35,9 @@ public:
     TCloseAnswer AskYesNoCancel(const std::string& text) override;
 
 private:
-    std::optional<std::string> Choose(QFileDialog& dialog);
-    QFileDialog& Dialog(bool save);
+    std::optional<std::string> Choose(bool save);
 
     QWidget* parent;
-    QPointer<QFileDialog> openLng, saveLng;
     QString lastFolder;
 };
 
@@ -61,6 +58,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void btLoadMasterClick();
