@@ -204,6 +204,15 @@ TDictioForm& TQtUserInterface::DictioForm() {
 
 namespace {
 
+// The files the dialog accepted, taken as it accepts them: what selectedFiles says afterwards may
+// already follow the folder listing that its model reads on another thread.
+std::optional<std::string> ExecFileDialog(QFileDialog& dialog) {
+    QStringList chosen;
+    QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [&chosen](const QStringList& files) { chosen = files; });
+    if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    return chosen.front().toStdString();
+}
+
 std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& choice, QFileDialog::AcceptMode mode,
                                          QFileDialog::FileMode fileMode) {
     QFileDialog dialog(parent, WidgetText(choice.caption));
@@ -216,8 +225,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& cho
     if (!choice.defaultSuffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(choice.defaultSuffix));
     if (!choice.folder.empty()) dialog.setDirectory(QString::fromStdString(choice.folder));
     if (!choice.fileName.empty()) dialog.selectFile(QString::fromStdString(choice.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    return ExecFileDialog(dialog);
 }
 
 }  // namespace
@@ -238,8 +246,7 @@ std::optional<std::string> TQtUserInterface::ChooseFolder(const std::string& cap
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    return ExecFileDialog(dialog);
 }
 
 void TQtUserInterface::ShowProgress(const std::string& text) {

@@ -41,12 +41,16 @@ bool TModalAnswer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() && !Done()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget->isModal()) {
-            // The window is shown before its loop runs; the action runs as the loop's first event.
+            // The window is shown before its loop runs, and what its own show handling defers (a
+            // layout, column widths) is queued behind this event. Two hops through the queue put
+            // the action after that work, as the loop's first event of the user's.
             QPointer<QWidget> modal(widget);
             TAction action = actions[next++];
             watchdog.start();
-            QTimer::singleShot(0, this, [modal, action] {
-                if (modal) action(*modal);
+            QTimer::singleShot(0, this, [this, modal, action] {
+                QTimer::singleShot(0, this, [modal, action] {
+                    if (modal) action(*modal);
+                });
             });
         }
     }

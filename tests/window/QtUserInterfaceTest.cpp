@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QPushButton>
@@ -20,14 +21,16 @@ using namespace orvisto::test;
 
 namespace {
 
-// Runs act on the dictionary editor, the chooser, once it shows and has laid out its grid.
-void WhenChooserShows(TQtUserInterface& ui, const std::function<void(TDictioForm&, QTableWidget&)>& act) {
-    ui.DictioForm().onShown = [act](TDictioForm& form) {
-        form.onShown = nullptr;
-        auto* grid = form.findChild<QTableWidget*>(QStringLiteral("DictGrid"));
-        ASSERT_NE(grid, nullptr);
-        act(form, *grid);
-    };
+// Runs act on the dictionary editor, the chooser, while call has it open.
+template <class Call>
+auto WithChooser(const std::function<void(TDictioForm&, QTableWidget&)>& act, Call call) {
+    return WithModal(
+        [act](QWidget& modal) {
+            auto* form = qobject_cast<TDictioForm*>(&modal);
+            ASSERT_NE(form, nullptr) << "expected the dictionary editor";
+            act(*form, form->Grid());
+        },
+        call);
 }
 
 void ClickCell(QTableWidget& grid, int row) {
@@ -41,6 +44,15 @@ TBase SampleBase() {
     base.contacts[1].name = "Anna";
     base.contacts[2].name = "Boris";
     return base;
+}
+
+// Types a full path into the file dialog's name field and accepts, as a user does. The dialog's own
+// selectFile would move it to the file's folder, whose listing comes from another thread.
+void AcceptPath(QFileDialog& dialog, const std::string& path) {
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
 }
 
 // Runs act on the file dialog while call has it open.
@@ -59,14 +71,15 @@ template <class Call> auto WithFileDialog(const std::function<void(QFileDialog&)
 TEST(QtChooser, MultipleChoiceReturnsTheMarkedEntriesInScreenOrder) {
     TQtUserInterface ui;
     TBase base = SampleBase();
-    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget& grid) {
-        ASSERT_EQ(grid.rowCount(), 3) << "empty entries are not offered";
-        EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Blues")) << "sorted";
-        EXPECT_TRUE(form.Editor().Rows()[1].marked) << "Jazz, entry 3, preselected";
-        ClickCell(grid, 0);
-        form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
-    });
-    const auto chosen = ui.ChooseEntries(base, 1, true, {3});
+    const auto chosen = WithChooser(
+        [](TDictioForm& form, QTableWidget& grid) {
+            ASSERT_EQ(grid.rowCount(), 3) << "empty entries are not offered";
+            EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Blues")) << "sorted";
+            EXPECT_TRUE(form.Editor().Rows()[1].marked) << "Jazz, entry 3, preselected";
+            ClickCell(grid, 0);
+            form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+        },
+        [&] { return ui.ChooseEntries(base, 1, true, {3}); });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, (std::vector<int>{4, 3}));
 }
@@ -74,19 +87,21 @@ TEST(QtChooser, MultipleChoiceReturnsTheMarkedEntriesInScreenOrder) {
 TEST(QtChooser, SingleChoiceOfAContactAndCancel) {
     TQtUserInterface ui;
     TBase base = SampleBase();
-    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget& grid) {
-        ASSERT_EQ(grid.rowCount(), 2);
-        EXPECT_EQ(form.windowTitle().toStdString(), LangText("ContactDictName"));
-        ClickCell(grid, 0);
-        ClickCell(grid, 1); // moves the single mark
-        form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
-    });
-    EXPECT_EQ(ui.ChooseEntries(base, 0, false, {}), std::optional<std::vector<int>>(std::vector<int>{2}));
+    const auto chosen = WithChooser(
+        [](TDictioForm& form, QTableWidget& grid) {
+            ASSERT_EQ(grid.rowCount(), 2);
+            EXPECT_EQ(form.windowTitle().toStdString(), LangText("ContactDictName"));
+            ClickCell(grid, 0);
+            ClickCell(grid, 1); // moves the single mark
+            form.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+        },
+        [&] { return ui.ChooseEntries(base, 0, false, {}); });
+    EXPECT_EQ(chosen, std::optional<std::vector<int>>(std::vector<int>{2}));
 
-    WhenChooserShows(ui, [](TDictioForm& form, QTableWidget&) {
-        form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
-    });
-    EXPECT_EQ(ui.ChooseEntries(base, 0, false, {1}), std::nullopt);
+    const auto cancelled = WithChooser(
+        [](TDictioForm& form, QTableWidget&) { form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click(); },
+        [&] { return ui.ChooseEntries(base, 0, false, {1}); });
+    EXPECT_EQ(cancelled, std::nullopt);
 }
 
 TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {
@@ -109,8 +124,7 @@ TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {
             EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
             EXPECT_EQ(dialog.nameFilters(), (QStringList{"Orvistocatalog (*.ovb)", "* (*)"}));
             EXPECT_EQ(dialog.directory().absolutePath().toStdString(), folder.Path());
-            dialog.selectFile(QString::fromStdString(existing));
-            static_cast<QDialog&>(dialog).accept();
+            AcceptPath(dialog, existing);
         },
         [&] { return ui.ChooseOpenFile(choice); });
     EXPECT_EQ(opened, std::optional<std::string>(existing));
@@ -133,8 +147,7 @@ TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {
             EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite))
                 << "the dialog asks before replacing";
             EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("ovb"));
-            dialog.selectFile(QString::fromStdString(fresh));
-            static_cast<QDialog&>(dialog).accept();
+            AcceptPath(dialog, fresh);
         },
         [&] { return ui.ChooseSaveFile(choice); });
     EXPECT_EQ(saved, std::optional<std::string>(fresh));
@@ -148,8 +161,7 @@ TEST(QtFileDialogs, FolderChoiceOffersFoldersOnly) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pictures"));
             EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
-            dialog.selectFile(QString::fromStdString(folder.Path()));
-            static_cast<QDialog&>(dialog).accept();
+            AcceptPath(dialog, folder.Path());
         },
         [&] { return ui.ChooseFolder("Pictures", folder.Path()); });
     ASSERT_TRUE(chosen.has_value());
