@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDir>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +54,29 @@ bool operator==(const TKeyText& a, const TKeyText& b) {
 void PrintTo(const TKeyText& k, std::ostream* os) {
     *os << k.key << " | " << k.master << " | " << k.translation;
 }
+
+// No file of this process grows beyond `bytes` while alive, as on a full disk (SIGXFSZ ignored, so a
+// write fails instead of ending the process).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previous)(int) = nullptr;
+};
 
 class LanguageEditorTest : public ::testing::Test {
 protected:
@@ -384,6 +412,21 @@ TEST_F(LanguageEditorTest, FailedSaveKeepsTheOldFileAndTheUnsavedMark) {
     // The next try, with the folder writable again, writes it.
     EXPECT_TRUE(editor.SaveClick());
     EXPECT_NE(ReadFileBytes(path).find("ButtonCancel = Cancel\r\n"), std::string::npos);
+}
+
+TEST_F(LanguageEditorTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    LoadMaster(kMaster);
+    const std::string path = Copy(kTranslation, "english.lng");
+    LoadTranslation(path);
+    editor.SetNewText(RowOf("ButtonCancel"), std::string(4096, 'c'));
+    {
+        TFileSizeLimit limit(1024);
+        EXPECT_FALSE(editor.SaveClick());
+    }
+    EXPECT_EQ(ui.messages, std::vector<std::string>{texts::kCannotSave});
+    EXPECT_TRUE(editor.Unsaved());
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(kTranslation));
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files), QStringList{"english.lng"});
 }
 
 TEST_F(LanguageEditorTest, WriteProtectedFileIsNotReplaced) {

@@ -126,6 +126,11 @@ TEST_F(LexaraWindowTest, NewTranslationTypedSavedAndClosed) {
     EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal), QStringLiteral("Фраза исходного языка"));
     EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal), QStringLiteral("Фраза нового языка"));
     EXPECT_EQ(table->horizontalHeader()->sectionSize(0), (table->width() - 38) / 2);
+    const int narrower = table->width();
+    window.resize(window.width() + 101, window.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->width(), narrower + 101);
+    for (int col : {0, 1}) EXPECT_EQ(table->horizontalHeader()->sectionSize(col), (table->width() - 38) / 2);
 
     // The headings span both columns and take no text.
     const int heading = RowOf("$HDR$Общие кнопки");
