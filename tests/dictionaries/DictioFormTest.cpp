@@ -3,6 +3,7 @@
 
 #include "settings/LanguageTexts.h"
 
+#include "ModalAnswer.h"
 #include "SmallBase.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -77,8 +77,8 @@ TEST_F(DictioFormTest, ColourWindowChangesAContactsColoursAndTheList) {
         QTableWidget& grid = f.Grid();
         EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), QStringLiteral("Name"));
         EXPECT_EQ(grid.columnCount(), 7);
-        QTimer::singleShot(0, [&] {
-            auto* colours = qobject_cast<TColorForm*>(QApplication::activeModalWidget());
+        TModalAnswer answer([&](QWidget& modal) {
+            auto* colours = qobject_cast<TColorForm*>(&modal);
             ASSERT_NE(colours, nullptr);
             colourShown = true;
             EXPECT_EQ(colours->windowTitle(), QStringLiteral("Colours"));
