@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace orvisto {
 
@@ -26,7 +29,7 @@ TTempMess::TTempMess(QWidget* anchor)
     MessagePan->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MessagePan->setLineWidth(2);
     MessagePan->setAutoFillBackground(true);
-    // A long text is cut by the panel rather than widening the window.
+    // The window sets its own width from the text (FitToText); the layout does not.
     MessagePan->setMinimumWidth(0);
     MessagePan->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* layout = new QHBoxLayout(this);
@@ -44,8 +47,25 @@ void TTempMess::PlaceNearAnchor() {
     move(frame.left() + frame.width() - width() - 32, frame.top() + 32);
 }
 
+void TTempMess::FitToText() {
+    // The window grows to its text (up to the screen's width), keeping its right edge; it never
+    // shrinks below its designed width.
+    int textWidth = 0;
+    const QFontMetrics metrics(MessagePan->font());
+    for (const QString& line : MessagePan->text().split(QLatin1Char('\n')))
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    int wanted = std::max(kClientWidth, textWidth + 2 * MessagePan->frameWidth() + kTextMargin);
+    if (const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, std::max(kClientWidth, shown->availableGeometry().width()));
+    if (wanted == width()) return;
+    const int right = x() + width();
+    setFixedSize(wanted, kClientHeight);
+    if (isVisible()) move(right - wanted, y());
+}
+
 void TTempMess::ShowTempMessage(const std::string& text) {
     MessagePan->setText(WidgetText(text));
+    FitToText();
     if (!isVisible()) {
         PlaceNearAnchor();
         show();

@@ -1,6 +1,7 @@
 #pragma once
 // TTempMess: the small borderless message window near the main window's top right corner that shows
 // one line while a long operation runs (loading, filtering, sorting, saving), with the wait cursor.
+// It is at least 171 pixels wide and grows to a longer text.
 // Created once by the main window and hidden between uses.
 
 #include <QWidget>
@@ -17,6 +18,8 @@ class TTempMess : public QWidget {
 public:
     static constexpr int kClientWidth = 171;
     static constexpr int kClientHeight = 37;
+    // Room beside the text inside the frame, so a progress text with " 100%" is never cut.
+    static constexpr int kTextMargin = 16;
 
     // anchor is the window whose top right corner the message keeps to; it may be null.
     explicit TTempMess(QWidget* anchor);
@@ -37,6 +40,7 @@ protected:
 
 private:
     void PlaceNearAnchor();
+    void FitToText();
     void RestoreCursor();
 
     QWidget* anchor;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -853,6 +854,45 @@ TEST_F(MainFormTest, TheStatusLineAndTheStateHintTellWhoHasTheRecord) {
     (void)main;
 }
 
+// A lent and owned record with long names, in both languages and in the window's smallest size: each
+// panel shows its whole text or ends it in "…" with the whole text as its hint, and neither is drawn
+// past its panel nor over the other.
+TEST_F(MainFormTest, StatusPanelsNeverDrawPastTheirPanels) {
+    std::vector<TSampleRecord> records = kRecords;
+    records[1].owner = 2; // Beatles: lent to contact 1 and owned by contact 2
+    TMainForm& main = Start();
+    Open(Base("panels.ovb", "Panels", records));
+    TBase& base = *main.Catalogue().Bases[0];
+    base.contacts[1].name = "Анна-Мария Константинопольская-Преображенская";
+    base.contacts[2].name = "Борис Александрович Вознесенский-Старший";
+    auto* panel1 = Control<QLabel>("StatusPanel1");
+    auto* panel2 = Control<QLabel>("StatusPanel2");
+    for (const char* language : {"russian.lng", "english.lng"}) {
+        LoadLanguage(language);
+        for (const QSize size : {QSize(TMainForm::kMinimumWidth, TMainForm::kMinimumHeight), QSize(1400, 700)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            main.resize(size);
+            QCoreApplication::processEvents();
+            ClickCell(kFirstDataCol, 2);
+            QCoreApplication::processEvents();  // the bar lays its panels out anew
+            ASSERT_EQ(CurrentArtist(), "Beatles");
+            for (QLabel* panel : {panel1, panel2}) {
+                const int drawn = panel->fontMetrics().horizontalAdvance(panel->text());
+                EXPECT_LE(drawn, panel->contentsRect().width()) << panel->text().toStdString();
+                if (panel->text().endsWith(QChar(0x2026))) {
+                    EXPECT_FALSE(panel->toolTip().isEmpty()) << "a cut text keeps its whole text as the hint";
+                }
+            }
+            EXPECT_LE(panel1->geometry().right(), panel2->geometry().left()) << "the panels overlap";
+            EXPECT_LE(panel2->geometry().right(), main.statusBar()->width());
+            if (size.width() > 1000) {
+                EXPECT_FALSE(panel1->text().endsWith(QChar(0x2026))) << "room enough for the whole text";
+                EXPECT_TRUE(panel1->text().contains(QStringLiteral("Борис"))) << "the owner is told";
+            }
+        }
+    }
+}
+
 // ---- Skin, settings, exit -------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, ASkinChangeRedrawsTheToolbarAndKeepsTheDisabledButtons) {
@@ -979,6 +1019,38 @@ TEST_F(MainFormTest, TheMessageWindowSitsNearTheTopRightCornerWithTheWaitCursor)
     Open(Base("progress.ovb", "Progress"));
     EXPECT_FALSE(message.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Every progress text of both languages, with the percentage that follows it, shows whole: the window
+// grows to its text (keeping its right edge near the main window's corner), up to the screen's width.
+TEST_F(MainFormTest, TheMessageWindowGrowsToTheLongestProgressTexts) {
+    TMainForm& main = Start({}, nullptr, TPort::Qt);
+    main.move(100, 80);
+    QCoreApplication::processEvents();
+    TTempMess& message = main.TempMess();
+    auto* pan = message.findChild<QLabel*>(QStringLiteral("MessagePan"));
+    ASSERT_NE(pan, nullptr);
+    const QRect frame = main.frameGeometry();
+    for (const char* language : {"russian.lng", "english.lng"}) {
+        LoadLanguage(language);
+        for (const char* key : {"MessageLoadingBase", "MessageSortingBase", "MessageFilteringData",
+                                "MessageAutoSaveProcess", "MessageNumberingRecs", "MessagePrintingData"}) {
+            const std::string text = LangText(key) + " 100%";
+            message.ShowTempMessage(text);
+            SCOPED_TRACE(text);
+            EXPECT_GE(pan->contentsRect().width(), pan->fontMetrics().horizontalAdvance(QString::fromStdString(text)));
+            EXPECT_GE(message.width(), TTempMess::kClientWidth);
+            EXPECT_EQ(message.x() + message.width(), frame.left() + frame.width() - 32) << "the right edge stays";
+            message.HideTempMessage();
+        }
+    }
+    // Longer than the screen: as wide as the screen, no wider.
+    message.ShowTempMessage(std::string(2000, 'W'));
+    EXPECT_EQ(message.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    message.HideTempMessage();
+    message.ShowTempMessage("Short");
+    EXPECT_EQ(message.width(), TTempMess::kClientWidth) << "a short text gives the designed width back";
+    message.HideTempMessage();
 }
 
 TEST_F(MainFormTest, TheAboutBoxShowsTheVersionAndClosesOnAClick) {
