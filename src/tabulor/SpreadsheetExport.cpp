@@ -318,7 +318,10 @@ struct TWidths {
     void Note(int32_t column, std::string_view text, bool bold) {
         if (text.empty()) return;
         if (widest.size() <= size_t(column)) widest.resize(size_t(column) + 1, 0.0);
-        widest[size_t(column)] = std::max(widest[size_t(column)], FittedWidth(text, bold));
+        double& w = widest[size_t(column)];
+        // No character is wider than two, so most texts are known to be narrower without counting.
+        if (w >= kMaxColumnWidth || double(text.size()) * 2.4 + 1.0 <= w) return;
+        w = std::max(w, FittedWidth(text, bold));
     }
 };
 
