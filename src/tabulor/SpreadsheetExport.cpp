@@ -182,9 +182,9 @@ double FittedWidth(std::string_view utf8, bool bold) {
                           (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
         units += wide ? 2.0 : 1.0;
     }
-    // The standard font's average glyph is a little wider than its digits, bold wider still; one
-    // more character is the cell's margins.
-    return units * (bold ? 1.2 : 1.1) + 1.0;
+    // The standard font's average glyph is a little narrower than its digits (the unit), bold
+    // glyphs a little wider; one more unit is the cell's margins.
+    return units * (bold ? 1.05 : 0.95) + 1.0;
 }
 
 namespace {
@@ -319,8 +319,8 @@ struct TWidths {
         if (text.empty()) return;
         if (widest.size() <= size_t(column)) widest.resize(size_t(column) + 1, 0.0);
         double& w = widest[size_t(column)];
-        // No character is wider than two, so most texts are known to be narrower without counting.
-        if (w >= kMaxColumnWidth || double(text.size()) * 2.4 + 1.0 <= w) return;
+        // No character is wider than two units, so most texts are known to be narrower without counting.
+        if (w >= kMaxColumnWidth || double(text.size()) * 2.1 + 1.0 <= w) return;
         w = std::max(w, FittedWidth(text, bold));
     }
 };

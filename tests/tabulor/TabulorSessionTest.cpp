@@ -280,16 +280,16 @@ TEST(TabulorWorkbookFile, RealReaderSeesTheLayout) {
         EXPECT_TRUE(CellAt(sheet, row, 9)[QStringLiteral("wrap")].toBool()) << row;
     EXPECT_FALSE(CellAt(sheet, 2, 1)[QStringLiteral("wrap")].toBool());
 
-    // Widths as fitted: every column with a text has one, none above 80.
+    // Widths as fitted: every column with a text has one, none above 80. The library stores a width
+    // as whole pixels of the standard font plus its padding, up to 0.9 more than asked.
     const QJsonObject widths = sheet[QStringLiteral("widths")].toObject();
     EXPECT_EQ(widths.size(), 9);
     for (const QString& column : widths.keys())
-        EXPECT_LE(widths[column].toDouble(), 80.0 + 0.72) << column.toStdString();
-    EXPECT_NEAR(widths[QStringLiteral("2")].toDouble(), FittedWidth("Kind \xff of _x0041_ Blue", false),
-                0.72);
+        EXPECT_LE(widths[column].toDouble(), 80.0 + 0.9) << column.toStdString();
+    EXPECT_NEAR(widths[QStringLiteral("2")].toDouble(), FittedWidth("Kind \xff of _x0041_ Blue", false), 0.9);
     EXPECT_NEAR(widths[QStringLiteral("1")].toDouble(),
                 FittedWidth("Miles\x01\x1f"
                             "Davis",
                             false),
-                0.72);
+                0.9);
 }
