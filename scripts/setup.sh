@@ -15,6 +15,7 @@ case "$task" in
       libgtest-dev libgmock-dev libbenchmark-dev
       libxlsxwriter-dev python3-openpyxl
       fonts-dejavu-core xdg-utils
+      poppler-utils
     ) ;;
   clang) packages=(clang) ;;
   format) packages=(clang-format) ;;

@@ -2,6 +2,7 @@
 
 #include "design/BasePassword.h"
 #include "dictionaries/DictionaryCommands.h"
+#include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
@@ -101,9 +102,9 @@ void TCatalogueSession::CloseCurrentBase() {
 
 // Dispatch points: each subsystem fills its own.
 void TCatalogueSession::NewBase() {}
-void TCatalogueSession::PrintBase() {}
-void TCatalogueSession::CreateHtml() {}
-void TCatalogueSession::ShowBaseLog() {}
+void TCatalogueSession::PrintBase() { PrintCommand(outputWindows, list); }
+void TCatalogueSession::CreateHtml() { HtmlCommand(outputWindows, list); }
+void TCatalogueSession::ShowBaseLog() { RecordViewCommand(outputWindows, list, TViewMode::Log); }
 void TCatalogueSession::ConfigureBase() {}
 void TCatalogueSession::ConfigureColumns() {}
 void TCatalogueSession::Filter() {}
@@ -113,7 +114,8 @@ void TCatalogueSession::EditRecord() {}
 void TCatalogueSession::DeleteRecords() {}
 void TCatalogueSession::LendRecord() {}
 void TCatalogueSession::ReturnRecord() {}
-void TCatalogueSession::ShowSummary() {}
+void TCatalogueSession::ShowSummary() { RecordViewCommand(outputWindows, list, TViewMode::Summary); }
+void TCatalogueSession::ShowInfo() { RecordViewCommand(outputWindows, list, TViewMode::Info); }
 void TCatalogueSession::CreateMail() {}
 void TCatalogueSession::NumberRecords() {}
 void TCatalogueSession::CopyRecordsTo(int) {}

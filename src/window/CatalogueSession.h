@@ -28,6 +28,7 @@ class TBase;
 class TClock;
 class TEditorPort;
 class TMainWindowPort;
+class TOutputWindows;
 class TUserInterface;
 struct TSessionState;
 struct TSetup;
@@ -86,6 +87,7 @@ public:
     void LendRecord();                   // src/lending
     void ReturnRecord();                 // src/lending
     void ShowSummary();                  // src/output
+    void ShowInfo();                     // src/output: the info panel's double click
     void CreateMail();                   // src/lending
     void NumberRecords();                // src/records
     void CopyRecordsTo(int targetBase);  // src/output
@@ -111,6 +113,8 @@ public:
     TRowHints rowHints;
     TMicroCountdowns countdowns;
     TCommandStates commandStates;
+    // The print and HTML dialogs and the record views; the output commands do nothing without them.
+    TOutputWindows* outputWindows = nullptr;
 
 private:
     TSetup& setup;

@@ -2,6 +2,7 @@
 
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
+#include "output/QtOutputWindows.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
@@ -164,6 +165,8 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     setObjectName(QStringLiteral("MainForm"));
     BuildWindow();
     BuildMenus();
+    outputWindows = std::make_unique<TQtOutputWindows>(ui, this);
+    session.outputWindows = outputWindows.get();
 
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
@@ -1125,6 +1128,7 @@ void TMainForm::MenuDeleteRecordClick() { session.DeleteRecords(); }
 void TMainForm::MenuDebtItemClick() { session.LendRecord(); }
 void TMainForm::MenuReturnItemClick() { session.ReturnRecord(); }
 void TMainForm::MenuSvodkaItemClick() { session.ShowSummary(); }
+void TMainForm::InfoDblClick() { session.ShowInfo(); }
 void TMainForm::MenuCreateMailClick() { session.CreateMail(); }
 void TMainForm::MenuNumberingRecsClick() { session.NumberRecords(); }
 void TMainForm::CopyRecordsToClick(int targetBase) { session.CopyRecordsTo(targetBase); }

@@ -35,6 +35,7 @@ namespace orvisto {
 
 class TClock;
 class TMainForm;
+class TQtOutputWindows;
 class TMainTable;
 class TDictioForm;
 class TQtUserInterface;
@@ -137,6 +138,8 @@ public:
     void MenuDebtItemClick();
     void MenuReturnItemClick();
     void MenuSvodkaItemClick();
+    // The info panel's double click on the description: the record's info view.
+    void InfoDblClick();
     void MenuCreateMailClick();
     void MenuNumberingRecsClick();
     void CopyRecordsToClick(int targetBase);
@@ -284,6 +287,9 @@ private:
     QMenu* DictPop = nullptr;
     std::array<QAction*, kDictPopItems> PopDict{};
     QHash<QString, QAction*> actions;
+
+    // The print dialog, the HTML dialog and the views that the session's output commands show.
+    std::unique_ptr<TQtOutputWindows> outputWindows;
 };
 
 }  // namespace orvisto

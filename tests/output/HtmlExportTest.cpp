@@ -1,0 +1,223 @@
+#include "output/HtmlExport.h"
+
+#include "OutputFixture.h"
+
+#include <QDir>
+#include <QTextDocument>
+
+#include <sys/stat.h>
+
+using namespace orvisto;
+using namespace orvisto::test;
+
+namespace {
+
+struct HtmlExportTest : OutputTest {
+    TBase& Music(const std::vector<TOutRec>& recs, const std::string& name = "Music & more") {
+        TBase& base = AddBase(
+            {{ctName1, "Artist"}, {ctName2, "Album"}, {ctCarrier, "Medium"}, {ctText, "Note"}}, recs, name);
+        Show();
+        return base;
+    }
+    std::string Page() const { return folder.File("list.html"); }
+    bool Export(const THtmlOptions& options = NoOpen()) { return ExportHtml(list, options, Page(), ui); }
+    static THtmlOptions NoOpen() {
+        THtmlOptions o;
+        o.openAfterDone = false;
+        return o;
+    }
+};
+
+const char kHead[] =
+    "<html>\r\n<Head>\r\n<meta charset=\"utf-8\">\r\n<Title>Music &amp; more</Title>\r\n\r\n"
+    "<link rel=\"stylesheet\" type=\"text/css\" href=\"list.files/css.css\">\r\n</head>\r\n\r\n<body>\r\n"
+    "<center><h1 class=\"name\">Music &amp; more</h1></center><br>\r\n";
+const char kTail[] = "</body>\r\n</html>\r\n";
+
+TEST_F(HtmlExportTest, StyleTagsAndColours) {
+    EXPECT_EQ(HtmlStyleTags(hsBold | hsItalic | hsUnderline, true), "<b><u><i>");
+    EXPECT_EQ(HtmlStyleTags(hsBold | hsItalic | hsUnderline, false), "</i></u></b>");
+    EXPECT_EQ(HtmlStyleTags(0, true), "");
+    THtmlOptions o;
+    EXPECT_EQ(HtmlStyleTags(o, THtmlGroup::Names, true, true), "<i>");
+    EXPECT_EQ(HtmlStyleTags(o, THtmlGroup::Names, false, true), "<b><u>");
+    EXPECT_EQ(HtmlStyleTags(o, THtmlGroup::Carrier, true, false), "</i></u>");
+    EXPECT_EQ(HtmlStyleTags(o, THtmlGroup::Description, true, true), "");
+    EXPECT_EQ(ColorToHtml(0x0000FF), "FF0000");
+    EXPECT_EQ(ColorToHtml(0xFF0000), "0000FF");
+    EXPECT_EQ(ColorToHtml(int32_t(0x7F12AB34)), "34AB12");
+}
+
+TEST_F(HtmlExportTest, StyleSheetExactly) {
+    EXPECT_EQ(StyleSheetText(0xFF0000),
+              "body {\r\n margin-left : 10px;\r\n margin-top : 10px;\r\n margin-right : 5px;\r\n }\r\n"
+              ".name {\r\n COLOR : #0000FF;\r\n }\r\n"
+              "p {\r\n margin-left : 10px;\r\n display : block;\r\n }\r\n"
+              "img {\r\n border-style : none;\r\n }\r\n");
+}
+
+TEST_F(HtmlExportTest, FolderBesideThePage) {
+    struct TCase {
+        const char* page;
+        const char* folder;
+    } const cases[] = {
+        {"/x/list.html", "list.files"},
+        {"/x/list", "list.files"},
+        {"/x/a.b.html", "a.b.files"},
+        {"/x/my list.htm", "my list.files"},
+        {"/x/x.html.old.html", "x.old.html.files"}, // the extension's first occurrence goes
+    };
+    for (const TCase& c : cases) EXPECT_EQ(HtmlFolderName(c.page), c.folder) << c.page;
+    EXPECT_EQ(LinkSegment("my cover #1%é.jpg"), "my%20cover%20%231%25%C3%A9.jpg");
+    EXPECT_EQ(HtmlEscape("<a href=\"x\">Tom & Jerry</a>"),
+              "&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&lt;/a&gt;");
+}
+
+TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
+    Music({{{"Queen", "Innuendo", "65", "Tom & Jerry"}, {"line <1>", ""}},
+           {{"<b>x</b> & \"y\"", "", "", "<script>alert(1)</script>"}},
+           {{"", " ", "0", ""}}});
+    const QString before = QDir::currentPath();
+    EXPECT_TRUE(Export());
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export done"});
+    const std::string expected =
+        std::string(kHead) +
+        "<p>\r\n"
+        "   <em class=\"name\"><b><u>Queen</u></b></em><br>\r\n"
+        "   <em class=\"name\"><b><u>Innuendo</u></b></em><br>\r\n"
+        "   <b>1 CD</b><br>\r\n"
+        "   <u><i>Note:&nbsp;</i></u>Tom &amp; Jerry   <br>\r\n"
+        "   <p>\r\n"
+        "      line &lt;1&gt;<br>\r\n"
+        "      <br>\r\n"
+        "      \r\n"
+        "      </p>\r\n"
+        "   </p>   <br>\r\n"
+        "<p>\r\n"
+        "   <em class=\"name\"><b><u>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;</u></b></em><br>\r\n"
+        "   <u><i>Note:&nbsp;</i></u>&lt;script&gt;alert(1)&lt;/script&gt;   </p>   <br>\r\n"
+        "<p>\r\n"
+        "   </p>   <br>\r\n" +
+        kTail;
+    EXPECT_EQ(ReadFileBytes(Page()), expected);
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/css.css")), StyleSheetText(0x0000FF));
+
+    // Qt's HTML reader shows the values as typed: nothing became markup or a script.
+    QTextDocument reader;
+    reader.setHtml(QString::fromUtf8(ReadFileBytes(Page())));
+    const QString shown = reader.toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<b>x</b> & \"y\""))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<script>alert(1)</script>")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Tom & Jerry")));
+}
+
+TEST_F(HtmlExportTest, InlineTitlesAndGroups) {
+    TBase& base = Music({{{"A", "", "", "g"}}, {{"B", "", "", "g"}}, {{"C", "", "", "h"}}});
+    base.autoGroup = true;
+    base.autoNumField = 4;
+    Show();
+    THtmlOptions o = NoOpen();
+    o.inLine = true;
+    o.descriptions = false;
+    o.titleNames = true;
+    o.titleOther = false;
+    o.valueStyles = {0, 0, 0, 0};
+    o.titleStyles = {0, 0, 0, 0};
+    EXPECT_TRUE(Export(o));
+    EXPECT_EQ(ReadFileBytes(Page()), std::string(kHead) +
+                                         "<p>\r\n"
+                                         "   <em class=\"name\">Artist:&nbsp;A</em> \r\n"
+                                         "   g \r\n"
+                                         "   <br>\r\n"
+                                         "   <em class=\"name\">Artist:&nbsp;B</em> \r\n"
+                                         "   g \r\n"
+                                         "   </p>   <br>\r\n"
+                                         "<p>\r\n"
+                                         "   <em class=\"name\">Artist:&nbsp;C</em> \r\n"
+                                         "   h \r\n"
+                                         "   </p>   <br>\r\n" +
+                                         kTail);
+}
+
+TEST_F(HtmlExportTest, EmptyListGivesHeadingAndEmptyBody) {
+    Music({});
+    EXPECT_TRUE(Export());
+    EXPECT_EQ(ReadFileBytes(Page()), std::string(kHead) + kTail);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export done"});
+}
+
+TEST_F(HtmlExportTest, PicturesCopiedWithDistinctNamesAndEncodedLinks) {
+    QDir().mkpath(QString::fromStdString(folder.File("a")));
+    QDir().mkpath(QString::fromStdString(folder.File("b")));
+    WriteFileBytes(folder.File("a/cover.jpg"), "picture A");
+    WriteFileBytes(folder.File("b/cover.jpg"), "picture B");
+    WriteFileBytes(folder.File("my cover #1.jpg"), "picture C");
+    WriteFileBytes(folder.File("css.css"), "not a style sheet");
+    QDir().mkpath(QString::fromStdString(folder.File("b/folder.jpg")));
+    QDir().mkpath(QString::fromStdString(folder.File("d")));
+    WriteFileBytes(folder.File("d/cover.jpg"), "picture A");
+    Music({{{"One"}, {}, {"a/cover.jpg", "b\\cover.jpg", "missing.jpg", "b/folder.jpg", ""}},
+           {{"Two"}, {}, {"a/cover.jpg", "d/cover.jpg", folder.File("my cover #1.jpg"), "css.css"}}});
+    THtmlOptions o = NoOpen();
+    o.images = true;
+    EXPECT_TRUE(Export(o));
+    const std::string page = ReadFileBytes(Page());
+    auto link = [](const std::string& name) {
+        return "      <a href=\"list.files/" + name + "\" target=\"big_pict\"><img src=\"list.files/" + name +
+               "\" height=\"64\" alt=\"Click to enlarge\"></a>&nbsp;\r\n";
+    };
+    const std::string one =
+        "   <br>\r\n   <p>\r\n" + link("cover.jpg") + link("cover-2.jpg") + "      </p>\r\n   <br>\r\n";
+    const std::string two = "   <br>\r\n   <p>\r\n" + link("cover.jpg") + link("cover.jpg") +
+                            link("my%20cover%20%231.jpg") + link("css-2.css") + "      </p>\r\n   <br>\r\n";
+    EXPECT_NE(page.find(one), std::string::npos) << page;
+    EXPECT_NE(page.find(two), std::string::npos) << page;
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/cover.jpg")), "picture A");
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/cover-2.jpg")), "picture B");
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/my cover #1.jpg")), "picture C");
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/css.css")), StyleSheetText(0x0000FF));
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/css-2.css")), "not a style sheet");
+    EXPECT_FALSE(FileExists(folder.File("list.files/cover-3.jpg")));
+}
+
+TEST_F(HtmlExportTest, FailuresReportAndKeepTheOldPage) {
+    Music({{{"Queen"}}});
+    // The folder's name is taken by a file.
+    WriteFileBytes(folder.File("list.files"), "x");
+    EXPECT_FALSE(Export());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export failed"});
+    EXPECT_FALSE(FileExists(Page()));
+    ::unlink(folder.File("list.files").c_str());
+
+    // The page's folder cannot be written: the old page stays as it was.
+    ui.ClearTranscript();
+    WriteFileBytes(Page(), "old page");
+    // The style sheet can be written; the page's temporary file cannot.
+    QDir().mkdir(QString::fromStdString(folder.File("list.files")));
+    ::chmod(folder.File("list.files").c_str(), 0777);
+    ::chmod(folder.Path().c_str(), 0555);
+    {
+        TScopedUnprivileged unprivileged;
+        EXPECT_FALSE(Export());
+    }
+    ::chmod(folder.Path().c_str(), 0777);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export failed"});
+    EXPECT_EQ(ReadFileBytes(Page()), "old page");
+    EXPECT_EQ(ReadFileBytes(folder.File("list.files/css.css")), StyleSheetText(0x0000FF));
+
+    // A folder that cannot be created.
+    ui.ClearTranscript();
+    EXPECT_FALSE(ExportHtml(list, NoOpen(), folder.File("no/such/folder/list.html"), ui));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export failed"});
+}
+
+TEST_F(HtmlExportTest, OpensThePageWhenAsked) {
+    Music({{{"Queen"}}});
+    EXPECT_TRUE(Export(THtmlOptions()));
+    ASSERT_FALSE(ui.Transcript().empty());
+    EXPECT_EQ(ui.Transcript().back().kind, TInteraction::Kind::Shell);
+    EXPECT_EQ(ui.Transcript().back().text, Page());
+}
+
+} // namespace
