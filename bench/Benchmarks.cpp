@@ -17,7 +17,7 @@
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
@@ -359,7 +359,9 @@ void BM_WriteProtectedBase(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The report benchmarks lay out text, which needs fonts: a GUI application on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
 
     std::vector<int64_t> sizes = {10000, 100000};
     std::vector<char*> args;

@@ -647,14 +647,20 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     Start();
     Open(Base("keys.ovb", "Keys"));
     const std::pair<const char*, QKeySequence> table[] = {
-        {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"MenuFilter", QKeySequence(Qt::Key_F6)},          {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},
         {"MenuCloneRecord", QKeySequence(Qt::Key_F3)},     {"MenuEditRecord", QKeySequence(Qt::Key_F2)},
         {"MenuDeleteRecord", QKeySequence(Qt::Key_Delete)}, {"MenuDebtItem", QKeySequence(Qt::Key_F11)},
         {"MenuReturnItem", QKeySequence(Qt::Key_F12)},
+        // Last: its dialog takes the focus away from the list while it is up.
+        {"MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
     };
     for (const auto& [name, keys] : table) {
         QSignalSpy spy(Action(name), &QAction::triggered);
+        // The print command opens the print dialog, which is closed at once.
+        std::unique_ptr<TModalAnswer> closePrint;
+        if (std::string_view(name) == "MenuBasePrint")
+            closePrint = std::make_unique<TModalAnswer>([](QWidget& modal) { modal.close(); });
         QTest::keySequence(&Table(), keys);
         EXPECT_EQ(spy.count(), 1) << name;
     }

@@ -1,0 +1,110 @@
+// Output of a whole loaded base: the HTML export without pictures into a temporary folder, and the
+// printed report laid out and painted to a PDF file. Budgets, medians in one run:
+//   BM_ExportHtml/100000 <=  4 x BM_WriteBase/100000
+//   BM_PrintPdf/10000    <= 12 x BM_PrintPdf/1000 (the cost grows with the records, not faster)
+#include "BaseGenerator.h"
+
+#include "output/HtmlExport.h"
+#include "output/Report.h"
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/ScriptedUserInterface.h"
+#include "settings/Settings.h"
+#include "storage/Catalogue.h"
+#include "window/RecordList.h"
+
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace orvisto;
+
+class TQuietUser : public TScriptedUserInterface {
+public:
+    void ShowMessage(const std::string&) override {}
+    void ShowProgress(const std::string&) override {}
+    void HideProgress() override {}
+    bool OpenInShell(const std::string&) override { return true; }
+};
+
+// A base opened read-only and shown in a record list, as the main window shows it.
+struct TShownBase {
+    TSetup setup;
+    TQuietUser ui;
+    TRecordingMainWindow window;
+    TSystemClock clock;
+    TCatalogue catalogue{setup, ui, window, clock};
+    TRecordList list{catalogue, setup, ui, clock};
+
+    bool Open(int records) {
+        const std::string path = bench::CachedBase(records, false);
+        if (path.empty()) return false;
+        setup.LogEnabled = false;
+        if (catalogue.OpenBaseFile(path, false, true) != 0) return false;
+        catalogue.Bases[0]->ini->ReadOnly = true; // shared by every run: never written
+        list.ShowBase(0, -1, true);
+        return list.ShowsRecords();
+    }
+};
+
+void BM_ExportHtml(benchmark::State& state) {
+    TShownBase shown;
+    if (!shown.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    QTemporaryDir folder;
+    const std::string page = folder.path().toStdString() + "/list.html";
+    THtmlOptions options;
+    options.openAfterDone = false;
+    for (auto _ : state) {
+        if (!ExportHtml(shown.list, options, page, shown.ui)) return state.SkipWithError("export failed");
+    }
+}
+
+void BM_PrintPdf(benchmark::State& state) {
+    TShownBase shown;
+    if (!shown.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    QTemporaryDir folder;
+    const QString pdf = folder.path() + QStringLiteral("/report.pdf");
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    TReportForm form;
+    form.header = QString::fromStdString(shown.catalogue.Bases[0]->name);
+    form.headerFont = ReportHeaderFont(font);
+    form.created = QDateTime::currentDateTime();
+    int pages = 0;
+    for (auto _ : state) {
+        const auto document =
+            BuildReportDocument(BuildPrintParagraphs(shown.list, TPrintOptions(), &shown.ui), font);
+        QPdfWriter writer(pdf);
+        SetReportPageLayout(writer);
+        pages = PaintReport(*document, form, writer);
+    }
+    state.counters["pages"] = pages;
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_ExportHtml", BM_ExportHtml)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    return true;
+}();
+
+} // namespace
