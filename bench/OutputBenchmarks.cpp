@@ -28,7 +28,7 @@ using namespace orvisto;
 
 class TQuietUser : public TScriptedUserInterface {
 public:
-    void ShowMessage(const std::string&) override {}
+    void ShowMessage(const std::string&, TMessageKind) override {}
     void ShowProgress(const std::string&) override {}
     void HideProgress() override {}
     bool OpenInShell(const std::string&) override { return true; }
