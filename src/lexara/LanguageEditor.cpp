@@ -73,8 +73,10 @@ bool IsHeadingText(std::string_view text) {
     return true;
 }
 
+// By its key: no key of an entry begins with "$HDR$" (such a line is a heading), while a master text
+// may, and that entry is translated like any other.
 bool TLangEntry::IsHeading() const {
-    return IsHeadingText(MasterText);
+    return IsHeadingText(EntryKey);
 }
 
 TFileHeader ReadLanguageFileHeader(const std::string& path) {

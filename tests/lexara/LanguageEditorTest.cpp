@@ -169,6 +169,17 @@ TEST_F(LanguageEditorTest, RepeatedMasterKeyGivesTheFirstEntryTheTranslation) {
     EXPECT_EQ(editor.NewCredit(), "D");
 }
 
+TEST_F(LanguageEditorTest, MasterTextThatLooksLikeAHeadingIsAnOrdinaryEntry) {
+    editor.LoadEntries("LanguageName = A\nCopyright = B\nKey = $HDR$text\n", true);
+    editor.LoadEntries("Key = translated\n", false);
+    ASSERT_EQ(editor.Entries().size(), 1u);
+    EXPECT_FALSE(editor.Entries()[0].IsHeading());
+    EXPECT_EQ(editor.MemoText(0), "$HDR$text");
+    EXPECT_EQ(EntryCellPaint(editor.Entries(), 1, 0, false, true).background, TCellColour::FixedGrey);
+    EXPECT_EQ(TranslationFileBytes("N", "C", editor.Entries()),
+              "LanguageName = N\r\nCopyright = C\r\nKey = translated\r\n");
+}
+
 TEST_F(LanguageEditorTest, HeaderLinesAfterBothAreSetChangeNothing) {
     // As the catalogue's settings dialog reads a header: it stops once both values are there.
     editor.LoadEntries("LanguageName = First\nlanguagename = Second\nCopyright = C\nLanguageName = Third\n",
