@@ -4,6 +4,7 @@
 #include "dictionaries/DictionaryCommands.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
+#include "records/RecordCommands.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
@@ -108,16 +109,23 @@ void TCatalogueSession::ShowBaseLog() { RecordViewCommand(outputWindows, list, T
 void TCatalogueSession::ConfigureBase() {}
 void TCatalogueSession::ConfigureColumns() {}
 void TCatalogueSession::Filter() {}
-void TCatalogueSession::AddNewRecord() {}
-void TCatalogueSession::CloneRecord() {}
-void TCatalogueSession::EditRecord() {}
-void TCatalogueSession::DeleteRecords() {}
+template <class Command> void TCatalogueSession::OnRecords(Command command) {
+    const int b = CurrentBase();
+    if (b < 0 || !Editors) return;
+    TRecordCommandContext context{catalogue, list, window, ui, *Editors, setup, clock, RefreshInfo};
+    command(context, b);
+}
+
+void TCatalogueSession::AddNewRecord() { OnRecords(orvisto::AddRecord); }
+void TCatalogueSession::CloneRecord() { OnRecords(orvisto::CloneRecord); }
+void TCatalogueSession::EditRecord() { OnRecords(orvisto::EditRecord); }
+void TCatalogueSession::DeleteRecords() { OnRecords(orvisto::DeleteRecords); }
 void TCatalogueSession::LendRecord() {}
 void TCatalogueSession::ReturnRecord() {}
 void TCatalogueSession::ShowSummary() { RecordViewCommand(outputWindows, list, TViewMode::Summary); }
 void TCatalogueSession::ShowInfo() { RecordViewCommand(outputWindows, list, TViewMode::Info); }
 void TCatalogueSession::CreateMail() {}
-void TCatalogueSession::NumberRecords() {}
+void TCatalogueSession::NumberRecords() { OnRecords(orvisto::NumberRecords); }
 void TCatalogueSession::CopyRecordsTo(int) {}
 void TCatalogueSession::EditDictionary(int dictionary) {
     const int b = CurrentBase();

@@ -104,6 +104,8 @@ public:
 
     // The dictionary and record editors' windows; set by the main window (tests set scripted ones).
     TEditorPort* Editors = nullptr;
+    // Forgets the record the info panel showed and shows the current one afresh; set by the window.
+    std::function<void()> RefreshInfo;
 
     TCatalogue catalogue;
     TRecordList list;
@@ -117,6 +119,9 @@ public:
     TOutputWindows* outputWindows = nullptr;
 
 private:
+    // Runs a record command on the current base when the editors are there.
+    template <class Command> void OnRecords(Command command);
+
     TSetup& setup;
     TUserInterface& ui;
     TMainWindowPort& window;

@@ -3,6 +3,7 @@
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
 #include "output/QtOutputWindows.h"
+#include "records/RecordEditUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
@@ -179,6 +180,10 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
     session.Editors = this;
+    session.RefreshInfo = [this] {
+        infoKey.clear();
+        RefreshInfoPanel();
+    };
     list.ShowBaseHook = [this](int b, int prev, bool first) { ShowBase(b, prev, first); };
     list.CurrentRowChanged = [this](int row) { ListRowChanged(row); };
     quickSearch.PanelShown = [this] {
@@ -738,7 +743,12 @@ TDictioForm& TMainForm::DictioForm() {
 
 bool TMainForm::EditEntries(TBase& base, int dictionary) { return DictioForm().EditEntries(base, dictionary); }
 
-bool TMainForm::EditRecord(TRecordEditor&) { return false; }
+TRecordEdit& TMainForm::RecordEdit() {
+    if (!recordEdit) recordEdit = new TRecordEdit(this);
+    return *recordEdit;
+}
+
+bool TMainForm::EditRecord(TRecordEditor& editor) { return RecordEdit().Run(editor); }
 
 // ---- The main-window port -----------------------------------------------------------------------------
 

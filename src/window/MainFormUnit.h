@@ -38,6 +38,7 @@ class TMainForm;
 class TQtOutputWindows;
 class TMainTable;
 class TDictioForm;
+class TRecordEdit;
 class TQtUserInterface;
 class TSplashScreen;
 class TTempMess;
@@ -103,6 +104,7 @@ public:
     bool EditRecord(TRecordEditor& editor) override;
     // The one dictionary editor (the Qt port's, or the window's own when another port was passed in).
     TDictioForm& DictioForm();
+    TRecordEdit& RecordEdit();
 
     // ---- The window's own operations --------------------------------------------------------------
     void ApplyLanguageTexts();
@@ -227,6 +229,7 @@ private:
     std::unique_ptr<TQtUserInterface> qtUserInterface;  // the window's own port, unless one was passed in
     TUserInterface& ui;
     QPointer<TDictioForm> ownDictioForm;
+    QPointer<TRecordEdit> recordEdit;
     TCatalogueSession session;
     // The session's objects under short names.
     TCatalogue& catalogue;

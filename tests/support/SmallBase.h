@@ -31,9 +31,9 @@ inline std::string SmallBaseText(const std::string& extraCommon = {}, const std:
         MakeSignature(45000, "") + "\r\n" + extraCommon + "\r\n";
     const std::string format = "[Format]\r\nCols=11\r\nCol0=0\r\nCol1=1\r\nCol2=2\r\nCol3=31\r\nCol4=42\r\n"
                                "Col5=5\r\nCol6=6\r\nCol7=7\r\nCol8=8\r\nCol9=9\r\nCol10=6\r\nDicts=2\r\n\r\n";
-    const std::string columns = "[Columns]\r\nName0=Artist\r\nName1=Title\r\nName2=Carrier\r\nName3=Genre\r\n"
-                                "Name4=Labels\r\nName5=Note\r\nName6=Year\r\nName7=Length\r\nName8=Bought\r\n"
-                                "Name9=Original\r\nName10=Number\r\n\r\n";
+    const std::string columns = "[Columns]\r\nName1=Artist\r\nName2=Title\r\nName3=Carrier\r\nName4=Genre\r\n"
+                                "Name5=Labels\r\nName6=Note\r\nName7=Year\r\nName8=Length\r\nName9=Bought\r\n"
+                                "Name10=Original\r\nName11=Number\r\n\r\n";
     const std::string dicts =
         "[Dict1]\r\nName=Genres\r\nLast=5\r\n1=Rock\r\n2=Jazz\r\n3=Blues\r\n4=Folk\r\n5=Pop\r\n\r\n"
         "[Dict2]\r\nName=Labels\r\nLast=3\r\n1=gift\r\n2=live\r\n3=rare\r\n\r\n"

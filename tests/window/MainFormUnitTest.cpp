@@ -2,6 +2,7 @@
 
 #include "design/PasswordUnit.h"
 #include "platform/Clock.h"
+#include "platform/EditorPort.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/LanguageTexts.h"
@@ -646,6 +647,10 @@ TEST_F(MainFormTest, AFilterThatHidesEveryRecordDisablesTheRecordCommands) {
 TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     Start();
     Open(Base("keys.ovb", "Keys"));
+    // The record commands' windows and question are answered without opening anything.
+    TScriptedEditors editors;
+    form->Session().Editors = &editors;
+    user.AnswerYesNo(false);
     const std::pair<const char*, QKeySequence> table[] = {
         {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"MenuFilter", QKeySequence(Qt::Key_F6)},          {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},

@@ -1,0 +1,510 @@
+#include "records/RecordEditor.h"
+
+#include "dictionaries/DictEditor.h"
+#include "platform/Clock.h"
+#include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "records/RecordPictures.h"
+#include "settings/LanguageTexts.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
+#include "storage/LogFile.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+
+namespace orvisto {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+    return std::string(TrimView(text));
+}
+
+// The integer of a slot that should hold a number; 0 when it does not.
+int32_t NumberOf(std::string_view text) {
+    return ParseInteger(text).value_or(0);
+}
+
+// Characters first to last (1-based, code points) of a text padded with blanks to at least length.
+QString Part(const QString& padded, int first, int last) {
+    return padded.mid(first - 1, last - first + 1);
+}
+
+int64_t DigitsOf(const QString& part) {
+    return DigitsToInt(part.toStdString(), 0);
+}
+
+std::string LineKey(int n) {
+    return "Line" + std::to_string(n);
+}
+std::string ImgKey(int n) {
+    return "Img" + std::to_string(n);
+}
+std::string ColKey(int n) {
+    return "Col" + std::to_string(n);
+}
+
+} // namespace
+
+// ---- Helpers -------------------------------------------------------------------------------------------
+
+int AutoNumberColumn(const TBase& base) {
+    if (!base.autoNum || base.autoNumField < 4 || base.autoNumField > base.cols) return -1;
+    return base.autoNumField - 4;
+}
+
+TFreeNumbers::TFreeNumbers(const TBase& base) : first(base.firstNum) {
+    const size_t slot = size_t(int64_t(base.autoNumField) + 9);
+    const size_t records = base.base.size();
+    // Only the numbers firstNum to firstNum + records can be the next one; a flag each.
+    used.assign(records + 1, 0);
+    if (base.autoNumField < 1) return;
+    for (const TRow& row : base.base) {
+        if (slot >= row.size()) continue;
+        const std::string_view text = row[slot];
+        if (text.empty() || text.size() > 11) continue;
+        int32_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        // Exact text only: "007" or "+7" does not hold 7.
+        if (error != std::errc() || end != text.data() + text.size()) continue;
+        if (text[0] == '0' && text.size() > 1) continue;
+        if (text[0] == '-' && (text.size() < 2 || text[1] == '0')) continue;
+        const int64_t index = int64_t(value) - first;
+        if (index >= 0 && uint64_t(index) <= records) used[size_t(index)] = 1;
+    }
+}
+
+int32_t TFreeNumbers::Take() {
+    while (cursor < used.size() && used[cursor]) ++cursor;
+    if (cursor == used.size()) used.push_back(0);
+    used[cursor] = 1;
+    return int32_t(first + int64_t(cursor));
+}
+
+int32_t NextAutoNumber(const TBase& base) {
+    if (!base.autoNum) return -1;
+    return TFreeNumbers(base).Take();
+}
+
+std::string NormalizeName(std::string_view name) {
+    std::string text;
+    text.reserve(name.size());
+    for (const char c : name)
+        if (c != ' ') text.push_back(c);
+    return UpperText(text);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return !a.empty() && a == b;
+}
+
+std::string TimeCellValue(std::string_view text) {
+    QString padded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    while (padded.size() < 5) padded += QLatin1Char(' ');
+    const int64_t hour = DigitsOf(Part(padded, 1, 2));
+    const int64_t minute = DigitsOf(Part(padded, 4, 5));
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
+    return TimeColumnText(int(hour), int(minute));
+}
+
+std::string DateCellValue(std::string_view text) {
+    QString padded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    while (padded.size() < 10) padded += QLatin1Char(' ');
+    const int64_t day = DigitsOf(Part(padded, 1, 2));
+    const int64_t month = DigitsOf(Part(padded, 4, 5));
+    const int64_t year = DigitsOf(Part(padded, 7, 10));
+    if (year < 1 || year > 9999 || !QDate::isValid(int(year), int(month), int(day))) return {};
+    return DateColumnText(QDate(int(year), int(month), int(day)));
+}
+
+// ---- Filling ---------------------------------------------------------------------------------------------
+
+int32_t TRecordEditor::ColumnType(int column) const {
+    if (!base || column < 0 || size_t(column) >= base->columns.size()) return ctText;
+    return base->columns[size_t(column)].colType;
+}
+
+std::string TRecordEditor::ColumnName(int column) const {
+    if (!base || column < 0 || size_t(column) >= base->columns.size()) return {};
+    return base->columns[size_t(column)].name;
+}
+
+std::vector<std::string> TRecordEditor::CarrierItems() const {
+    std::vector<std::string> items{" "};
+    if (base) items.insert(items.end(), base->carriers.begin(), base->carriers.end());
+    return items;
+}
+
+std::string TRecordEditor::Caption() const {
+    return LangText(EditMode == EditExisting  ? "RecordEditorEditRec"
+                    : EditMode == CloneRecord ? "RecordEditorCloneRec"
+                                              : "RecordEditorNewRec");
+}
+
+void TRecordEditor::Fill(TBase& b, const std::string& folder) {
+    base = &b;
+    baseFolder = folder;
+    FieldValues.clear();
+    const int userColumns = std::max(0, int(b.columns.size()) - 3);
+    for (int j = 0; j < userColumns; ++j) FieldValues.emplace_back(ColumnName(j + 3), std::string());
+    carrierNumber = "1";
+    carrierIndex = 0;
+    firstName.clear();
+    secondName.clear();
+    description.clear();
+    ownerChecked = false;
+    OwnerContact = 0;
+    PictureNames.clear();
+    ShownPictures.clear();
+    LoadedLines = 0;
+
+    const bool withRow = EditMode != NewRecord && EditRowIndex >= 0 && size_t(EditRowIndex) < b.base.size();
+    if (withRow) {
+        const TRow& row = b.base[size_t(EditRowIndex)];
+        auto slot = [&](size_t s) { return s < row.size() ? row.Text(s) : std::string(); };
+        firstName = slot(rfFirstColumn);
+        secondName = slot(rfFirstColumn + 1);
+        const int32_t v = std::max(0, NumberOf(slot(rfFirstColumn + 2)));
+        const int number = CarrierNumber(v);
+        const int index = number == 0 ? 0 : CarrierList(v);
+        carrierNumber = std::to_string(number == 0 ? 1 : number);
+        carrierIndex = index < int(CarrierItems().size()) ? index : 0;
+        for (int j = 0; j < userColumns; ++j)
+            FieldValues[size_t(j)].second = slot(size_t(rfFirstColumn) + 3 + size_t(j));
+
+        const std::string key = slot(rfKey);
+        TIniFile& ini = *b.ini;
+        // A damaged count reads no more lines than the section can hold.
+        const int lines = NumberOf(slot(rfLines));
+        LoadedLines = std::max(0, lines);
+        std::string text;
+        const int lineLimit = int(std::min<size_t>(size_t(LoadedLines), size_t(100000)));
+        for (int n = 1; n <= lineLimit; ++n) {
+            if (n > 1) text += '\n';
+            text += ini.ReadString(key, LineKey(n), "");
+        }
+        description = text;
+        const int images = std::clamp(NumberOf(slot(rfImages)), 0, 100000);
+        for (int n = 1; n <= images; ++n) {
+            std::string name = ini.ReadString(key, ImgKey(n), "");
+            if (!name.empty() && name.front() == '"') name.erase(0, 1);
+            if (!name.empty() && name.back() == '"') name.pop_back();
+            PictureNames.push_back(std::move(name));
+        }
+        OwnerContact = std::max(0, NumberOf(slot(rfOwner)));
+        ownerChecked = OwnerContact != 0;
+    }
+    RebuildPictures();
+
+    const int numberColumn = AutoNumberColumn(b);
+    if (numberColumn >= 0 && size_t(numberColumn) < FieldValues.size() &&
+        TrimView(FieldValues[size_t(numberColumn)].second).empty()) {
+        const int32_t next = NextAutoNumber(b);
+        if (next != -1) FieldValues[size_t(numberColumn)].second = std::to_string(next);
+    }
+}
+
+void TRecordEditor::CarrierUp() {
+    const int n = ParseInteger(TrimView(carrierNumber)).value_or(1);
+    carrierNumber = std::to_string(std::clamp(n + 1, 1, 63));
+}
+
+void TRecordEditor::CarrierDown() {
+    const int n = ParseInteger(TrimView(carrierNumber)).value_or(1);
+    carrierNumber = std::to_string(std::clamp(n - 1, 1, 63));
+}
+
+// ---- Cells -----------------------------------------------------------------------------------------------
+
+int32_t TRecordEditor::FieldType(int j) const {
+    return ColumnType(j + 3);
+}
+
+TCellEditor TRecordEditor::EditorOf(int j) const {
+    const int32_t t = FieldType(j);
+    if (IsDictColumn(t) && t < 50) return TCellEditor::Dictionary;
+    switch (t) {
+    case ctDigits:
+        return TCellEditor::Digits;
+    case ctTime:
+        return TCellEditor::Time;
+    case ctDate:
+        return TCellEditor::Date;
+    case ctBool:
+        return TCellEditor::YesNo;
+    default:
+        return TCellEditor::Text;
+    }
+}
+
+std::string TRecordEditor::InputMask(int j) const {
+    switch (EditorOf(j)) {
+    case TCellEditor::Time:
+        return "00:00;_";
+    case TCellEditor::Date:
+        return "00-00-0000;_";
+    default:
+        return {};
+    }
+}
+
+std::string TRecordEditor::CellText(int j) const {
+    if (j < 0 || size_t(j) >= FieldValues.size() || !base) return {};
+    const std::string& value = FieldValues[size_t(j)].second;
+    switch (EditorOf(j)) {
+    case TCellEditor::YesNo:
+        return LangText(value == "1" ? "FieldChecked" : "FieldNonChecked");
+    case TCellEditor::Dictionary:
+        return DictValueText(*base, DictOfColumn(FieldType(j)), value, false);
+    default:
+        return value;
+    }
+}
+
+void TRecordEditor::CommitCell(int j, std::string_view text) {
+    if (j < 0 || size_t(j) >= FieldValues.size()) return;
+    std::string& value = FieldValues[size_t(j)].second;
+    switch (EditorOf(j)) {
+    case TCellEditor::Text:
+        value = Trimmed(text);
+        break;
+    case TCellEditor::Digits: {
+        std::string digits;
+        for (const char c : TrimView(text))
+            if (c >= '0' && c <= '9') digits.push_back(c);
+        value = digits;
+        break;
+    }
+    case TCellEditor::Time:
+        value = TimeCellValue(text);
+        break;
+    case TCellEditor::Date:
+        value = DateCellValue(text);
+        break;
+    case TCellEditor::YesNo: {
+        const std::string typed = UpperText(TrimView(text));
+        if (typed == UpperText(TrimView(LangText("FieldChecked"))))
+            value = "1";
+        else if (typed == UpperText(TrimView(LangText("FieldNonChecked"))))
+            value = "0";
+        break;
+    }
+    case TCellEditor::Dictionary:
+        break;
+    }
+}
+
+bool TRecordEditor::YesNoKey(int j, char32_t key) {
+    if (j < 0 || size_t(j) >= FieldValues.size() || EditorOf(j) != TCellEditor::YesNo) return false;
+    std::string& value = FieldValues[size_t(j)].second;
+    if (key == U'1' || key == U'Y' || key == U'y' || key == U'Д' || key == U'д')
+        value = "1";
+    else if (key == U'0' || key == U'N' || key == U'n' || key == U'Н' || key == U'н')
+        value = "0";
+    else
+        return false;
+    return true;
+}
+
+void TRecordEditor::ToggleYesNo(int j) {
+    if (j < 0 || size_t(j) >= FieldValues.size() || EditorOf(j) != TCellEditor::YesNo) return;
+    std::string& value = FieldValues[size_t(j)].second;
+    value = value == "1" ? "0" : "1";
+}
+
+bool TRecordEditor::ChooseDictionary(int j) {
+    if (!base || j < 0 || size_t(j) >= FieldValues.size() || EditorOf(j) != TCellEditor::Dictionary)
+        return false;
+    const int32_t t = FieldType(j);
+    std::string& value = FieldValues[size_t(j)].second;
+    const auto chosen = ui.ChooseEntries(*base, DictOfColumn(t), IsMultiChoice(t), EntryNumbers(value));
+    if (!chosen) return false;
+    value = JoinEntryNumbers(*chosen);
+    return true;
+}
+
+// ---- Owner -----------------------------------------------------------------------------------------------
+
+std::string TRecordEditor::OwnerName() const {
+    if (!base || OwnerContact <= 0 || size_t(OwnerContact) >= base->contacts.size()) return {};
+    return base->contacts[size_t(OwnerContact)].name;
+}
+
+void TRecordEditor::SetOwnerChecked(bool checked) {
+    ownerChecked = checked;
+    if (checked) {
+        ChooseOwner();
+    } else {
+        OwnerContact = 0;
+    }
+}
+
+void TRecordEditor::ChooseOwner() {
+    if (!base) return;
+    const auto chosen = ui.ChooseEntries(
+        *base, 0, false, OwnerContact > 0 ? std::vector<int>{OwnerContact} : std::vector<int>{});
+    if (!chosen) {
+        // Cancelled: nothing changes (a box just checked goes back to what the owner says).
+        ownerChecked = OwnerContact != 0;
+        return;
+    }
+    OwnerContact = chosen->empty() ? 0 : std::max(0, chosen->front());
+    ownerChecked = OwnerContact != 0;
+}
+
+// ---- Pictures --------------------------------------------------------------------------------------------
+
+void TRecordEditor::RebuildPictures() {
+    ShownPictures.clear();
+    for (size_t j = 0; j < PictureNames.size(); ++j) {
+        if (PictureNames[j].empty()) continue;
+        const std::string path = ResolvePictureName(PictureNames[j], baseFolder);
+        if (const auto size = PictureSize(path))
+            ShownPictures.push_back({path, int(j) + 1, size->width(), size->height()});
+    }
+}
+
+bool TRecordEditor::AddPicture(const std::string& file) {
+    if (!base || file.empty()) return false;
+    std::string name = file;
+    if (base->copyPicture) {
+        name = CopyPictureToBase(file, *base, baseFolder, ui);
+        if (name.empty()) return false;
+    }
+    PictureNames.push_back(MakeRelativeName(name, baseFolder));
+    RebuildPictures();
+    return true;
+}
+
+bool TRecordEditor::ChooseAndAddPicture() {
+    TFileChoice choice;
+    choice.name = "OpenPict";
+    choice.caption = LangText("OpenImageTitle");
+    choice.folder = baseFolder;
+    choice.filters = {PictureFileFilter(), "All (*)"};
+    const auto file = ui.ChooseOpenFile(choice);
+    return file && AddPicture(*file);
+}
+
+void TRecordEditor::RemovePicture(int shownRow) {
+    if (shownRow < 0 || size_t(shownRow) >= ShownPictures.size()) return;
+    const int position = ShownPictures[size_t(shownRow)].position;
+    if (position >= 1 && size_t(position) <= PictureNames.size()) PictureNames[size_t(position) - 1].clear();
+    RebuildPictures();
+}
+
+// ---- Saving ----------------------------------------------------------------------------------------------
+
+bool TRecordEditor::Save() {
+    if (!base) return false;
+    TBase& b = *base;
+    const std::string first = Trimmed(firstName);
+    const std::string second = Trimmed(secondName);
+    if (first.empty() && second.empty()) {
+        ui.ShowMessage(LangText("MessageNoNames"));
+        return false;
+    }
+    if (setup.WarningDoubleNames && EditMode != EditExisting && !b.base.empty()) {
+        const std::string a = NormalizeName(firstName), bn = NormalizeName(secondName);
+        for (const TRow& row : b.base) {
+            if (row.size() <= size_t(rfFirstColumn) + 1) continue;
+            const std::string c = NormalizeName(row[rfFirstColumn]),
+                              d = NormalizeName(row[rfFirstColumn + 1]);
+            if (SameName(a, c) || SameName(a, d) || SameName(bn, c) || SameName(bn, d)) {
+                if (!ui.AskYesNo(LangText("MessageDoubleNames", {},
+                                          MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1]))))
+                    return false;
+                break;
+            }
+        }
+    }
+
+    const bool newRow = EditMode != EditExisting;
+    if (!newRow && (EditRowIndex < 0 || size_t(EditRowIndex) >= b.base.size())) return false;
+    const size_t slotCount =
+        size_t(std::max<int32_t>(b.cols, int32_t(b.columns.size()))) + size_t(rfFirstColumn);
+    size_t rowIndex = size_t(EditRowIndex);
+    const QDateTime now = clock.Now();
+    if (newRow) {
+        ++b.lastId;
+        TRow row(slotCount);
+        row.Set(rfKey, RecordKey(b.lastId));
+        row.Set(rfEntered, std::to_string(DayNumber(now.date())));
+        for (const TRowField f : {rfOwner, rfDebtor, rfGivenDate, rfLines, rfImages}) row.Set(f, "0");
+        b.base.push_back(std::move(row));
+        rowIndex = b.base.size() - 1;
+        SavedKey = RecordKey(b.lastId);
+    }
+    TRow& row = b.base[rowIndex];
+    if (row.size() < slotCount) row.Resize(slotCount);
+    const int oldImages = std::max(0, NumberOf(row[rfImages]));
+
+    row.Set(rfFirstColumn, first);
+    row.Set(rfFirstColumn + 1, second);
+    int32_t carrier = 0;
+    if (carrierIndex > 0 && carrierIndex < int(CarrierItems().size())) {
+        const int number = std::clamp(ParseInteger(TrimView(carrierNumber)).value_or(1), 1, 63);
+        carrier = carrierIndex * 64 + number;
+    }
+    row.Set(rfFirstColumn + 2, std::to_string(carrier));
+    for (size_t j = 0; j < FieldValues.size() && size_t(rfFirstColumn) + 3 + j < row.size(); ++j)
+        row.Set(size_t(rfFirstColumn) + 3 + j, FieldValues[j].second);
+    row.Set(rfOwner, std::to_string(ownerChecked ? OwnerContact : 0));
+
+    const std::string key = row.Text(rfKey);
+    TIniFile& ini = *b.ini;
+    if (newRow) {
+        ini.WriteString(key, "Ent", row[rfEntered]);
+        ini.WriteString("Common", "LastID", key);
+    }
+    ini.WriteString(key, "Hoz", row[rfOwner]);
+    ini.WriteString(key, "Giv", row[rfDebtor]);
+    ini.WriteString(key, "Gdt", row[rfGivenDate]);
+    ini.WriteString(key, "Imgs", std::to_string(oldImages));
+    for (int c = 0; c < 3; ++c) ini.WriteString(key, ColKey(c), row[size_t(rfFirstColumn) + size_t(c)]);
+    for (int n = 1; n <= LoadedLines; ++n) ini.DeleteKey(key, LineKey(n));
+    for (size_t j = 0; j < FieldValues.size() && size_t(rfFirstColumn) + 3 + j < row.size(); ++j)
+        ini.WriteString(key, ColKey(int(j) + 3), row[size_t(rfFirstColumn) + 3 + j]);
+
+    // Description: blank lines at both ends go, the rest is trimmed as a whole and cut into lines;
+    // blank lines inside are dropped.
+    std::vector<std::string> lines;
+    {
+        const std::string whole = Trimmed(description) + "\r\n";
+        size_t start = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (whole[i] != '\r' && whole[i] != '\n') continue;
+            const std::string piece = whole.substr(start, i - start);
+            if (!TrimView(piece).empty()) lines.push_back(piece);
+            start = i + 1;
+        }
+    }
+    for (size_t n = 0; n < lines.size(); ++n) ini.WriteString(key, LineKey(int(n) + 1), lines[n]);
+    row.Set(rfLines, std::to_string(lines.size()));
+    ini.WriteString(key, "Lines", row[rfLines]);
+
+    for (int n = 1; n <= oldImages; ++n) ini.DeleteKey(key, ImgKey(n));
+    int images = 0;
+    for (const std::string& name : PictureNames)
+        if (!name.empty()) ++images;
+    row.Set(rfImages, std::to_string(images));
+    ini.WriteString(key, "Imgs", row[rfImages]);
+    int n = 0;
+    for (const std::string& name : PictureNames)
+        if (!name.empty()) ini.WriteString(key, ImgKey(++n), name);
+
+    if (b.log) {
+        const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+        b.log->AddEntry(newRow ? laNewRecord : laEditRecord, wpDate | wpTime, b, MergeNames(first, second),
+                        key, "", when);
+    }
+    return true;
+}
+
+} // namespace orvisto
