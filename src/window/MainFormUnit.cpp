@@ -4,6 +4,8 @@
 #include "dictionaries/DictioUnit.h"
 #include "output/QtOutputWindows.h"
 #include "records/RecordEditUnit.h"
+#include "window/InfoPanelUnit.h"
+#include "window/PictureViewUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
@@ -181,7 +183,7 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
 
     session.Editors = this;
     session.RefreshInfo = [this] {
-        infoKey.clear();
+        infoPanel.Forget();
         RefreshInfoPanel();
     };
     list.ShowBaseHook = [this](int b, int prev, bool first) { ShowBase(b, prev, first); };
@@ -262,8 +264,8 @@ void TMainForm::FormCreate() {
     else QueueEvent(deReopenBases);
 
     // 10. The first fit always runs.
-    infoBase = -1;
-    infoKey.clear();
+    infoPanel.InfoBase = -1;
+    infoPanel.InfoKey.clear();
     list.ResetFitWidth();
 }
 
@@ -381,13 +383,18 @@ void TMainForm::BuildWindow() {
     pageLayout->addWidget(TabCtrl);
     connect(TabCtrl, &QTabBar::currentChanged, this, &TMainForm::TabCtrlChange);
 
-    InfoPanel = new QWidget(RxSplit1);
-    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    InfoPanel = new TInfoPanelView(RxSplit1);
     InfoPanel->hide();
+    InfoPanel->onInfoDoubleClick = [this] { InfoDblClick(); };
+    InfoPanel->onPictureDoubleClick = [this](int row) { GridImagesDblClick(row); };
+    InfoPanel->onSplitterMoved = [this](int height) { Setup().HorizontalSplitter = height; };
     RxSplit1->setStretchFactor(0, 1);
     RxSplit1->setStretchFactor(1, 0);
     connect(RxSplit1, &QSplitter::splitterMoved, this, [this] {
-        if (InfoPanel->isVisible() && InfoPanel->width() > 0) Setup().VerticalSplitter = InfoPanel->width();
+        if (!InfoPanel->isVisible() || InfoPanel->width() <= 0) return;
+        Setup().VerticalSplitter = InfoPanel->width();
+        infoPanel.Resize(InfoPanel->width());
+        InfoPanel->Relayout(infoPanel.Shown());
     });
 
     setCentralWidget(central);
@@ -973,9 +980,26 @@ void TMainForm::SetInfoPanelWidth(int width) {
 }
 
 void TMainForm::RefreshInfoPanel() {
-    if (catalogue.NoInfoRefresh || catalogue.Bases.empty()) return;
-    // No description or picture part is shown in this window yet, so the panel stays closed.
-    SetInfoPanelWidth(0);
+    const int height = RxSplit1->height();
+    const auto layout = infoPanel.Refresh(catalogue, list, Setup(), height, InfoPanel->SplitterHeight());
+    if (!layout) return;
+    SetInfoPanelWidth(layout->panelWidth);
+    if (layout->panelWidth > 0) InfoPanel->Show(*layout);
+}
+
+TPictureViewForm& TMainForm::PictureView() {
+    if (!pictureView) pictureView = new TPictureViewForm(this);
+    return *pictureView;
+}
+
+void TMainForm::GridImagesDblClick(int row) {
+    const auto& pictures = infoPanel.Shown().pictures;
+    if (row < 0 || size_t(row) >= pictures.size()) return;
+    const TBase* base = list.Base();
+    const int record = list.RecordOfRow(list.CurrentRow());
+    if (!base || record < 0) return;
+    const TRow& r = base->base[size_t(record)];
+    PictureView().ShowPicture(pictures[size_t(row)].path, MergeNames(r[rfFirstColumn], r[rfFirstColumn + 1]));
 }
 
 void TMainForm::ScheduleInfoRefresh() {
@@ -1119,7 +1143,7 @@ void TMainForm::SettingsAccepted() {
     TSetup& setup = Setup();
     if (setup.SkinChanged) ApplySkin();
     if (setup.LanguageChanged) ApplyLanguageTexts();
-    infoKey.clear();
+    infoPanel.Forget();
     session.SettingsAccepted();
 }
 

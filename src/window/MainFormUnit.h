@@ -9,6 +9,7 @@
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "window/CatalogueSession.h"
+#include "window/InfoPanel.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -38,6 +39,8 @@ class TMainForm;
 class TQtOutputWindows;
 class TMainTable;
 class TDictioForm;
+class TInfoPanelView;
+class TPictureViewForm;
 class TRecordEdit;
 class TQtUserInterface;
 class TSplashScreen;
@@ -105,6 +108,9 @@ public:
     // The one dictionary editor (the Qt port's, or the window's own when another port was passed in).
     TDictioForm& DictioForm();
     TRecordEdit& RecordEdit();
+    TInfoPanel& InfoPanelState() { return infoPanel; }
+    TInfoPanelView& InfoPanelView() { return *InfoPanel; }
+    TPictureViewForm& PictureView();
 
     // ---- The window's own operations --------------------------------------------------------------
     void ApplyLanguageTexts();
@@ -206,6 +212,7 @@ private:
     int ListFitWidth() const;
     void SelectCurrentRowInView();
     void SetInfoPanelWidth(int width);
+    void GridImagesDblClick(int row);
 
     void TabCtrlChange(int index);
     void MainTableMouseUp(Qt::MouseButton button, int gridCol, int gridRow, QPoint at);
@@ -248,8 +255,8 @@ private:
     QPoint mouseDownPos;
     bool syncingRow = false;
     bool syncingWidths = false;
-    int infoBase = -1;
-    std::string infoKey;
+    TInfoPanel infoPanel;
+    QPointer<TPictureViewForm> pictureView;
 
     QTimer eventTimer;
     QTimer microTimer;
@@ -272,7 +279,7 @@ private:
     QLabel* QSLabel = nullptr;
     QLineEdit* QSEdit = nullptr;
     TMainTable* mainTable = nullptr;
-    QWidget* InfoPanel = nullptr;
+    TInfoPanelView* InfoPanel = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QLabel* StatusPanel2 = nullptr;
     TTempMess* tempMess = nullptr;
