@@ -2,6 +2,7 @@
 #include "output/InfoSvodkaUnit.h"
 #include "output/PrintUnit.h"
 
+#include "ModalAnswer.h"
 #include "OutputFixture.h"
 
 #include <QApplication>
@@ -9,13 +10,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -25,39 +24,11 @@ using namespace orvisto::test;
 
 namespace {
 
-// Acts inside the first modal window that satisfies wanted, once it is up. A window left open
-// fails the test instead of hanging it.
-class TAnswer : public QObject {
+// The shared modal helper, answering the first modal window that wanted accepts.
+class TAnswer : public TModalAnswer {
 public:
     TAnswer(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act)
-        : wanted(std::move(wanted)), act(std::move(act)) {
-        connect(&poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && !done && this->wanted(modal)) {
-                done = true;
-                answered = modal;
-                this->act(modal);
-            }
-            if (done && (!answered || !answered->isVisible())) {
-                poll.stop();
-                return;
-            }
-            if (++ticks > 1000) {
-                poll.stop();
-                ADD_FAILURE() << "a modal window stayed open or never came";
-                while (QWidget* w = QApplication::activeModalWidget()) w->close();
-            }
-        });
-        poll.start(10);
-    }
-    bool done = false;
-
-private:
-    std::function<bool(QWidget*)> wanted;
-    std::function<void(QWidget*)> act;
-    QPointer<QWidget> answered;
-    QTimer poll;
-    int ticks = 0;
+        : TModalAnswer([wanted](QWidget& w) { return wanted(&w); }, [act](QWidget& w) { act(&w); }) {}
 };
 
 template <class T> bool Is(QWidget* w) {
@@ -142,8 +113,8 @@ TEST_F(OutputWindowsTest, PrintDialogPreviewsTheReportAndKeepsItsChoices) {
         QTest::mouseClick(Child<QPushButton>(w, "btPrint"), Qt::LeftButton);
     });
     form.exec();
-    EXPECT_TRUE(dialog.done);
-    EXPECT_TRUE(preview.done);
+    EXPECT_TRUE(dialog.Done());
+    EXPECT_TRUE(preview.Done());
     EXPECT_EQ(previewTitle, QStringLiteral("Orvistocatalog report"));
     EXPECT_GE(previewPages, 1);
     EXPECT_TRUE(orvisto::Setup().PrintDescriptions);
@@ -158,7 +129,7 @@ TEST_F(OutputWindowsTest, PrintDialogPreviewsTheReportAndKeepsItsChoices) {
         QTest::mouseClick(Child<QPushButton>(w, "btCancel"), Qt::LeftButton);
     });
     form.exec();
-    EXPECT_TRUE(again.done);
+    EXPECT_TRUE(again.Done());
     EXPECT_TRUE(orvisto::Setup().PrintDataInLine);
 }
 
@@ -194,7 +165,7 @@ TEST_F(OutputWindowsTest, ViewsShowTheirModesAndPrint) {
             QTest::mouseClick(Child<QPushButton>(w, "btOk"), Qt::LeftButton);
         });
         view.exec();
-        EXPECT_TRUE(answer.done);
+        EXPECT_TRUE(answer.Done());
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(text, c.text);
         EXPECT_TRUE(firstBold);
@@ -210,8 +181,8 @@ TEST_F(OutputWindowsTest, ViewsShowTheirModesAndPrint) {
         w->close();
     });
     view.exec();
-    EXPECT_TRUE(preview.done);
-    EXPECT_TRUE(answer.done);
+    EXPECT_TRUE(preview.Done());
+    EXPECT_TRUE(answer.Done());
 }
 
 TEST_F(OutputWindowsTest, HtmlDialogExportsThroughTheSaveDialog) {

@@ -32,6 +32,10 @@ TModalAnswer::TModalAnswer(std::initializer_list<TAction> list) : actions(list) 
     qApp->installEventFilter(this);
 }
 
+TModalAnswer::TModalAnswer(TWanted wantedWindow, TAction action) : TModalAnswer({std::move(action)}) {
+    wanted = std::move(wantedWindow);
+}
+
 TModalAnswer::~TModalAnswer() {
     qApp->removeEventFilter(this);
     EXPECT_TRUE(Done()) << "a modal window never came (" << next << " of " << actions.size() << " answered)";
@@ -40,7 +44,7 @@ TModalAnswer::~TModalAnswer() {
 bool TModalAnswer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType() && !Done()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->isModal()) {
+        if (widget->isWindow() && widget->isModal() && (!wanted || wanted(*widget))) {
             // The window is shown before its loop runs, and what its own show handling defers (a
             // layout, column widths) is queued behind this event. Two hops through the queue put
             // the action after that work, as the loop's first event of the user's.

@@ -23,10 +23,14 @@ namespace orvisto::test {
 class TModalAnswer : public QObject {
 public:
     using TAction = std::function<void(QWidget& modal)>;
+    using TWanted = std::function<bool(QWidget& modal)>;
     static constexpr int kWatchdogMs = 5000;
 
     explicit TModalAnswer(TAction action) : TModalAnswer({std::move(action)}) {}
     TModalAnswer(std::initializer_list<TAction> actions);
+    // Answers the first modal window that wanted accepts (others are left to other answers), so
+    // answers for a window and for a window it opens can be set up side by side.
+    TModalAnswer(TWanted wanted, TAction action);
     ~TModalAnswer() override;
     TModalAnswer(const TModalAnswer&) = delete;
     TModalAnswer& operator=(const TModalAnswer&) = delete;
@@ -38,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TWanted wanted; // null: every modal window
     std::vector<TAction> actions;
     size_t next = 0;
     QTimer watchdog;
