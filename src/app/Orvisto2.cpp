@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvisto2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvistocatalog"));
+    // No display name: Qt would append it to the main window's caption, which must read exactly as
+    // the program sets it. The message boxes name the program themselves.
     QApplication::setOrganizationName(QStringLiteral("Orvisto"));
 
     orvisto::TSplashScreen splash;

@@ -74,6 +74,7 @@ std::optional<std::string> TScriptedUserInterface::ChooseSaveFile(const TFileCho
         std::optional<std::string> path = takeFront(files, "save dialog", choice.caption);
         std::error_code error;
         if (!path || !std::filesystem::exists(*path, error)) return path;
+        if (choice.refusedByCommand && choice.refusedByCommand(*path)) return path;
         if (AskYesNo("replace " + *path)) return path;
     }
 }

@@ -2,6 +2,7 @@
 // The user-interface port: the only way the core reaches the user. The Qt implementation opens real
 // windows; tests use TScriptedUserInterface, which answers from a queue and keeps a transcript.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct TFileChoice {
     std::string defaultSuffix;
     // Open only: the chosen file must exist (off: only its folder must, the opening reports the rest).
     bool mustExist = true;
+    // Save only: a file the command refuses itself (and says why), such as an open base's. It is
+    // handed back at once, before the dialog would ask whether to replace it.
+    std::function<bool(const std::string&)> refusedByCommand;
 };
 
 class TUserInterface {

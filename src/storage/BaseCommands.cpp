@@ -42,7 +42,10 @@ int OpenBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int currentBase) 
 bool SaveBaseAsCommand(TCatalogue& catalogue, TUserInterface& ui, int b) {
     const std::string current = FileNameOf(catalogue, b);
     if (current.empty()) return false;
-    const std::optional<std::string> file = ui.ChooseSaveFile(BaseFileChoice(true, current));
+    TFileChoice choice = BaseFileChoice(true, current);
+    // An open base is refused before anyone asks whether to replace it.
+    choice.refusedByCommand = [&catalogue](const std::string& path) { return catalogue.IndexOfOpenBase(path) >= 0; };
+    const std::optional<std::string> file = ui.ChooseSaveFile(choice);
     if (!file) return false;
     return catalogue.SaveAs(*file);
 }

@@ -1,6 +1,10 @@
 #include "window/CommandStates.h"
 
+#include "platform/TextUtils.h"
+#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
+
+#include <QFileInfo>
 
 namespace orvisto {
 
@@ -21,6 +25,26 @@ TSkinCell ToolButtonSkinCell(int button, int state) {
 }
 
 // ---- Command states ---------------------------------------------------------------------------------
+
+std::string BaseCaption(const TBase& base) {
+    if (base.ini && base.ini->ReadOnly) return base.name + " " + LangText("BaseReadOnlyMark");
+    return base.name;
+}
+
+std::vector<std::string> TabCaptions(const std::vector<std::unique_ptr<TBase>>& bases) {
+    std::vector<std::string> captions;
+    captions.reserve(bases.size());
+    for (size_t i = 0; i < bases.size(); ++i) {
+        std::string caption = BaseCaption(*bases[i]);
+        bool twin = false;
+        for (size_t k = 0; k < bases.size() && !twin; ++k)
+            twin = k != i && SameText(TrimView(bases[k]->name), TrimView(bases[i]->name));
+        if (twin && bases[i]->ini)
+            caption += " (" + QFileInfo(QString::fromStdString(bases[i]->ini->FileName)).fileName().toStdString() + ")";
+        captions.push_back(std::move(caption));
+    }
+    return captions;
+}
 
 TCommandInputs CommandInputsOf(const std::vector<std::unique_ptr<TBase>>& bases, int b) {
     TCommandInputs in;

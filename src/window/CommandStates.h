@@ -104,6 +104,15 @@ struct TCommandInputs {
 // The inputs for base b of bases.
 TCommandInputs CommandInputsOf(const std::vector<std::unique_ptr<TBase>>& bases, int b);
 
+// ---- Captions of the open bases -------------------------------------------------------------------
+
+// The header panel's caption of a base: its name, followed by the language's read-only mark when it
+// is open read-only.
+std::string BaseCaption(const TBase& base);
+// The tab captions of the open bases, in tab order: each base's caption, and where two open bases
+// have the same name, the file name in brackets after it, so the tabs tell them apart.
+std::vector<std::string> TabCaptions(const std::vector<std::unique_ptr<TBase>>& bases);
+
 TCommandStates ShowBaseCommandStates(const TCommandInputs& inputs);
 TCommandStates NoBaseCommandStates();
 

@@ -641,7 +641,9 @@ void TMainForm::ApplySkin() {
 
     for (const int b : toolbar.ApplySkin()) toolButtons[size_t(b)]->update();
 
-    setWindowIcon(QIcon(QPixmap::fromImage(ToolbarPicture(kOpenBaseButton, kStateNormal))));
+    // The program's own disc, as on the splash; the skin's open-folder picture only without it.
+    const QImage disc = ProgramIconImage();
+    setWindowIcon(QIcon(QPixmap::fromImage(disc.isNull() ? ToolbarPicture(kOpenBaseButton, kStateNormal) : disc)));
     CloseCurrentBase->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallCloseBase)))));
     ColSizing->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallColSizing)))));
 
@@ -765,6 +767,12 @@ void TMainForm::AddTab(const std::string& caption) {
     TabCtrl->show();
 }
 
+void TMainForm::UpdateTabCaptions() {
+    const std::vector<std::string> captions = TabCaptions(catalogue.Bases);
+    for (int i = 0; i < TabCtrl->count() && size_t(i) < captions.size(); ++i)
+        TabCtrl->setTabText(i, EntryCaption(captions[size_t(i)]));
+}
+
 void TMainForm::RemoveTab(int index) {
     const QSignalBlocker blocker(TabCtrl);
     TabCtrl->removeTab(index);
@@ -811,7 +819,8 @@ void TMainForm::ShowBase(int b, int previous, bool first) {
     SetCurrentTab(b);
     TabCtrl->show();
     HeaderPanel->show();
-    ShowBaseNamer->setText(WidgetText(base.name));
+    ShowBaseNamer->setText(WidgetText(BaseCaption(base)));
+    UpdateTabCaptions();
 
     ApplyCommandStates(ShowBaseCommandStates(CommandInputsOf(catalogue.Bases, b)));
     RefreshInfoPanel();

@@ -119,6 +119,8 @@ public:
     void ReopenBases();
     void CloseSplash();
     void UpdateStatusLine();
+    // Every tab's caption anew: read-only marks, and file names where two bases share a name.
+    void UpdateTabCaptions();
     void FitColumns(bool force);
     void RefreshInfoPanel();
     void ScheduleInfoRefresh();

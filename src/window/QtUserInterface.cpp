@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,9 +38,12 @@ QString ButtonText(const char* key) {
 
 namespace {
 
+// The message boxes' caption. The program sets no application display name: Qt would append it to
+// every window caption ("Orvistocatalog 2.01 — Orvistocatalog").
 QString applicationTitle() {
     const QString display = QGuiApplication::applicationDisplayName();
-    return display.isEmpty() ? QCoreApplication::applicationName() : display;
+    if (!display.isEmpty() && display != QCoreApplication::applicationName()) return display;
+    return QStringLiteral("Orvistocatalog");
 }
 
 // Tells the window on top that a box is up for as long as the scope lives.
@@ -208,8 +212,11 @@ namespace {
 // already follow the folder listing that its model reads on another thread.
 std::optional<std::string> ExecFileDialog(QFileDialog& dialog) {
     QStringList chosen;
-    QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [&chosen](const QStringList& files) { chosen = files; });
-    if (dialog.exec() != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
+    const QMetaObject::Connection taken = QObject::connect(
+        &dialog, &QFileDialog::filesSelected, &dialog, [&chosen](const QStringList& files) { chosen = files; });
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QObject::disconnect(taken);  // the dialog may be shown again
+    if (!accepted || chosen.isEmpty()) return std::nullopt;
     return chosen.front().toStdString();
 }
 
@@ -225,7 +232,23 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& cho
     if (!choice.defaultSuffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(choice.defaultSuffix));
     if (!choice.folder.empty()) dialog.setDirectory(QString::fromStdString(choice.folder));
     if (!choice.fileName.empty()) dialog.selectFile(QString::fromStdString(choice.fileName));
-    return ExecFileDialog(dialog);
+    if (mode != QFileDialog::AcceptSave) return ExecFileDialog(dialog);
+    // The question whether to replace a file is asked here, after the command has had its say.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    for (;;) {
+        const std::optional<std::string> path = ExecFileDialog(dialog);
+        if (!path || !QFileInfo::exists(QString::fromStdString(*path))) return path;
+        if (choice.refusedByCommand && choice.refusedByCommand(*path)) return path;
+        // Qt's own question, in the language of Qt's translations.
+        const QString question =
+            QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                .arg(QFileInfo(QString::fromStdString(*path)).fileName());
+        QMessageBox box(QMessageBox::Warning, dialog.windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                        &dialog);
+        box.setObjectName(QStringLiteral("ReplaceQuestion"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() == QMessageBox::Yes) return path;
+    }
 }
 
 }  // namespace
@@ -236,7 +259,7 @@ std::optional<std::string> TQtUserInterface::ChooseOpenFile(const TFileChoice& c
 }
 
 std::optional<std::string> TQtUserInterface::ChooseSaveFile(const TFileChoice& choice) {
-    // The dialog asks itself before a file that exists is replaced.
+    // A file that exists is replaced only after a question, unless the command refuses it anyway.
     return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 

@@ -44,6 +44,24 @@ protected:
 
 }  // namespace
 
+QImage ProgramIconImage() {
+    const QImage picture = SplashPicture("startup.bmp");
+    if (picture.isNull() || picture.height() <= 0 || picture.width() < picture.height()) return {};
+    const int side = picture.height();
+    const QRgb background = picture.pixel(0, 0);
+    QImage icon = picture.copy(picture.width() - side, 0, side, side).convertToFormat(QImage::Format_ARGB32);
+    const double radius = side / 2.0;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(icon.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - radius, dy = y + 0.5 - radius;
+            if (dx * dx + dy * dy > radius * radius || (line[x] | 0xFF000000u) == (background | 0xFF000000u))
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return icon;
+}
+
 TSplashScreen::TSplashScreen(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("SplashScreen"));

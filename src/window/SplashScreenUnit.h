@@ -11,6 +11,10 @@ class QLabel;
 
 namespace orvisto {
 
+// The program's icon: the disc of the start-up picture (the square at its right end, cut round,
+// everything outside the circle and of the background colour transparent). Null without the picture.
+QImage ProgramIconImage();
+
 class TSplashScreen : public QDialog {
     Q_OBJECT
 

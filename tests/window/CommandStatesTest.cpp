@@ -1,5 +1,6 @@
 #include "window/CommandStates.h"
 
+#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
 
 #include "TestSupport.h"
@@ -173,6 +174,30 @@ TEST(CommandStates, InputsFromTheOpenBases) {
     EXPECT_EQ(archive.copyTargets, (std::vector<TMenuEntry>{{"Music", 0}, {"Films", 2}, {"Loose", 3}}));
 
     EXPECT_TRUE(CommandInputsOf(bases, 7).copyTargets.empty());
+}
+
+// A read-only base says so in its caption; two bases of one name tell their files apart.
+TEST(CommandStates, CaptionsOfTheOpenBases) {
+    LoadLanguageFromBytes("BaseReadOnlyMark = (read-only)\n");
+    std::vector<std::unique_ptr<TBase>> bases;
+    const auto add = [&](const std::string& name, const std::string& file, bool readOnly) {
+        auto b = std::make_unique<TBase>();
+        b->name = name;
+        b->ini = std::make_unique<TIniFile>();
+        b->ini->FileName = file;
+        b->ini->ReadOnly = readOnly;
+        bases.push_back(std::move(b));
+    };
+    add("Music", "/home/a/music.ovb", false);
+    add("Archive", "/home/a/archive.ovb", true);
+    add("music", "/mnt/old/music-2019.ovb", true);
+    EXPECT_EQ(BaseCaption(*bases[0]), "Music");
+    EXPECT_EQ(BaseCaption(*bases[1]), "Archive (read-only)");
+    EXPECT_EQ(TabCaptions(bases), (std::vector<std::string>{"Music (music.ovb)", "Archive (read-only)",
+                                                            "music (read-only) (music-2019.ovb)"}));
+    bases.pop_back();
+    EXPECT_EQ(TabCaptions(bases), (std::vector<std::string>{"Music", "Archive (read-only)"}));
+    LoadLanguageFromBytes("");
 }
 
 // ---- Toolbar ------------------------------------------------------------------------------------------

@@ -482,6 +482,21 @@ TEST_F(MainFormTest, SaveAsAsksForANameAndContinuesWithTheCopy) {
     EXPECT_EQ(main.Catalogue().Bases[0]->ini->FileName, copy);
 }
 
+// Save As onto a base that is open is refused at once: nobody is asked first whether to replace it.
+TEST_F(MainFormTest, SaveAsOntoAnOpenBaseIsRefusedBeforeAnyQuestion) {
+    TMainForm& main = Start();
+    const std::string other = Base("other.ovb", "Other");
+    Open(other);
+    Open(Base("current.ovb", "Current"));
+    user.AnswerFile(other);
+    Action("MenuBaseSaveAs")->trigger();
+    EXPECT_TRUE(user.TextsOf(TInteraction::Kind::Question).empty());
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{LangText("MessageNoSavetoOpenedBase")}));
+    EXPECT_EQ(user.MessageKinds(), (std::vector<TMessageKind>{TMessageKind::Warning}));
+    ASSERT_EQ(main.Catalogue().Bases.size(), 2u);
+    EXPECT_EQ(main.Catalogue().Bases[1]->ini->FileName, data.File("current.ovb"));
+}
+
 TEST_F(MainFormTest, PasswordCommandSetsTheBasesPasswordThroughThePasswordWindow) {
     TMainForm& main = Start();
     Open(Base("secret.ovb", "Secret"));
@@ -590,6 +605,17 @@ TEST_F(MainFormTest, AReadOnlyBaseDisablesEveryCommandThatWouldChangeIt) {
         ASSERT_EQ(Open(path), 0);
     }
     ASSERT_TRUE(main.Catalogue().Bases[0]->ini->ReadOnly);
+    // Where the eye goes: the header panel and the tab say it is read-only.
+    EXPECT_EQ(ShownName(), "Locked " + LangText("BaseReadOnlyMark"));
+    EXPECT_EQ(Tabs()->tabText(0).toStdString(), "Locked " + LangText("BaseReadOnlyMark"));
+    // A writable base of the same name: the tabs tell the two files apart.
+    ASSERT_EQ(Open(Base("locked-copy.ovb", "Locked")), 1);
+    EXPECT_EQ(Tabs()->tabText(0).toStdString(), "Locked " + LangText("BaseReadOnlyMark") + " (locked.ovb)");
+    EXPECT_EQ(Tabs()->tabText(1).toStdString(), "Locked (locked-copy.ovb)");
+    EXPECT_EQ(ShownName(), "Locked");
+    main.Catalogue().CloseCurrentBase();
+    ASSERT_EQ(Tabs()->count(), 1);
+    EXPECT_EQ(Tabs()->tabText(0).toStdString(), "Locked " + LangText("BaseReadOnlyMark"));
     for (const int b : {tbPassword, tbAddRec, tbEditRec, tbDelRec, tbCloneRec, tbDebt, tbReturn, tbDict, tbContact,
                         tbColSetup})
         EXPECT_EQ(State(b), tsDisabled) << kToolButtons[size_t(b)].name;
@@ -1085,6 +1111,19 @@ TEST_F(MainFormTest, TheAboutBoxShowsTheVersionAndClosesOnAClick) {
     EXPECT_TRUE(shape.contains(QPoint(60, 60)));
     EXPECT_TRUE(shape.contains(QPoint(20, 132))) << "the version label is inside the about box's shape";
     (void)main;
+}
+
+// The window's icon is the program's disc, as on the splash, cut round: not the skin's open-folder
+// picture.
+TEST_F(MainFormTest, TheWindowIconIsTheProgramsDisc) {
+    TMainForm& main = Start();
+    const QImage disc = ProgramIconImage();
+    ASSERT_FALSE(disc.isNull());
+    EXPECT_EQ(disc.width(), disc.height());
+    EXPECT_EQ(qAlpha(disc.pixel(0, 0)), 0) << "the corners are transparent";
+    EXPECT_EQ(qAlpha(disc.pixel(disc.width() / 2 + disc.width() / 4, disc.height() / 2)), 255) << "the disc is opaque";
+    const QImage icon = main.windowIcon().pixmap(disc.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon, disc.convertToFormat(QImage::Format_ARGB32));
 }
 
 // Boxes can nest (a question inside a message's handler); the splash returns after the last one,

@@ -12,9 +12,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <QPushButton>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -144,13 +145,53 @@ TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {
         [&](QFileDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), QStringLiteral("SaveBase"));
             EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-            EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite))
-                << "the dialog asks before replacing";
+            EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite))
+                << "the port asks before replacing, after the command has had its say";
             EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("ovb"));
             AcceptPath(dialog, fresh);
         },
         [&] { return ui.ChooseSaveFile(choice); });
     EXPECT_EQ(saved, std::optional<std::string>(fresh));
+}
+
+// Declining to replace a file shows the dialog again; a file the command refuses itself (an open
+// base's) comes back at once, before any question.
+TEST(QtFileDialogs, SaveAsksBeforeReplacingUnlessTheCommandRefusesTheFile) {
+    TQtUserInterface ui;
+    TTempFolder folder;
+    const std::string taken = folder.File("taken.ovb");
+    const std::string fresh = folder.File("fresh.ovb");
+    WriteFileBytes(taken, "keep");
+    TFileChoice choice;
+    choice.name = "SaveBase";
+    choice.folder = folder.Path();
+    choice.defaultSuffix = "ovb";
+    const auto accept = [](const std::string& path) {
+        return [path](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            ASSERT_NE(dialog, nullptr) << "expected the file dialog";
+            AcceptPath(*dialog, path);
+        };
+    };
+    {
+        TModalAnswer answer({accept(taken),
+                             [](QWidget& modal) {
+                                 auto* box = qobject_cast<QMessageBox*>(&modal);
+                                 ASSERT_NE(box, nullptr) << "expected the question";
+                                 EXPECT_EQ(box->objectName(), QStringLiteral("ReplaceQuestion"));
+                                 EXPECT_TRUE(box->text().contains(QStringLiteral("taken.ovb")));
+                                 box->button(QMessageBox::No)->click();
+                             },
+                             accept(fresh)});
+        EXPECT_EQ(ui.ChooseSaveFile(choice), std::optional<std::string>(fresh));
+        EXPECT_TRUE(answer.Done());
+    }
+    choice.refusedByCommand = [&](const std::string& path) { return path == taken; };
+    {
+        TModalAnswer answer({accept(taken)});
+        EXPECT_EQ(ui.ChooseSaveFile(choice), std::optional<std::string>(taken));
+        EXPECT_TRUE(answer.Done());
+    }
 }
 
 TEST(QtFileDialogs, FolderChoiceOffersFoldersOnly) {
