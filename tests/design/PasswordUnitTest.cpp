@@ -465,7 +465,7 @@ TEST_F(QtUserInterface, SettingWindowShowsItsMessagesOverItself) {
                          }});
     form.exec();
     EXPECT_EQ(message, "Not the same");
-    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(title, QStringLiteral("Orvistocatalog")) << "the program's name, not the test's";
     EXPECT_EQ(button, "Fine");
     EXPECT_EQ(boxOwner, &form);
     EXPECT_EQ(form.PassResult, prCancelled);
