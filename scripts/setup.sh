@@ -16,6 +16,7 @@ case "$task" in
       libxlsxwriter-dev python3-openpyxl
       fonts-dejavu-core xdg-utils
       poppler-utils
+      qt6-translations-l10n
     ) ;;
   clang) packages=(clang) ;;
   format) packages=(clang-format) ;;

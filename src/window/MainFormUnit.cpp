@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
+#include "settings/QtTranslations.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
@@ -594,6 +595,8 @@ void TMainForm::RegisterFileType() { session.RegisterFileType(); }
 // ---- Texts and skin -----------------------------------------------------------------------------------
 
 void TMainForm::ApplyLanguageTexts() {
+    // Qt's own buttons and dialogs speak the interface language too.
+    LoadQtTranslations(LanguageQtName());
     for (QMenu* menu : {MenuBase, MenuRecord, MenuSetup, MenuHelp, MenuBaseRecentList, MenuCopyRecordsTo, MenuDicts})
         menu->setTitle(MenuText(menu->objectName().toLatin1().constData()));
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {

@@ -3,6 +3,9 @@
 
 #include "platform/Paths.h"
 #include "settings/LanguageTexts.h"
+#include "settings/QtTranslations.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 
@@ -136,6 +139,17 @@ TEST_F(TLanguageTest, FixedTextsFallBackToTheirWording) {
     EXPECT_EQ(LanguageQtName(), "en");
     LoadLanguageFromBytes("QtLanguage = ru\n");
     EXPECT_EQ(LanguageQtName(), "ru");
+}
+
+// Qt's own texts follow the language's Qt name; English and unknown languages keep Qt's English.
+TEST_F(TLanguageTest, QtTranslationsFollowTheInterfaceLanguage) {
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    EXPECT_TRUE(LoadQtTranslations("ru")) << "scripts/setup.sh installs qt6-translations-l10n";
+    EXPECT_EQ(yes(), QStringLiteral("&Да"));
+    EXPECT_FALSE(LoadQtTranslations("en"));
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
+    EXPECT_FALSE(LoadQtTranslations("xx"));
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
 }
 
 TEST_F(TLanguageTest, BlankValueCountsAsMissing) {

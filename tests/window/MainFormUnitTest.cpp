@@ -953,6 +953,30 @@ TEST_F(MainFormTest, ASkinChangeRedrawsTheToolbarAndKeepsTheDisabledButtons) {
     EXPECT_EQ(CurrentKey(), key);
 }
 
+// In Russian, Qt's own Yes and No of the exit question are Russian too; back in English, English.
+TEST_F(MainFormTest, QtsOwnButtonsSpeakTheInterfaceLanguage) {
+    WriteFileBytes(SettingsFile(), "[Confirmations]\nExiting=1\n[Interface]\nLanguage=russian.lng\n");
+    TMainForm& main = Start({}, nullptr, TPort::Qt);
+    QString yes, no;
+    const auto readButtons = [&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr);
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    };
+    WithModal(readButtons, [&] { main.close(); });
+    EXPECT_EQ(yes, QStringLiteral("&Да"));
+    EXPECT_EQ(no, QStringLiteral("&Нет"));
+
+    LoadLanguage("english.lng");
+    main.ApplyLanguageTexts();
+    WithModal(readButtons, [&] { main.close(); });
+    EXPECT_EQ(yes, QStringLiteral("&Yes"));
+    EXPECT_EQ(no, QStringLiteral("&No"));
+    orvisto::Setup().ConfirmExiting = false;
+}
+
 TEST_F(MainFormTest, ExitAsksWhenSoSetAndWritesTheSettingsAndTheWindowPlacement) {
     WriteSettings("", true);
     const std::string path = Base("exit.ovb", "Exit");
