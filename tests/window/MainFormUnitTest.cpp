@@ -787,6 +787,33 @@ TEST_F(MainFormTest, AClickOnAPartlyVisibleBottomRowActsOnThatRecord) {
     EXPECT_EQ(CurrentArtist(), artist);
 }
 
+// The selected lent row: its red debtor text would be illegible on the blue selection, so the text is
+// drawn in the selected-text colour. Red text pixels in the grabbed row tell the fault.
+TEST_F(MainFormTest, ASelectedLentRowIsDrawnInAReadableColour) {
+    TMainForm& main = Start();
+    Open(Base("contrast.ovb", "Contrast"));
+    TRecordList& list = main.RecordList();
+    ASSERT_EQ(list.CellText(kFirstDataCol, 2), "Beatles");
+    ClickCell(kFirstDataCol, 2);
+    ASSERT_EQ(CurrentArtist(), "Beatles");
+    const QImage image = ListImage();
+    const TSetup& setup = orvisto::Setup();
+    const QColor selection = ResolveColor(setup.TableSelectedCellBackGround);
+    ASSERT_EQ(CellFill(image, kFirstDataCol, 2), selection);
+    ASSERT_LT(ContrastRatio(ResolveColor(setup.TableDebtorFont), selection), kMinimumContrast) << "the fault's colours";
+    const QRect cell = Table().CellRect(kFirstDataCol, 2);
+    int red = 0, text = 0;
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+        for (int x = cell.left() + 1; x < cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == selection) continue;
+            ++text;
+            if (c.red() > 150 && c.green() < 100) ++red;
+        }
+    EXPECT_GT(text, 20) << "the artist is drawn";
+    EXPECT_EQ(red, 0) << "red text on the blue selection";
+}
+
 TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) {
     TMainForm& main = Start();
     Open(Base("paint.ovb", "Paint"));
