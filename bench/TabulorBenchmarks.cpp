@@ -6,8 +6,9 @@
 // checked, its records collected and sorted, every cell written with its look (description lines
 // in vertical cells, fills and borders on), the columns fitted, the file written and renamed into
 // place. BM_XlsxFloor is libxlsxwriter alone writing the same texts into the same rows and columns
-// as plain string cells without any format, with the same workbook options (constant memory); its
-// texts are gathered once beforehand and held in one block, as the export holds its base.
+// as plain string cells without any format, with the same workbook options (constant memory, the
+// library's temporary files beside the workbook); its texts are gathered once beforehand and held
+// in one block, as the export holds its base.
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
 
@@ -100,10 +101,12 @@ void BM_XlsxFloor(benchmark::State& state) {
     }
     const std::string folder = WorkFolder();
     const std::string target = folder + "/floor.xlsx";
+    std::string tmpdir = folder;
     gen::ResetPeakMemory();
     for (auto _ : state) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
+        options.tmpdir = tmpdir.data();
         lxw_workbook* book = workbook_new_opt(target.c_str(), &options);
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         for (const auto& cell : floor.cells)

@@ -381,6 +381,10 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
     auto put = [&](int32_t row, int32_t column, std::string_view text, const TCellStyle& style,
                    bool bold = false) {
         if (failed) return;
+        if (text.empty()) {
+            if (!book.WriteCell(row, column, text, style)) failed = true;
+            return;
+        }
         bool cut;
         const std::string_view shown = CutToCell(text, cutStorage, cut);
         if (cut) ++result.cutCells;

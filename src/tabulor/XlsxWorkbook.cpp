@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace orvisto::tabulor {
@@ -47,8 +48,16 @@ bool EscapeLooksLike(std::string_view s, size_t i) {
 } // namespace
 
 bool MakeXlsxSafe(std::string_view text, std::string& out) {
-    // Most texts need nothing: find the first place that does.
+    // Most texts need nothing: find the first place that does, eight plain ASCII bytes at a time.
     size_t i = 0;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+    while (i + 8 <= text.size()) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const uint64_t underscore = w ^ (kOnes * uint64_t('_'));
+        if ((w & kHigh) != 0 || ((underscore - kOnes) & ~underscore & kHigh) != 0) break;
+        i += 8;
+    }
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80 && c != '_') {
@@ -87,6 +96,13 @@ bool MakeXlsxSafe(std::string_view text, std::string& out) {
 TXlsxWorkbook::TXlsxWorkbook(const std::string& path, bool constantMemory) {
     lxw_workbook_options options{};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    // The library's temporary files (the sheet's rows until they are packed) go beside the
+    // workbook, on the disk that must hold it anyway, rather than into /tmp, which may be memory.
+    const size_t slash = path.rfind('/');
+    tmpdir = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : path.substr(0, slash);
+    options.tmpdir = tmpdir.data();
     book = workbook_new_opt(path.c_str(), &options);
     if (book) sheet = workbook_add_worksheet(book, nullptr);
     if (!book || !sheet) error = "the workbook could not be started";

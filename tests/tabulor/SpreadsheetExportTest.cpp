@@ -388,6 +388,8 @@ TEST(TabulorXlsx, TextsMadeSafe) {
         {"Блюз и日本", false, ""},
         {"snake_case _x1_ x_0041_", false, ""},
         {"_x0041_", true, "_x005F_x0041_"},
+        {"a long plain prefix _x0041_", true, "a long plain prefix _x005F_x0041_"},
+        {"sixteen plain by\xFF", true, "sixteen plain by\xEF\xBF\xBD"},
         {"a_x00e9_b", true, "a_x005F_x00e9_b"},
         {"a_X00e9_b", false, ""},
         {"bad \xFF byte", true, "bad \xEF\xBF\xBD byte"},
