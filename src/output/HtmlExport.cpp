@@ -140,27 +140,42 @@ std::string ColorToHtml(int32_t colour) {
     return text;
 }
 
+namespace {
+
+// Appends text to out with &, <, > and " as entities; runs without them are copied whole.
+void AppendEscaped(std::string& out, std::string_view text) {
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* entity;
+        switch (text[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text.data() + start, i - start);
+        out += entity;
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+} // namespace
+
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -254,21 +269,6 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
     const std::string baseFolder = FolderOf(base->ini->FileName);
     const int n = list.ShowsRecords() ? int(base->shown.size()) : 0;
 
-    std::string page;
-    page.reserve(size_t(n) * 256 + 1024);
-    auto write = [&](std::string_view s) { page += s; };
-    auto writeLine = [&](std::string_view s) {
-        page += s;
-        page += kCrLf;
-    };
-    write("<html>\r\n<Head>\r\n");
-    writeLine("<meta charset=\"utf-8\">");
-    write("<Title>");
-    writeLine(baseName + "</Title>");
-    writeLine("\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"" + link + "/css.css\">");
-    writeLine("</head>\r\n\r\n<body>");
-    writeLine("<center><h1 class=\"name\">" + baseName + "</h1></center><br>");
-
     // The data columns with their escaped titles and groups, once for all records.
     struct TColumn {
         int gridCol;
@@ -297,81 +297,112 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
         valueClose[g] = HtmlStyleTags(options, THtmlGroup(g), false, false);
     }
     const size_t d = size_t(THtmlGroup::Description);
-
     TPictureCopies pictures(folder);
-    bool continues = false;
-    for (int i = 1; i <= n; ++i) {
-        const int record = list.RecordOfRow(i);
-        const TRow& row = base->base[size_t(record)];
-        if (!continues) writeLine("<p>");
-        continues = false;
-        bool breakPending = false;
-        for (const TColumn& column : columns) {
-            const std::string cell = list.CellText(column.gridCol, i);
-            if (TrimView(cell).empty()) continue;
-            if (breakPending) {
-                writeLine("<br>");
-                breakPending = false;
-            }
-            const size_t g = size_t(column.group);
-            write(column.group == THtmlGroup::Names ? "   <em class=\"name\">" : "   ");
-            if (column.withTitle) {
-                write(titleOpen[g]);
-                write(column.title);
-                write(":&nbsp;");
-                write(titleClose[g]);
-            }
-            write(valueOpen[g]);
-            write(HtmlEscape(cell));
-            write(valueClose[g]);
-            if (column.group == THtmlGroup::Names) write("</em>");
-            if (options.inLine)
-                writeLine(" ");
-            else
-                breakPending = true;
-        }
-        const std::string key(row[rfKey]);
-        if (options.descriptions) {
-            const int lines = IntegerValue(row[rfLines], 0);
-            if (lines > 0) {
-                writeLine("   <br>\r\n   <p>" + valueOpen[d]);
-                for (int k = 1; k <= lines; ++k)
-                    writeLine("      " +
-                              HtmlEscape(base->ini->ReadString(key, "line" + std::to_string(k), "")) +
-                              "<br>");
-                writeLine("      " + valueClose[d] + "\r\n      </p>");
-            }
-        }
-        if (options.images) {
-            const int count = IntegerValue(row[rfImages], 0);
-            if (count > 0) {
-                writeLine("   <br>\r\n   <p>");
-                for (int k = 1; k <= count; ++k) {
-                    const std::string stored = base->ini->ReadString(key, "Img" + std::to_string(k), "");
-                    if (stored.empty()) continue;
-                    const std::string copy = pictures.Copy(PicturePath(stored, baseFolder));
-                    if (copy.empty()) continue;
-                    const std::string href = link + "/" + LinkSegment(copy);
-                    writeLine("      <a href=\"" + href + "\" target=\"big_pict\"><img src=\"" + href +
-                              "\" height=\"64\" alt=\"" + alt + "\"></a>&nbsp;");
-                }
-                writeLine("      </p>");
-                writeLine("   <br>");
-            }
-        }
-        if (i < n) {
-            const std::string_view g = GroupValueOf(*base, record);
-            continues = !g.empty() && g == GroupValueOf(*base, list.RecordOfRow(i + 1));
-        }
-        if (!continues) write("   </p>");
-        writeLine("   <br>");
-    }
-    writeLine("</body>");
-    writeLine("</html>");
 
-    if (!WriteFileAtomically(pagePath, [&](QIODevice& out) {
-            return out.write(page.data(), qint64(page.size())) == qint64(page.size());
-        })) {
+    // The page goes to the file in pieces of about a megabyte, so a large base never holds its
+    // whole page in memory.
+    const bool written = WriteFileAtomically(pagePath, [&](QIODevice& out) {
+        std::string page;
+        constexpr size_t kPiece = 1 << 20;
+        page.reserve(kPiece + 64 * 1024);
+        bool ok = true;
+        auto flush = [&] {
+            ok = ok && out.write(page.data(), qint64(page.size())) == qint64(page.size());
+            page.clear();
+        };
+        auto write = [&](std::string_view s) { page += s; };
+        auto writeLine = [&](std::string_view s) {
+            page += s;
+            page += kCrLf;
+        };
+        write("<html>\r\n<Head>\r\n");
+        writeLine("<meta charset=\"utf-8\">");
+        write("<Title>");
+        writeLine(baseName + "</Title>");
+        writeLine("\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"" + link + "/css.css\">");
+        writeLine("</head>\r\n\r\n<body>");
+        writeLine("<center><h1 class=\"name\">" + baseName + "</h1></center><br>");
+
+        bool continues = false;
+        std::string key, lineKey;
+        for (int i = 1; i <= n; ++i) {
+            const int record = list.RecordOfRow(i);
+            const TRow& row = base->base[size_t(record)];
+            if (!continues) writeLine("<p>");
+            continues = false;
+            bool breakPending = false;
+            for (const TColumn& column : columns) {
+                const std::string cell = list.CellText(column.gridCol, i);
+                if (TrimView(cell).empty()) continue;
+                if (breakPending) {
+                    writeLine("<br>");
+                    breakPending = false;
+                }
+                const size_t g = size_t(column.group);
+                write(column.group == THtmlGroup::Names ? "   <em class=\"name\">" : "   ");
+                if (column.withTitle) {
+                    write(titleOpen[g]);
+                    write(column.title);
+                    write(":&nbsp;");
+                    write(titleClose[g]);
+                }
+                write(valueOpen[g]);
+                AppendEscaped(page, cell);
+                write(valueClose[g]);
+                if (column.group == THtmlGroup::Names) write("</em>");
+                if (options.inLine)
+                    writeLine(" ");
+                else
+                    breakPending = true;
+            }
+            key.assign(row[rfKey]);
+            if (options.descriptions) {
+                const int lines = IntegerValue(row[rfLines], 0);
+                if (lines > 0) {
+                    write("   <br>\r\n   <p>");
+                    writeLine(valueOpen[d]);
+                    for (int k = 1; k <= lines; ++k) {
+                        lineKey = "line" + std::to_string(k);
+                        write("      ");
+                        AppendEscaped(page, base->ini->ReadView(key, lineKey, ""));
+                        writeLine("<br>");
+                    }
+                    write("      ");
+                    write(valueClose[d]);
+                    writeLine("\r\n      </p>");
+                }
+            }
+            if (options.images) {
+                const int count = IntegerValue(row[rfImages], 0);
+                if (count > 0) {
+                    writeLine("   <br>\r\n   <p>");
+                    for (int k = 1; k <= count; ++k) {
+                        const std::string stored = base->ini->ReadString(key, "Img" + std::to_string(k), "");
+                        if (stored.empty()) continue;
+                        const std::string copy = pictures.Copy(PicturePath(stored, baseFolder));
+                        if (copy.empty()) continue;
+                        const std::string href = link + "/" + LinkSegment(copy);
+                        writeLine("      <a href=\"" + href + "\" target=\"big_pict\"><img src=\"" + href +
+                                  "\" height=\"64\" alt=\"" + alt + "\"></a>&nbsp;");
+                    }
+                    writeLine("      </p>");
+                    writeLine("   <br>");
+                }
+            }
+            if (i < n) {
+                const std::string_view g = GroupValueOf(*base, record);
+                continues = !g.empty() && g == GroupValueOf(*base, list.RecordOfRow(i + 1));
+            }
+            if (!continues) write("   </p>");
+            writeLine("   <br>");
+            if (page.size() >= kPiece) flush();
+        }
+        writeLine("</body>");
+        writeLine("</html>");
+        flush();
+        return ok;
+    });
+    if (!written) {
         ui.ShowMessage(LangText("MessageExportFailed"));
         return false;
     }

@@ -15,9 +15,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,21 +33,36 @@ template <class W> W* named(W* widget, const char* name) {
 }
 
 constexpr int kCollapsedWidth = 390;
+// A report of this many paragraphs has far more than the opening pages.
+constexpr int kOpeningPreviewBlocks = 2000;
+constexpr int kOpeningPreviewPages = 2;
+constexpr int kWholePreviewDelayMs = 200;
 constexpr int kCollapsedHeight = 120;
 constexpr int kExpandedHeight = 168;
 
 } // namespace
 
 void ShowReportPreview(QWidget* parent, QTextDocument& document, const TReportForm& form) {
-    QPrinter printer(QPrinter::HighResolution);
+    // The screen's resolution (Qt's default) lays the report out and records its pages for the preview
+    // several times faster than the printer's; text and lines stay vectors in print and PDF.
+    QPrinter printer(QPrinter::ScreenResolution);
     printer.setDocName(QString::fromLatin1(TReportForm::kTitle));
     printer.setCreator(QStringLiteral("Orvisto2"));
     SetReportPageLayout(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("QRep"));
     preview.setWindowTitle(QString::fromLatin1(TReportForm::kTitle));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { PaintReport(document, form, *target); });
+    // A long report first shows its opening pages, laid out and painted in a fraction of the whole's
+    // time; the whole report follows as soon as the preview is up. Printing always paints it whole.
+    bool openingOnly = document.blockCount() >= kOpeningPreviewBlocks;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* target) {
+        PaintReport(document, form, *target, openingOnly ? kOpeningPreviewPages : 0);
+        if (!openingOnly) return;
+        openingOnly = false;
+        QTimer::singleShot(kWholePreviewDelayMs, &preview, [&preview] {
+            if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->updatePreview();
+        });
+    });
     preview.exec();
 }
 

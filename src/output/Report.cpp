@@ -236,10 +236,11 @@ int ReportPageCount(QTextDocument& document, QPagedPaintDevice& device) {
     return document.pageCount();
 }
 
-int PaintReport(QTextDocument& document, const TReportForm& form, QPagedPaintDevice& device) {
+int PaintReport(QTextDocument& document, const TReportForm& form, QPagedPaintDevice& device, int pageLimit) {
     const TBands bands = BandsOf(form, device);
     LayOut(document, device, bands);
-    const int pages = std::max(1, document.pageCount());
+    // The layout runs as far as the pages painted need; only the page count needs all of it.
+    const int pages = pageLimit > 0 ? pageLimit : std::max(1, document.pageCount());
     QPainter painter;
     if (!painter.begin(&device)) return 0;
     QAbstractTextDocumentLayout::PaintContext context;

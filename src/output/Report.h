@@ -75,8 +75,10 @@ struct TReportForm {
 };
 
 // Lays the document out into the device's pages (its layout takes the device as paint device) and
-// returns the page count; then paints every page. The device's page layout is set to the form's.
-int PaintReport(QTextDocument& document, const TReportForm& form, QPagedPaintDevice& device);
+// paints every page, or only the first pageLimit pages when it is above 0 (laid out only as far as
+// they need); returns the number of pages painted.
+int PaintReport(QTextDocument& document, const TReportForm& form, QPagedPaintDevice& device,
+                int pageLimit = 0);
 // Sets the form's page layout (A4 portrait, 10 mm margins) on the device.
 void SetReportPageLayout(QPagedPaintDevice& device);
 // The pages the document needs on the device (after SetReportPageLayout).

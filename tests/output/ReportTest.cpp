@@ -219,6 +219,17 @@ TEST_F(ReportTest, PrintsToPdfWithHeaderRecordsAndFooterOnEveryPage) {
         at = next;
         EXPECT_EQ(Count(text, "Album: Album & <" + std::to_string(i) + ">"), 1) << i;
     }
+
+    // The preview's opening pages of a long report: only the pages asked for, the same first page.
+    const std::string opening = folder.File("opening.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(opening));
+        SetReportPageLayout(writer);
+        EXPECT_EQ(PaintReport(*doc, form, writer, 1), 1);
+    }
+    EXPECT_EQ(PdfPages(opening), 1);
+    const std::string first = PdfText(opening);
+    EXPECT_EQ(first, text.substr(0, first.size()));
 }
 
 TEST_F(ReportTest, EmptyListPrintsHeaderAndFooterOnOnePage) {
