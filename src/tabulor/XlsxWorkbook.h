@@ -36,8 +36,8 @@ private:
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     std::array<lxw_format*, 64> formats{};
-    std::string tmpdir;  // the library's temporary files, beside the workbook
-    std::string safe;    // the text being written, made safe
+    std::string tmpdir; // the library's temporary files, beside the workbook
+    std::string safe;   // the text being written, made safe
     std::string error;
     bool closed = false;
 };
