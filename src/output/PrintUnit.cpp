@@ -1,5 +1,6 @@
 #include "output/PrintUnit.h"
 
+#include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
@@ -46,12 +47,12 @@ void ShowReportPreview(QWidget* parent, QTextDocument& document, const TReportFo
     // The screen's resolution (Qt's default) lays the report out and records its pages for the preview
     // several times faster than the printer's; text and lines stay vectors in print and PDF.
     QPrinter printer(QPrinter::ScreenResolution);
-    printer.setDocName(QString::fromLatin1(TReportForm::kTitle));
+    printer.setDocName(QString::fromStdString(FixedText(kReportTitleText)));
     printer.setCreator(QStringLiteral("Orvisto2"));
     SetReportPageLayout(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("QRep"));
-    preview.setWindowTitle(QString::fromLatin1(TReportForm::kTitle));
+    preview.setWindowTitle(QString::fromStdString(FixedText(kReportTitleText)));
     // A long report first shows its opening pages, laid out and painted in a fraction of the whole's
     // time; the whole report follows as soon as the preview is up. Printing always paints it whole.
     bool openingOnly = document.blockCount() >= kOpeningPreviewBlocks;

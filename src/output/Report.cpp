@@ -2,6 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
+#include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
@@ -220,9 +221,10 @@ void PaintBands(QPainter& painter, const TReportForm& form, const TBands& bands,
     painter.setFont(FooterFont(form.headerFont));
     const QRectF text = bands.footer.adjusted(0, bands.lineWidth, 0, 0);
     painter.drawText(text, Qt::AlignHCenter | Qt::AlignVCenter,
-                     QStringLiteral("Page: ") + QString::number(page));
+                     QString::fromStdString(FixedText(kReportPageText) + " ") + QString::number(page));
     painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Created: ") + form.created.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+                     QString::fromStdString(FixedText(kReportCreatedText) + " ") +
+                         form.created.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     painter.restore();
 }
 

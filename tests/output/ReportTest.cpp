@@ -1,4 +1,5 @@
 #include "output/Report.h"
+#include "settings/LanguageTexts.h"
 
 #include "OutputFixture.h"
 
@@ -251,6 +252,29 @@ TEST_F(ReportTest, EmptyListPrintsHeaderAndFooterOnOnePage) {
     EXPECT_EQ(Count(text, "Empty base"), 1);
     EXPECT_EQ(Count(text, "Page: 1"), 1);
     EXPECT_EQ(Count(text, "Created: "), 1);
+}
+
+// The footer's fixed texts speak the interface language where it has them.
+TEST_F(ReportTest, FooterTextsComeFromTheLanguage) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+    LoadLanguageFromBytes("ReportPage = Страница:\nReportCreated = Создан:\n");
+    Music({});
+    const auto doc = BuildReportDocument(Build(true, true, true), QFont(QStringLiteral("DejaVu Sans"), 8));
+    TReportForm form;
+    form.header = QStringLiteral("Пустая база");
+    form.headerFont = ReportHeaderFont(doc->defaultFont());
+    form.created = QDateTime(QDate(2025, 3, 14), QTime(9, 30));
+    const std::string pdf = folder.File("russian.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        SetReportPageLayout(writer);
+        EXPECT_EQ(PaintReport(*doc, form, writer), 1);
+    }
+    const std::string text = PdfText(pdf);
+    LoadLanguageFromBytes("");
+    EXPECT_EQ(Count(text, "Страница: 1"), 1) << text;
+    EXPECT_EQ(Count(text, "Создан: 14.03.2025 09:30"), 1) << text;
+    EXPECT_EQ(Count(text, "Page:"), 0);
 }
 
 } // namespace

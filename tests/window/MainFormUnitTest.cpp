@@ -1063,7 +1063,11 @@ TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
     ASSERT_GE(Open(demo), 0);
     TRecordList& list = main.RecordList();
     ASSERT_TRUE(WaitUntil([&] { return list.LastFitWidth() > 0 && !main.MicroTimer().isActive(); }));
-    const QFontMetrics metrics(Table().font());
+    // The selected row is drawn bold: the wider of the two.
+    QFont bold = Table().font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_EQ(Control("InfoPanel")->isVisible(), Control("InfoPanel")->width() > 0);
     const std::set<std::string> shortColumns = {"Носитель", "Год", "Длительность", "Куплено", "Оригинал", "№"};
     int checked = 0;
     for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
@@ -1073,7 +1077,7 @@ TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
         int widest = 0;
         for (int r = 1; r < list.RowCount(); ++r)
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(list.CellText(c, r))));
-        EXPECT_LE(widest + 4, list.ColumnWidth(c)) << header;
+        EXPECT_LE(widest + 4, list.ColumnWidth(c)) << header << " (info panel " << Control("InfoPanel")->width() << ")";
     }
     EXPECT_EQ(checked, int(shortColumns.size()));
 }
