@@ -65,7 +65,12 @@ TFreeNumbers::TFreeNumbers(const TBase& base) : first(base.firstNum) {
     // Only the numbers firstNum to firstNum + records can be the next one; a flag each.
     used.assign(records + 1, 0);
     if (base.autoNumField < 1) return;
-    for (const TRow& row : base.base) {
+    // Sorted rows lie scattered in memory: each is fetched a few rows ahead of its turn.
+    constexpr size_t kAhead = 16;
+    for (size_t r = 0; r < records; ++r) {
+        if (r + 2 * kAhead < records) base.base[r + 2 * kAhead].Prefetch();
+        if (r + kAhead < records) base.base[r + kAhead].PrefetchSlot(slot);
+        const TRow& row = base.base[r];
         if (slot >= row.size()) continue;
         const std::string_view text = row[slot];
         if (text.empty() || text.size() > 11) continue;

@@ -107,6 +107,12 @@ public:
     ~TRow() { Release(); }
 
     size_t size() const { return count; }
+    // Asks the processor for the row's texts ahead of a pass over many rows in another order.
+    void Prefetch() const { __builtin_prefetch(data); }
+    // The same for one slot's text (its offsets should have been fetched already).
+    void PrefetchSlot(size_t slot) const {
+        if (slot < count) __builtin_prefetch(data + TextsBegin() + (slot == 0 ? 0 : EndOf(slot - 1)));
+    }
     std::string_view operator[](size_t slot) const {
         const uint32_t begin = slot == 0 ? 0 : EndOf(slot - 1);
         return std::string_view(data + TextsBegin() + begin, EndOf(slot) - begin);

@@ -536,7 +536,10 @@ const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t 
 
 TIniFile::TIndexSlot& TIniFile::IndexAdd(std::string_view name, uint32_t section) {
     const uint64_t hash = NameHash(name);
-    if (const TIndexSlot* known = IndexFind(name, hash)) return const_cast<TIndexSlot&>(*known);
+    if (const TIndexSlot* known = IndexFind(name, hash)) {
+        if (known->section != section) duplicateNames = true;
+        return const_cast<TIndexSlot&>(*known);
+    }
     if ((indexFilled + 1) * 2 > sectionIndex.size()) IndexRebuild(std::max<size_t>(64, sectionIndex.size() * 2));
     const size_t mask = sectionIndex.size() - 1;
     size_t i = hash & mask;
@@ -579,6 +582,7 @@ int TIniFile::FirstSectionForWrite(std::string_view name) {
         while (slotCount < 2 * Sections.size() + 2) slotCount *= 2;
         sectionIndex.assign(slotCount, TIndexSlot());
         indexFilled = 0;
+        duplicateNames = false;
         for (size_t i = 0; i < Sections.size(); ++i)
             if (!Sections[i].empty()) IndexAdd(Sections[i], uint32_t(i));
         sectionIndexValid = true;
@@ -594,6 +598,8 @@ void TIniFile::IndexForget(size_t s) {
     if (!slot || slot->section != uint32_t(s)) return;
     // The slot stays taken (erased), so that the searches for other names still pass it.
     const_cast<TIndexSlot*>(slot)->section = kErasedSlot;
+    // Only a document with two sections of one name has another to look for.
+    if (!duplicateNames) return;
     for (size_t i = s + 1; i < Sections.size(); ++i)
         if (SameText(Sections[i], Sections[s])) {
             IndexAdd(Sections[i], uint32_t(i));
@@ -822,7 +828,8 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    const int s = FindSection(section);
+    // A write: found through the index, so erasing many records is no scan per record.
+    const int s = FirstSectionForWrite(section);
     if (s < 0) return;
     IndexForget(size_t(s));
     Sections[size_t(s)].clear();
@@ -831,7 +838,7 @@ void TIniFile::EraseSection(std::string_view section) {
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const int s = FindSection(section);
+    const int s = FirstSectionForWrite(section);
     if (s < 0) return;
     const size_t lineCount = SectionLines[size_t(s)].size();
     for (size_t j = 0; j < lineCount; ++j) {

@@ -329,6 +329,7 @@ private:
     std::vector<TIndexSlot, TLargeAllocator<TIndexSlot>> sectionIndex;
     size_t indexFilled = 0;  // slots in use or erased
     bool sectionIndexValid = false;
+    bool duplicateNames = false;  // some name was indexed for two sections
 };
 
 }  // namespace orvisto

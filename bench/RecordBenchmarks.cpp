@@ -1,0 +1,147 @@
+// Record command benchmarks on the generated bases of 10000 and 100000 records. Budgets:
+//   BM_AddRecord/100000      <= 2 x BM_SortBase/100000/text
+//   BM_DeleteMarked/100000   <= 3 x BM_SortBase/100000/text
+//   BM_NextAutoNumber/100000 <= 1 x BM_ReadFile/100000
+// BM_AddRecord runs the add command with a scripted editor: the record written into the document,
+// the log entry, the base sorted and the list shown again. BM_DeleteMarked deletes 1,000 marked
+// records spread over the list; before each iteration, outside the timed region, the document and
+// the rows are read back as they were. Nothing is written to disk.
+#include "BaseGenerator.h"
+
+#include "platform/Clock.h"
+#include "platform/EditorPort.h"
+#include "platform/MainWindowPort.h"
+#include "platform/ScriptedUserInterface.h"
+#include "records/RecordCommands.h"
+#include "records/RecordEditor.h"
+#include "settings/Settings.h"
+#include "storage/BaseFormat.h"
+#include "storage/Catalogue.h"
+#include "storage/LogFile.h"
+#include "window/RecordList.h"
+#include "window/Sorting.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace orvisto;
+
+// The main window's part: sorting and showing the base in the list.
+struct TListWindow : TRecordingMainWindow {
+    TCatalogue* catalogue = nullptr;
+    TRecordList* list = nullptr;
+    TSetup* setup = nullptr;
+    TUserInterface* ui = nullptr;
+    void ShowBase(int b, int previous, bool first) override { list->ShowBase(b, previous, first); }
+    void SortBase(int b) override { orvisto::SortBase(*catalogue->Bases[size_t(b)], *setup, *ui); }
+};
+
+struct TCommandBase {
+    TSetup setup;
+    TScriptedUserInterface ui;
+    TListWindow window;
+    TSystemClock clock;
+    TCatalogue catalogue{setup, ui, window, clock};
+    TRecordList list{catalogue, setup, ui, clock};
+    TScriptedEditors editors;
+    TRecordCommandContext context{catalogue, list, window, ui, editors, setup, clock, nullptr};
+    std::string fileBytes;
+
+    bool Open(int records) {
+        window.catalogue = &catalogue;
+        window.list = &list;
+        window.setup = &setup;
+        window.ui = &ui;
+        const std::string path = bench::CachedBase(records, false);
+        if (path.empty()) return false;
+        setup.LogEnabled = false;
+        setup.ConfirmMultiDelete = false;
+        if (catalogue.OpenBaseFile(path, false, true) != 0) return false;
+        TBase& base = *catalogue.Bases[0];
+        base.ini->ReadOnly = true; // the cached base is shared by every run: never written
+        fileBytes = base.ini->Serialize();
+        // A log in memory only, so the entries are made as in the program.
+        base.log = std::make_unique<TLog>();
+        base.log->LogReadOnly = false;
+        list.ShowBase(0, -1, true);
+        return list.ShowsRecords();
+    }
+    TBase& Base() { return *catalogue.Bases[0]; }
+};
+
+void BM_AddRecord(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    int n = 0;
+    b.editors.onRecord = [&](TRecordEditor& editor) {
+        editor.firstName = "Benchmark artist " + std::to_string(++n);
+        editor.secondName = "Added title";
+        editor.description = "A line\nAnother line";
+        return editor.Save();
+    };
+    for (auto _ : state) {
+        AddRecord(b.context, 0);
+        b.ui.ClearTranscript();
+    }
+    if (b.list.ShownRecordKey(0, b.list.CurrentRow()) != RecordKey(b.Base().lastId))
+        state.SkipWithError("the cursor is not on the new record");
+}
+
+void BM_DeleteMarked(benchmark::State& state) {
+    TCommandBase b;
+    const int records = int(state.range(0));
+    if (!b.Open(records)) return state.SkipWithError("the base could not be opened");
+    const int step = std::max(1, records / 1000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.Base().ini->LoadFromBytes(b.fileBytes);
+        b.catalogue.LoadBase(0);
+        b.Base().viewValid = false;
+        b.list.ShowBase(0, -1, true);
+        int marked = 0;
+        for (int r = 1; r < b.list.RowCount() && marked < 1000; r += step, ++marked) b.list.SetMark(r, true);
+        b.ui.ClearTranscript();
+        state.ResumeTiming();
+        DeleteRecords(b.context, 0);
+    }
+    state.counters["rows_left"] = double(b.Base().base.size());
+}
+
+void BM_NextAutoNumber(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    int32_t next = 0;
+    for (auto _ : state) {
+        next = NextAutoNumber(b.Base());
+        benchmark::DoNotOptimize(next);
+    }
+    state.counters["next"] = double(next);
+}
+
+} // namespace
+
+BENCHMARK(BM_AddRecord)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteMarked)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextAutoNumber)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
