@@ -300,7 +300,7 @@ bool TDictEditor::Delete() {
             const std::string name = row.size() > size_t(rfFirstColumn) + 1
                                          ? MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1])
                                          : std::string();
-            ui.ShowMessage(LangText("MessageDictRecordIsUsed", "\"" + base->name + "\"", name));
+            ui.ShowMessage(LangText("MessageDictRecordIsUsed", QuotedText(base->name), name), TMessageKind::Warning);
             return false;
         }
     }
