@@ -75,7 +75,7 @@ TEST_F(HtmlExportTest, FolderBesideThePage) {
 
 TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
     Music({{{"Queen", "Innuendo", "65", "Tom & Jerry"}, {"line <1>", ""}},
-           {{"<b>x</b> & \"y\"", "", "", "<script>alert(1)</script>"}},
+           {{"<b>x</b> & \"y\"", "😀 שלום", "", "<script>alert(1)</script>"}},
            {{"", " ", "0", ""}}});
     const QString before = QDir::currentPath();
     EXPECT_TRUE(Export());
@@ -96,6 +96,7 @@ TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
         "   </p>   <br>\r\n"
         "<p>\r\n"
         "   <em class=\"name\"><b><u>&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;</u></b></em><br>\r\n"
+        "   <em class=\"name\"><b><u>😀 שלום</u></b></em><br>\r\n"
         "   <u><i>Note:&nbsp;</i></u>&lt;script&gt;alert(1)&lt;/script&gt;   </p>   <br>\r\n"
         "<p>\r\n"
         "   </p>   <br>\r\n" +
@@ -179,6 +180,24 @@ TEST_F(HtmlExportTest, PicturesCopiedWithDistinctNamesAndEncodedLinks) {
     EXPECT_EQ(ReadFileBytes(folder.File("list.files/css.css")), StyleSheetText(0x0000FF));
     EXPECT_EQ(ReadFileBytes(folder.File("list.files/css-2.css")), "not a style sheet");
     EXPECT_FALSE(FileExists(folder.File("list.files/cover-3.jpg")));
+}
+
+TEST_F(HtmlExportTest, UnreadablePictureIsLeftOutSilently) {
+    WriteFileBytes(folder.File("locked.jpg"), "secret");
+    WriteFileBytes(folder.File("open.jpg"), "picture");
+    ::chmod(folder.File("locked.jpg").c_str(), 0);
+    Music({{{"One"}, {}, {"locked.jpg", "open.jpg"}}});
+    THtmlOptions o = NoOpen();
+    o.images = true;
+    {
+        TScopedUnprivileged unprivileged;
+        EXPECT_TRUE(Export(o));
+    }
+    const std::string page = ReadFileBytes(Page());
+    EXPECT_EQ(page.find("locked.jpg"), std::string::npos);
+    EXPECT_NE(page.find("list.files/open.jpg"), std::string::npos);
+    EXPECT_FALSE(FileExists(folder.File("list.files/locked.jpg")));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Export done"});
 }
 
 TEST_F(HtmlExportTest, FailuresReportAndKeepTheOldPage) {
