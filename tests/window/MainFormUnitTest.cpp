@@ -296,7 +296,8 @@ TEST_F(MainFormTest, ReopensTheLastRunsBasesWithTheirFiltersHalfASecondAfterTheW
 
     EXPECT_TRUE(main.EventTimer().isActive());
     EXPECT_EQ(main.EventQueue().Queue(), (std::deque<uint8_t>{deReopenBases}));
-    QTest::qWait(200);
+    // Pending events run, the timer's half second has not passed: nothing is opened yet.
+    QCoreApplication::processEvents();
     EXPECT_EQ(Tabs()->count(), 0) << "the bases wait until the window is up";
     EXPECT_TRUE(splash.isVisible());
 
@@ -552,7 +553,7 @@ TEST_F(MainFormTest, DisabledButtonsIgnoreTheMouseAndOnlyTheLeftButtonCounts) {
     // A right click on a usable button runs nothing and keeps the hover picture.
     QTest::mouseMove(window, InWindow(tbOpenBase));
     QTest::mouseClick(window, Qt::RightButton, {}, InWindow(tbOpenBase));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(user.Transcript().empty()) << "no dialog came";
     EXPECT_EQ(State(tbOpenBase), tsHover);
     QTest::mouseMove(window, InWindow(tbSetup));
