@@ -471,6 +471,29 @@ TEST_F(QtUserInterface, SettingWindowShowsItsMessagesOverItself) {
     EXPECT_EQ(form.PassResult, prCancelled);
 }
 
+// A failure is never shown with the information icon: the message's kind picks the icon.
+TEST_F(QtUserInterface, MessageKindsShowTheirIcons) {
+    TQtUserInterface qui;
+    const std::pair<TMessageKind, QMessageBox::Icon> cases[] = {{TMessageKind::Info, QMessageBox::Information},
+                                                                {TMessageKind::Warning, QMessageBox::Warning},
+                                                                {TMessageKind::Error, QMessageBox::Critical}};
+    for (const auto& [kind, expected] : cases) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WithModal(
+            [&](QWidget&) {
+                auto* box = qobject_cast<QMessageBox*>(ActiveModal());
+                if (!box) return;
+                icon = box->icon();
+                box->button(QMessageBox::Ok)->click();
+            },
+            [&] {
+                qui.ShowMessage("text", kind);
+                return 0;
+            });
+        EXPECT_EQ(icon, expected) << int(kind);
+    }
+}
+
 TEST_F(QtUserInterface, MessagesAndQuestions) {
     TQtUserInterface qui;
     QString text, button;

@@ -319,6 +319,7 @@ TEST_F(CatalogueTest, MissingFile) {
     const std::string path = dir.File("nowhere.ovb");
     EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"NotFound " + path});
+    EXPECT_EQ(ui.MessageKinds(), std::vector<TMessageKind>{TMessageKind::Error}) << "a failure, not information";
     EXPECT_EQ(catalogue.RecentFiles, std::vector<std::string>{path});
 }
 
@@ -384,6 +385,8 @@ TEST_F(CatalogueTest, ReadOnlyPassword) {
         EXPECT_EQ(cat.Bases[0]->log->LogReadOnly, c.readOnly);
         EXPECT_TRUE(cat.Bases[0]->hasRoPassword);
         EXPECT_EQ(caseUi.Messages(), c.messages);
+        for (const TMessageKind kind : caseUi.MessageKinds())
+            EXPECT_EQ(kind, TMessageKind::Warning) << "the base still opens, read-only";
         EXPECT_EQ(cat.Bases[0]->base[0][rfFirstColumn], "Исполнитель 1") << "deciphered either way";
     }
 }
@@ -402,6 +405,7 @@ TEST_F(CatalogueTest, FullPassword) {
     ui.AnswerPassword(TPasswordOutcome::Ok, "secret");
     EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"WrongPassword"});
+    EXPECT_EQ(ui.MessageKinds(), std::vector<TMessageKind>{TMessageKind::Error});
     EXPECT_TRUE(window.tabs.empty());
 
     ui.AnswerPassword(TPasswordOutcome::Ok, "Secret");
