@@ -334,16 +334,17 @@ void TDictioForm::UpdateButtons() {
 }
 
 void TDictioForm::ApplyWidths() {
-    const int width = grid->viewport()->width() + (grid->verticalScrollBar() ? 0 : 0);
+    // The grid's own width less its frame and a scroll bar's room, as the column rules count it.
+    const int width = grid->width();
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     if (editor.Contacts()) {
         if (TBase* b = editor.Base(); b && b->ini) {
-            const auto widths = ContactColumnWidths(width + 4, *b->ini);
+            const auto widths = ContactColumnWidths(width, *b->ini);
             for (int c = 0; c < kContactColumns; ++c) grid->setColumnWidth(c, widths[size_t(c)]);
         }
     } else {
         grid->setColumnWidth(0, 18);
-        grid->setColumnWidth(1, std::max(40, width - 23 + 4));
+        grid->setColumnWidth(1, std::max(40, width - 23));
     }
 }
 

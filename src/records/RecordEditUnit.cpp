@@ -307,6 +307,8 @@ void TRecordEdit::ApplyTexts() {
     btCancel->setIcon(glyph(kButtonCancel));
     AddImage->setIcon(glyph(kButtonAdd));
     DeleteImage->setIcon(glyph(kButtonDelete));
+    AddImage->setIconSize(QSize(kButtonPictureSize, kButtonPictureSize));
+    DeleteImage->setIconSize(QSize(kButtonPictureSize, kButtonPictureSize));
     const QColor background = ResolveColor(Setup().TableBackGround);
     for (QWidget* w : std::initializer_list<QWidget*>{FirstName, SecondName, CarrierNumber, CarrierList,
                                                       fieldsGrid, OwnerName}) {

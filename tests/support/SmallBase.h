@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
+#include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
@@ -55,6 +56,8 @@ inline std::string SmallBaseText(const std::string& extraCommon = {}, const std:
 }
 
 struct TSmallBaseTest : ::testing::Test {
+    // The settings file (window places) goes to a folder of the test's own.
+    TTempFolder program;
     TTempFolder folder;
     TSetup setup;
     TScriptedUserInterface ui;
@@ -62,6 +65,9 @@ struct TSmallBaseTest : ::testing::Test {
     TFixedClock clock{QDateTime(QDate(2024, 3, 10), QTime(14, 30))};
     TCatalogue catalogue{setup, ui, window, clock};
     TRecordList list{catalogue, setup, ui, clock};
+
+    void SetUp() override { SetProgramFolder(program.Path()); }
+    void TearDown() override { SetProgramFolder(""); }
 
     // Writes the base file and opens it; its index in Bases.
     int Open(const std::string& text = SmallBaseText(), const std::string& name = "small.ovb") {
