@@ -1,5 +1,6 @@
 // Output of a whole loaded base: the HTML export without pictures into a temporary folder, and the
-// printed report laid out and painted to a PDF file. Budgets, medians in one run:
+// printed report laid out and painted to a PDF file through the printer the preview prints with. Budgets,
+// medians in one run:
 //   BM_ExportHtml/100000 <=  4 x BM_WriteBase/100000
 //   BM_PrintPdf/10000    <= 12 x BM_PrintPdf/1000 (the cost grows with the records, not faster)
 #include "BaseGenerator.h"
@@ -13,7 +14,7 @@
 #include "storage/Catalogue.h"
 #include "window/RecordList.h"
 
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -81,9 +82,12 @@ void BM_PrintPdf(benchmark::State& state) {
     for (auto _ : state) {
         const auto document =
             BuildReportDocument(BuildPrintParagraphs(shown.list, TPrintOptions(), &shown.ui), font);
-        QPdfWriter writer(pdf);
-        SetReportPageLayout(writer);
-        pages = PaintReport(*document, form, writer);
+        // The printer the preview prints through, writing its PDF file.
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        SetReportPageLayout(printer);
+        pages = PaintReport(*document, form, printer);
     }
     state.counters["pages"] = pages;
 }
@@ -102,7 +106,7 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(3)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
     return true;
 }();
