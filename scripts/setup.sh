@@ -17,6 +17,7 @@ case "$task" in
       fonts-dejavu-core xdg-utils
       poppler-utils
       qt6-translations-l10n
+      desktop-file-utils libxml2-utils
     ) ;;
   clang) packages=(clang) ;;
   format) packages=(clang-format) ;;

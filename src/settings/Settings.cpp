@@ -134,6 +134,8 @@ const TSettingKey kSettingKeys[] = {
     Colour("FormFont", &TSetup::FormFont, SystemColour(scWindowText)),
     Colour("FormBackGround", &TSetup::FormBackGround, SystemColour(scButtonFace)),
     ReadOnlyText(kBase, "ProductText", &TSetup::ProductText, kDefaultProductText),
+    ReadOnlyText("Help", "HomePage", &TSetup::HomePage, kDefaultHomePage),
+    ReadOnlyText("Help", "Mail", &TSetup::AuthorMail, kDefaultAuthorMail),
 };
 
 void ReadKey(TIniFile& ini, const TSettingKey& k, TSetup& setup) {

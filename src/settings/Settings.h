@@ -46,6 +46,9 @@ struct TBaseToOpen {
     bool operator==(const TBaseToOpen&) const = default;
 };
 
+inline constexpr char kDefaultHomePage[] = "https://orvisto.example.org/";
+inline constexpr char kDefaultAuthorMail[] = "author@orvisto.example.org";
+
 struct TSetup {
     std::string Language = "russian.lng";
     // The stored bases that exist at start; the start-up code reopens them and then clears the list.
@@ -103,6 +106,9 @@ struct TSetup {
     bool SettingsReadOnly = false; // not stored: the settings file cannot be written
     // The product text of base signatures: read from the settings, never written back.
     std::string ProductText;
+    // The Help menu's links (section "Help", keys "HomePage" and "Mail"): read, never written back.
+    std::string HomePage = kDefaultHomePage;
+    std::string AuthorMail = kDefaultAuthorMail;
 
     TSetup();
     bool operator==(const TSetup&) const = default;

@@ -7,6 +7,8 @@
 #include "records/RecordCommands.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
+#include "settings/FileAssociation.h"
+#include "settings/Help.h"
 #include "settings/Settings.h"
 #include "storage/BaseCommands.h"
 #include "storage/BaseModel.h"
@@ -134,11 +136,18 @@ void TCatalogueSession::EditDictionary(int dictionary) {
 }
 
 void TCatalogueSession::EditContacts() { EditDictionary(0); }
-void TCatalogueSession::ProgramSetup() {}
-void TCatalogueSession::HelpContent() {}
-void TCatalogueSession::HelpHomeSite() {}
-void TCatalogueSession::HelpMail() {}
+void TCatalogueSession::ProgramSetup() {
+    setup.SkinChanged = false;
+    setup.LanguageChanged = false;
+    if (!RunSetupDialog || !RunSetupDialog()) return;
+    if (AfterSettings) AfterSettings();
+    else SettingsAccepted();
+}
+
+void TCatalogueSession::HelpContent() { HelpContentCommand(ui); }
+void TCatalogueSession::HelpHomeSite() { HelpHomeSiteCommand(ui, setup); }
+void TCatalogueSession::HelpMail() { HelpMailCommand(ui, setup); }
 void TCatalogueSession::ShowOverdueReminder() {}
-void TCatalogueSession::RegisterFileType() {}
+void TCatalogueSession::RegisterFileType() { orvisto::RegisterFileType(); }
 
 } // namespace orvisto

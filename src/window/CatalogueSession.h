@@ -106,6 +106,11 @@ public:
     TEditorPort* Editors = nullptr;
     // Forgets the record the info panel showed and shows the current one afresh; set by the window.
     std::function<void()> RefreshInfo;
+    // The settings dialog over Setup(): true when closed with OK; set by the window.
+    std::function<bool()> RunSetupDialog;
+    // After the dialog's OK: the window re-applies what changed, then calls SettingsAccepted; unset,
+    // SettingsAccepted alone runs.
+    std::function<void()> AfterSettings;
 
     TCatalogue catalogue;
     TRecordList list;

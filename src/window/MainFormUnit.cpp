@@ -4,6 +4,8 @@
 #include "dictionaries/DictioUnit.h"
 #include "output/QtOutputWindows.h"
 #include "records/RecordEditUnit.h"
+#include "settings/QtHelpKey.h"
+#include "settings/SetupUnit.h"
 #include "window/InfoPanelUnit.h"
 #include "window/PictureViewUnit.h"
 #include "platform/Clock.h"
@@ -183,6 +185,9 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
     session.Editors = this;
+    session.RunSetupDialog = [this] { return SetupForm().Run(); };
+    session.AfterSettings = [this] { SettingsAccepted(); };
+    helpKeys = new THelpKeyFilter(ui, this);
     session.RefreshInfo = [this] {
         infoPanel.Forget();
         RefreshInfoPanel();
@@ -997,6 +1002,11 @@ void TMainForm::RefreshInfoPanel() {
     if (!layout) return;
     SetInfoPanelWidth(layout->panelWidth);
     if (layout->panelWidth > 0) InfoPanel->Show(*layout);
+}
+
+TSetupForm& TMainForm::SetupForm() {
+    if (!setupForm) setupForm = new TSetupForm(Setup(), this);
+    return *setupForm;
 }
 
 TPictureViewForm& TMainForm::PictureView() {

@@ -42,6 +42,8 @@ class TDictioForm;
 class TInfoPanelView;
 class TPictureViewForm;
 class TRecordEdit;
+class THelpKeyFilter;
+class TSetupForm;
 class TQtUserInterface;
 class TSplashScreen;
 class TTempMess;
@@ -111,6 +113,8 @@ public:
     TInfoPanel& InfoPanelState() { return infoPanel; }
     TInfoPanelView& InfoPanelView() { return *InfoPanel; }
     TPictureViewForm& PictureView();
+    // The settings dialog, made at its first use.
+    TSetupForm& SetupForm();
 
     // ---- The window's own operations --------------------------------------------------------------
     void ApplyLanguageTexts();
@@ -259,6 +263,9 @@ private:
     bool syncingWidths = false;
     TInfoPanel infoPanel;
     QPointer<TPictureViewForm> pictureView;
+    QPointer<TSetupForm> setupForm;
+    // F1 in every window of the program.
+    THelpKeyFilter* helpKeys = nullptr;
 
     QTimer eventTimer;
     QTimer microTimer;

@@ -16,9 +16,8 @@ namespace orvisto {
 
 namespace {
 
-QColor BrushColour(const TPaintColour& colour) {
+QColor BrushColour(const TPaintColour& colour, const QImage& skin) {
     if (colour.source == TPaintColour::Source::SkinPixel) {
-        const QImage& skin = SkinBitmap();
         if (skin.valid(colour.x, colour.y)) return skin.pixelColor(colour.x, colour.y);
         // A skin without that pixel: the cell keeps the grid's own background.
         return ResolveColor(Setup().TableBackGround);
@@ -30,19 +29,20 @@ QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(),
 
 }  // namespace
 
-void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& cell, const QFont& font) {
+void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& cell, const QFont& font,
+                   const QImage* skinPicture) {
+    const QImage& skin = skinPicture ? *skinPicture : SkinBitmap();
     if (!cell.paint || rect.isEmpty()) return;
     painter.save();
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // The cell's fill with a 1-pixel line at its right and (unless the group goes on) bottom edge.
-    painter.fillRect(rect, BrushColour(cell.brush));
+    painter.fillRect(rect, BrushColour(cell.brush, skin));
     painter.setPen(QPen(ResolveColor(cell.line), 1));
     painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
     if (!cell.joinBelow) painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
 
-    const QImage& skin = SkinBitmap();
     for (const TSkinIcon& icon : cell.icons)
         painter.drawImage(QPoint(rect.left() + 2, rect.top() + 2), skin,
                           QRect(icon.x, icon.y, icon.width, icon.height));

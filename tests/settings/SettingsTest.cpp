@@ -202,6 +202,8 @@ TEST_F(SettingsTest, EveryKeyOfTheFixtureIsReadAndSurvivesARoundTrip) {
     expected.FormFont = SystemColour(17);
     expected.FormBackGround = SystemColour(16);
     expected.ProductText = "Test Catalogue 9.9";
+    expected.HomePage = "https://example.net/orvisto/";
+    expected.AuthorMail = "someone@example.net";
     EXPECT_EQ(first, expected);
     EXPECT_EQ(recent, (std::vector<std::string>{"/nonexistent/Jazz.ovb", "/nonexistent/Films.ovb"}));
     EXPECT_EQ(ProductText(), "Test Catalogue 9.9");
