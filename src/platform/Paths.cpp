@@ -37,6 +37,9 @@ std::string ProgramFolder() {
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                         : QDir::currentPath();
     if (QFileInfo(exeDir + QStringLiteral("/languages")).isDir()) return withSeparator(exeDir);
+    // An installed program finds its data beside its bin/ folder, wherever the prefix was moved.
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/orvisto2"));
+    if (QFileInfo(installed + QStringLiteral("/languages")).isDir()) return withSeparator(installed);
     return withSeparator(QStringLiteral(ORVISTO_INSTALL_DATADIR));
 }
 

@@ -5,7 +5,8 @@
 
 namespace orvisto {
 
-// The folder of the executable when it holds a languages/ folder, else the installed data folder.
+// The folder of the executable when it holds a languages/ folder, else the installed data folder
+// (<prefix>/share/orvisto2 beside the executable's bin/ folder, or the prefix the build was made for).
 // Always ends with a path separator.
 std::string ProgramFolder();
 // Tests and tools point the program folder elsewhere; an empty path restores the rule above.
