@@ -1,5 +1,6 @@
 #include "settings/QtHelpKey.h"
 
+#include "dictionaries/DictioUnit.h"
 #include "settings/Help.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ constexpr char kHelpContextProperty[] = "helpContext";
 int HelpTopicOfWidget(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (!w->isWindow()) continue;
+        // The dictionary editor's topic follows what it edits (a dictionary or the contacts).
+        if (const auto* dictio = qobject_cast<const TDictioForm*>(w)) return dictio->HelpContext();
         const QVariant own = w->property(kHelpContextProperty);
         if (own.isValid()) return own.toInt();
         for (const QMetaObject* meta = w->metaObject(); meta; meta = meta->superClass())
