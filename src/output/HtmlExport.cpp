@@ -144,30 +144,34 @@ namespace {
 
 // Appends text to out with &, <, > and " as entities; runs without them are copied whole.
 void AppendEscaped(std::string& out, std::string_view text) {
+    // Most values hold none of the four characters: one table test a byte finds the next one.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> table{};
+        table[uint8_t('&')] = table[uint8_t('<')] = table[uint8_t('>')] = table[uint8_t('"')] = true;
+        return table;
+    }();
     size_t start = 0;
+    const char* data = text.data();
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* entity;
-        switch (text[i]) {
+        if (!kSpecial[uint8_t(data[i])]) continue;
+        out.append(data + start, i - start);
+        switch (data[i]) {
         case '&':
-            entity = "&amp;";
+            out += "&amp;";
             break;
         case '<':
-            entity = "&lt;";
+            out += "&lt;";
             break;
         case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
+            out += "&gt;";
             break;
         default:
-            continue;
+            out += "&quot;";
+            break;
         }
-        out.append(text.data() + start, i - start);
-        out += entity;
         start = i + 1;
     }
-    out.append(text.data() + start, text.size() - start);
+    out.append(data + start, text.size() - start);
 }
 
 } // namespace
