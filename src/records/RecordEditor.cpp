@@ -432,8 +432,9 @@ bool TRecordEditor::Save() {
 
     const bool newRow = EditMode != EditExisting;
     if (!newRow && (EditRowIndex < 0 || size_t(EditRowIndex) >= b.base.size())) return false;
+    // A damaged base with fewer than the three fixed columns still gets rows that hold them.
     const size_t slotCount =
-        size_t(std::max<int32_t>(b.cols, int32_t(b.columns.size()))) + size_t(rfFirstColumn);
+        size_t(std::max<int32_t>({b.cols, int32_t(b.columns.size()), 3})) + size_t(rfFirstColumn);
     size_t rowIndex = size_t(EditRowIndex);
     const QDateTime now = clock.Now();
     if (newRow) {

@@ -132,7 +132,11 @@ void TCatalogueSession::CopyRecordsTo(int) {}
 void TCatalogueSession::EditDictionary(int dictionary) {
     const int b = CurrentBase();
     if (b < 0 || !Editors) return;
-    if (Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary)) ShowAfterDictionaryEdit(list, window, b);
+    // The autosave waits while the editor is open.
+    catalogue.EditorOpen = true;
+    const bool confirmed = Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary);
+    catalogue.EditorOpen = false;
+    if (confirmed) ShowAfterDictionaryEdit(list, window, b);
 }
 
 void TCatalogueSession::EditContacts() { EditDictionary(0); }

@@ -2,6 +2,9 @@
 // that records what it is asked to do.
 #include "window/CatalogueSession.h"
 
+#include "platform/EditorPort.h"
+#include "records/RecordEditor.h"
+
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
@@ -193,3 +196,38 @@ TEST_F(CatalogueSession, SettingsAcceptedSortsAgainAndKeepsTheCurrentRecord) {
 }
 
 } // namespace
+
+TEST_F(CatalogueSession, DictionaryAndRecordCommandsGoThroughTheEditorPort) {
+    TScriptedEditors editors;
+    session.Editors = &editors;
+    int refreshed = 0;
+    session.RefreshInfo = [&] { ++refreshed; };
+    session.catalogue.OpenBaseFile(Base("one.ovb", "One"), false, false);
+    ASSERT_EQ(session.CurrentBase(), 0);
+
+    // Plain editing of the contacts: the autosave waits while the window is open; OK shows the base
+    // again on the same record.
+    session.list.SetCurrentRow(2);
+    const std::string current = CurrentName();
+    bool editorOpen = false;
+    editors.onEntries = [&](TBase&, int dictionary) {
+        editorOpen = session.catalogue.EditorOpen;
+        EXPECT_EQ(dictionary, 0);
+        return true;
+    };
+    session.EditContacts();
+    EXPECT_TRUE(editorOpen);
+    EXPECT_FALSE(session.catalogue.EditorOpen);
+    EXPECT_EQ(CurrentName(), current);
+    EXPECT_EQ(editors.entriesShown, 1);
+
+    // Adding a record: the cursor goes to it and the info panel is asked afresh.
+    editors.onRecord = [](TRecordEditor& editor) {
+        editor.firstName = "Abc";
+        return editor.Save();
+    };
+    session.AddNewRecord();
+    EXPECT_EQ(editors.recordsShown, 1);
+    EXPECT_EQ(CurrentName(), "Abc");
+    EXPECT_EQ(refreshed, 1);
+}
