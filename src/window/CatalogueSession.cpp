@@ -1,7 +1,9 @@
 #include "window/CatalogueSession.h"
 
 #include "design/BasePassword.h"
+#include "design/ColumnSetup.h"
 #include "dictionaries/DictionaryCommands.h"
+#include "filter/FilterDialog.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
 #include "records/RecordCommands.h"
@@ -109,8 +111,13 @@ void TCatalogueSession::PrintBase() { PrintCommand(outputWindows, list); }
 void TCatalogueSession::CreateHtml() { HtmlCommand(outputWindows, list); }
 void TCatalogueSession::ShowBaseLog() { RecordViewCommand(outputWindows, list, TViewMode::Log); }
 void TCatalogueSession::ConfigureBase() {}
-void TCatalogueSession::ConfigureColumns() {}
-void TCatalogueSession::Filter() {}
+void TCatalogueSession::ConfigureColumns() {
+    if (designWindows) ColumnSetupCommand(catalogue, CurrentBase(), *designWindows, window, setup);
+}
+void TCatalogueSession::Filter() {
+    const int b = CurrentBase();
+    if (b >= 0 && designWindows) FilterCommand(*catalogue.Bases[size_t(b)], b, *designWindows, window);
+}
 template <class Command> void TCatalogueSession::OnRecords(Command command) {
     const int b = CurrentBase();
     if (b < 0 || !Editors) return;

@@ -26,6 +26,7 @@ namespace orvisto {
 
 class TBase;
 class TClock;
+class TDesignWindows;
 class TEditorPort;
 class TMainWindowPort;
 class TOutputWindows;
@@ -122,6 +123,8 @@ public:
     TCommandStates commandStates;
     // The print and HTML dialogs and the record views; the output commands do nothing without them.
     TOutputWindows* outputWindows = nullptr;
+    // The base setup, column layout and filter windows; those commands do nothing without them.
+    TDesignWindows* designWindows = nullptr;
 
 private:
     // Runs a record command on the current base when the editors are there.

@@ -3,6 +3,7 @@
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
 #include "output/QtOutputWindows.h"
+#include "window/QtDesignWindows.h"
 #include "records/RecordEditUnit.h"
 #include "settings/QtHelpKey.h"
 #include "settings/SetupUnit.h"
@@ -173,6 +174,8 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     BuildMenus();
     outputWindows = std::make_unique<TQtOutputWindows>(ui, this);
     session.outputWindows = outputWindows.get();
+    designWindows = std::make_unique<TQtDesignWindows>(session.Setup(), ui, this, [this] { FitColumns(true); });
+    session.designWindows = designWindows.get();
 
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };

@@ -37,6 +37,7 @@ namespace orvisto {
 class TClock;
 class TMainForm;
 class TQtOutputWindows;
+class TQtDesignWindows;
 class TMainTable;
 class TDictioForm;
 class TInfoPanelView;
@@ -309,6 +310,7 @@ private:
 
     // The print dialog, the HTML dialog and the views that the session's output commands show.
     std::unique_ptr<TQtOutputWindows> outputWindows;
+    std::unique_ptr<TQtDesignWindows> designWindows;
 };
 
 }  // namespace orvisto
