@@ -2,6 +2,7 @@
 
 #include "design/PasswordUnit.h"
 #include "platform/Clock.h"
+#include "platform/DesignWindows.h"
 #include "platform/EditorPort.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
@@ -634,7 +635,15 @@ TEST_F(MainFormTest, AReadOnlyBaseDisablesEveryCommandThatWouldChangeIt) {
     // Shortcuts of disabled commands do nothing; those of usable ones run.
     QSignalSpy filter(Action("MenuFilter"), &QAction::triggered);
     QSignalSpy add(Action("MenuAddNewRecord"), &QAction::triggered);
-    QTest::keyClick(&Table(), Qt::Key_F6);
+    // F6 opens the filter dialog, also on a read-only base.
+    std::string opened;
+    WithModal(
+        [&](QWidget& modal) {
+            opened = modal.objectName().toStdString();
+            static_cast<QDialog&>(modal).reject();
+        },
+        [&] { QTest::keyClick(&Table(), Qt::Key_F6); });
+    EXPECT_EQ(opened, "FilterForm");
     QTest::keyClick(&Table(), Qt::Key_Insert);
     EXPECT_EQ(filter.count(), 1);
     EXPECT_EQ(add.count(), 0);
@@ -677,6 +686,8 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     // The record commands' windows and question are answered without opening anything.
     TScriptedEditors editors;
     form->Session().Editors = &editors;
+    TScriptedDesignWindows design;
+    form->Session().designWindows = &design;
     user.AnswerYesNo(false);
     const std::pair<const char*, QKeySequence> table[] = {
         {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
