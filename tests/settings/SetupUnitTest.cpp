@@ -2,6 +2,13 @@
 // the settings command, the toolbar button, the language and skin applied at once with the current
 // record kept, Cancel changing nothing, and F1 and the Help menu opening the help pages.
 #include "settings/SetupUnit.h"
+#include "design/ColumnSetupUnit.h"
+#include "design/PasswordUnit.h"
+#include "dictionaries/DictioUnit.h"
+#include "filter/FilterUnit.h"
+#include "output/HtmlUnit.h"
+#include "output/InfoSvodkaUnit.h"
+#include "output/PrintUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
@@ -354,6 +361,34 @@ TEST_F(SetupCommandTest, HelpContentsAndF1OpenThePageOfTheirWindowInTheInterface
     EXPECT_EQ(opened[1], help + "main.html");
     EXPECT_EQ(opened[2], help + "recordedit.html");
     EXPECT_TRUE(user.Messages().empty());
+}
+
+TEST_F(SetupCommandTest, EveryWindowFindsItsOwnTopicAndEveryTopicItsPage) {
+    TMainForm& main = Start();
+    const std::vector<std::pair<QWidget*, int>> windows = {
+        {&main, TMainForm::kHelpContext},
+        {new TFilterForm(orvisto::Setup(), user, &main), 8},
+        {new TRepForm(user, &main), TRepForm::kHelpContext},
+        {new THtmlForm(user, &main), THtmlForm::kHelpContext},
+        {new TPasswordForm(&user, &main), TPasswordForm::kHelpContext},
+        {new TInfoSvodkaForm(&main), TInfoSvodkaForm::kHelpContext},
+        {new TColumnSetupForm(&main), 15},
+        {new TRecordEdit(&main), 16},
+        {new TDictioForm(user, &main), 19},
+        {new TSetupForm(orvisto::Setup(), &main), TSetupForm::kHelpContext},
+    };
+    for (const auto& [window, topic] : windows) {
+        EXPECT_EQ(HelpTopicOfWidget(window), topic) << window->metaObject()->className();
+        // A control inside the window asks its window.
+        if (QWidget* child = window->findChild<QWidget*>()) EXPECT_EQ(HelpTopicOfWidget(child), topic);
+        ASSERT_TRUE(HelpPagePath(topic).has_value()) << topic;
+    }
+    // A window that sets its own topic wins over its class's.
+    SetHelpContext(windows[1].first, 23);
+    EXPECT_EQ(HelpTopicOfWidget(windows[1].first), 23);
+    // A window the table does not know, over no other window, opens the contents.
+    QWidget loose;
+    EXPECT_EQ(HelpTopicOfWidget(&loose), kHelpContents);
 }
 
 TEST_F(SetupCommandTest, WithoutTheHelpFolderHelpSaysHelpFileNotFound) {
