@@ -393,10 +393,11 @@ bool TDictEditor::Ok() {
             const TDictRow* r = rowOf[size_t(n)];
             if (!r) continue;
             TContacts& c = b.contacts[size_t(n)];
-            c.name = r->cells[1];
-            c.phone = r->cells[2];
-            c.mail = r->cells[3];
-            c.comment = r->cells[4];
+            // Kept as the file will give them back.
+            c.name = TIniFile::StoredValue(r->cells[1]);
+            c.phone = TIniFile::StoredValue(r->cells[2]);
+            c.mail = TIniFile::StoredValue(r->cells[3]);
+            c.comment = TIniFile::StoredValue(r->cells[4]);
             const TColourPair debt = ParseColourPair(r->cells[5]);
             const TColourPair owner = ParseColourPair(r->cells[6]);
             c.debtFont = debt.font;
@@ -431,7 +432,7 @@ bool TDictEditor::Ok() {
     // The dictionary's own name, also when a special caption was shown.
     list.push_back(dictName);
     for (int n = 1; n <= lastEntry; ++n)
-        list.push_back(rowOf[size_t(n)] ? rowOf[size_t(n)]->cells[1] : std::string());
+        list.push_back(rowOf[size_t(n)] ? TIniFile::StoredValue(rowOf[size_t(n)]->cells[1]) : std::string());
     if (!ini) return true;
     const std::string section = DictSection(DictNumber);
     ini->EraseSection(section);

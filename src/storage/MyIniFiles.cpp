@@ -793,27 +793,56 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+TIniFile::TLine* TIniFile::FindLineForWrite(size_t s, std::string_view key) {
+    const size_t lineCount = SectionLines[s].size();
+    for (size_t j = 0; j < lineCount; ++j) {
+        TLine& line = LineAt(s, j);
+        const std::string_view text = LineText(line);
+        const size_t eq = text.find('=');
+        if (eq != std::string_view::npos && SameText(text.substr(0, eq), key)) return &line;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The value as the parser reads it back: the line is trimmed of bytes of 32 and below at its end,
+// and a line break would end it and start a line of its own (another key, or a section header).
+void appendStoredValue(std::string& out, std::string_view value) {
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= 32) value.remove_suffix(1);
+    const size_t at = out.size();
+    out.append(value);
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
+}  // namespace
+
+std::string TIniFile::StoredValue(std::string_view value) {
+    std::string out;
+    appendStoredValue(out, value);
+    return out;
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Modified = true;
     int s = FirstSectionForWrite(section);
     if (s < 0) s = int(AppendSection(section));
-    const size_t lineCount = SectionLines[size_t(s)].size();
-    for (size_t j = 0; j < lineCount; ++j) {
-        TLine& line = LineAt(size_t(s), j);
-        const std::string_view text = LineText(line);
+    if (TLine* line = FindLineForWrite(size_t(s), key)) {
+        // The stored spelling of the key survives: everything up to its first "=" is kept.
+        const std::string_view text = LineText(*line);
         const size_t eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (SameText(text.substr(0, eq), key)) {
-            std::string updated;
-            updated.reserve(eq + 1 + value.size());
-            updated.append(text.substr(0, eq + 1)).append(value);
-            SetLine(line, std::move(updated));
-            return;
-        }
+        std::string updated;
+        updated.reserve(eq + 1 + value.size());
+        updated.append(text.substr(0, eq + 1));
+        appendStoredValue(updated, value);
+        SetLine(*line, std::move(updated));
+        return;
     }
     std::string added;
     added.reserve(key.size() + 1 + value.size());
-    added.append(key).append("=").append(value);
+    added.append(key).append("=");
+    appendStoredValue(added, value);
     auto& extra = SectionLines[size_t(s)].extra;
     extra.emplace_back();
     SetLine(extra.back(), std::move(added));
@@ -840,21 +869,14 @@ void TIniFile::EraseSection(std::string_view section) {
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     const int s = FirstSectionForWrite(section);
     if (s < 0) return;
-    const size_t lineCount = SectionLines[size_t(s)].size();
-    for (size_t j = 0; j < lineCount; ++j) {
-        TLine& line = LineAt(size_t(s), j);
-        const std::string_view text = LineText(line);
-        const size_t eq = text.find('=');
-        if (eq != std::string_view::npos && SameText(text.substr(0, eq), key)) {
-            // The empty line keeps its place, so the key cursor still points where it did.
-            if (line.len & kOwned)
-                ownedText[line.pos].clear();
-            else
-                line = TLine{};
-            line.eq = kNoEquals;
-            return;
-        }
-    }
+    TLine* line = FindLineForWrite(size_t(s), key);
+    if (!line) return;
+    // The empty line keeps its place, so the key cursor still points where it did.
+    if (line->len & kOwned)
+        ownedText[line->pos].clear();
+    else
+        *line = TLine{};
+    line->eq = kNoEquals;
 }
 
 void TIniFile::RenameSection(std::string_view oldName, std::string_view newName) {
@@ -871,19 +893,12 @@ void TIniFile::RenameSection(std::string_view oldName, std::string_view newName)
 void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
     const int s = FindSection(section);
     if (s < 0) return;
-    const size_t lineCount = SectionLines[size_t(s)].size();
-    for (size_t j = 0; j < lineCount; ++j) {
-        TLine& line = LineAt(size_t(s), j);
-        const std::string_view text = LineText(line);
-        const size_t eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (SameText(text.substr(0, eq), oldKey)) {
-            std::string renamed(newKey);
-            renamed.append(text.substr(eq));
-            SetLine(line, std::move(renamed));
-            return;
-        }
-    }
+    TLine* line = FindLineForWrite(size_t(s), oldKey);
+    if (!line) return;
+    const std::string_view text = LineText(*line);
+    std::string renamed(newKey);
+    renamed.append(text.substr(text.find('=')));
+    SetLine(*line, std::move(renamed));
 }
 
 void TIniFile::Clear() {

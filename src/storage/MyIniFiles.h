@@ -83,7 +83,11 @@ public:
     void ReadKeys(TReadCursor& cursor, std::string_view section, const TKeyList& keys, std::string_view* values) const {
         ReadKeysWith({cursor.section, cursor.key}, section, keys, values);
     }
+    // The value is stored as one line, as the next reading of the file gives it back: each line
+    // break (CR, LF) becomes a blank, and bytes of code 32 and below at its end are cut.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // The value as WriteString stores it: what a writer keeps in memory beside the document.
+    static std::string StoredValue(std::string_view value);
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue);
@@ -262,6 +266,9 @@ private:
     void DecipherSections(size_t from, size_t to);
     size_t AppendSection(std::string_view name);
     int FirstSectionForWrite(std::string_view name);
+    // The first line of section s whose name part (before its first "=", untrimmed) is key, case
+    // aside: the line that writing, deleting and renaming a key change. Null when none.
+    TLine* FindLineForWrite(size_t s, std::string_view key);
     void InvalidateSectionIndex() { sectionIndexValid = false; }
     void IndexForget(size_t section);
     bool ReportWriteError();

@@ -287,3 +287,35 @@ TEST_F(DictEditorTest, ContactColumnWidthsFromPercentages) {
     EXPECT_EQ(Value("Columns", "Perc1"), "20");
     EXPECT_EQ(Value("Columns", "Perc5"), "10");
 }
+
+// Entries and contacts typed with line breaks and control characters are kept in memory as the file
+// gives them back, and no other entry, contact or record changes.
+TEST_F(DictEditorTest, TextsWithLineBreaksAreKeptAsTheFileGivesThemBack) {
+    Open();
+    Activate(1);
+    const int rock = RowOf("Rock");
+    editor.BeginEdit(rock, 1);
+    ASSERT_TRUE(editor.CommitText(rock, 1, "Hard\r\n2=INJECTED\r\n[00001]\x01\t\r\n"));
+    ASSERT_TRUE(editor.Ok());
+    Activate(0);
+    editor.BeginEdit(0, 1);
+    ASSERT_TRUE(editor.CommitText(0, 1, "Anna\nLast=99 \x1f"));
+    editor.BeginEdit(0, 3);
+    ASSERT_TRUE(editor.CommitText(0, 3, "\ranna@example.org\r\n"));
+    ASSERT_TRUE(editor.Ok());
+    const std::vector<std::string> genres = Base().dictionaries[0];
+    std::vector<std::string> contacts;
+    for (const TContacts& c : Base().contacts) contacts.push_back(c.name + "|" + c.mail);
+    EXPECT_EQ(genres[1], "Hard  2=INJECTED  [00001]");
+    EXPECT_EQ(contacts[1], "Anna Last=99|anna@example.org");
+
+    const std::string path = Base().ini->FileName;
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, true), 0);
+    EXPECT_EQ(Base().dictionaries[0], genres);
+    std::vector<std::string> reread;
+    for (const TContacts& c : Base().contacts) reread.push_back(c.name + "|" + c.mail);
+    EXPECT_EQ(reread, contacts);
+    ASSERT_EQ(Base().base.size(), 3u);
+    EXPECT_EQ(Base().base[0][rfFirstColumn], "Harbour Lights");
+}

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
+#include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 
@@ -341,6 +342,58 @@ TEST(IniWrite, ReplacingKeepsTheStoredSpellingAndAppendsWhatIsNew) {
     EXPECT_EQ(ini.Serialize(), "[Common]\r\nLastID=13\r\nName = x\r\nName=y\r\n\r\n"
                                "[Format]\r\nCols=-5\r\nSortBack=1\r\n\r\n");
     EXPECT_EQ(ini.ReadString("Common", "Name", ""), " x");  // reading finds the first trimmed match
+}
+
+// A value is stored as one line that reads back as it stands in memory: every control character,
+// both line breaks, and values made to look like further keys or a section header of another record.
+TEST(IniWrite, ValuesAreStoredAsTheNextReadingGivesThemBack) {
+    std::vector<std::pair<std::string, std::string>> cases = {  // written, then held and read back
+        {"x\r\nCol1=INJECTED", "x  Col1=INJECTED"},
+        {"x\r\n[00002]\r\nEnt=1\r\nCol0=Replaced", "x  [00002]  Ent=1  Col0=Replaced"},
+        {"\nleading break", " leading break"},
+        {"trailing break\r\n", "trailing break"},
+        {"blanks kept in front, cut behind  \t ", "blanks kept in front, cut behind"},
+        {" \r\n ", ""},
+    };
+    for (int c = 0; c < 32; ++c) {
+        const std::string ch(1, char(c));
+        const std::string inside = c == '\r' || c == '\n' ? " " : ch;
+        cases.push_back({"a" + ch + "b", "a" + inside + "b"});
+        cases.push_back({ch + "a", inside + "a"});
+        cases.push_back({"a" + ch, "a"});
+    }
+    for (const bool ciphered : {false, true}) {
+        TTempFolder dir;
+        const std::string path = dir.File("base.ovb");
+        {
+            TIniFile ini(path, false);
+            ini.ExemptSection = "Common";
+            if (ciphered) ini.SetKey("pw");
+            for (size_t i = 0; i < cases.size(); ++i) {
+                const std::string section = RecordKey(int32_t(i) + 1);
+                ini.WriteString(section, "Col0", "first");  // written again below: replaced in place
+                ini.WriteString(section, "Col0", cases[i].first);
+                ini.WriteString(section, "Col1", "untouched");
+                ini.WriteString("Common", "BaseName" + std::to_string(i), cases[i].first);
+                ASSERT_EQ(ini.ReadString(section, "Col0", "?"), cases[i].second) << i;
+                EXPECT_EQ(TIniFile::StoredValue(cases[i].first), cases[i].second) << i;
+            }
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        TIniFile ini(path, true);
+        ini.ExemptSection = "Common";
+        if (ciphered) ini.ApplyKey("pw");
+        ASSERT_EQ(ini.SectionCount(), cases.size() + 1) << "no section was added";
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string section = RecordKey(int32_t(i) + 1);
+            SCOPED_TRACE(section);
+            EXPECT_EQ(ini.ReadString(section, "Col0", "?"), cases[i].second);
+            EXPECT_EQ(ini.ReadString(section, "Col1", "?"), "untouched");
+            EXPECT_EQ(ini.ReadString(section, "Ent", "none"), "none");
+            EXPECT_EQ(ini.ReadString("Common", "BaseName" + std::to_string(i), "?"), cases[i].second);
+            EXPECT_EQ(ini.LineCount(size_t(ini.FindSection(section))), 2u);
+        }
+    }
 }
 
 TEST(IniWrite, WritingDoesNotMoveTheCursors) {
