@@ -99,7 +99,8 @@ TEST_F(RecordEditorTest, DescriptionLinesAsWritten) {
     editor.description = "\n  first\n\n  middle  \nsecond  \n";
     ASSERT_TRUE(editor.Save());
     EXPECT_EQ(Value("00001", "Line1"), "first");
-    EXPECT_EQ(Value("00001", "Line2"), "  middle  ");
+    // Blanks at a value's end are cut, as the next reading of the file would cut them.
+    EXPECT_EQ(Value("00001", "Line2"), "  middle");
     EXPECT_EQ(Value("00001", "Line3"), "second");
     EXPECT_EQ(Value("00001", "Lines"), "3");
     EXPECT_EQ(Value("00001", "Line4"), "<none>");
