@@ -7,7 +7,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvisto {
 
@@ -100,6 +105,51 @@ std::string PlainCheckValue(int32_t createDay) {
 
 bool CheckValueMatches(std::string_view storedCiphered, std::string_view password, int32_t createDay) {
     return TextCoDec::decode(storedCiphered, password) == PlainCheckValue(createDay);
+}
+
+TBaseFileStart CheckBaseFileStart(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return TBaseFileStart::Readable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return TBaseFileStart::Readable;
+    }
+    if (int64_t(st.st_size) > kLargestBaseFile) {
+        ::close(fd);
+        return TBaseFileStart::TooLarge;
+    }
+    std::string head(std::min<size_t>(kFirstSectionWithin, size_t(st.st_size)), '\0');
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    head.resize(got);
+    // A header line as the parser takes one: trimmed, "[" name "]" with a name. The last line may be
+    // cut by the limit, so only whole lines count unless the file ends within it.
+    const bool whole = got == size_t(st.st_size);
+    size_t at = 0;
+    while (at < head.size()) {
+        size_t end = head.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            if (!whole) break;
+            end = head.size();
+        }
+        const std::string_view line = TrimView(std::string_view(head).substr(at, end - at));
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') return TBaseFileStart::Readable;
+        at = end + 1;
+    }
+    return TBaseFileStart::NoSections;
+}
+
+bool FormatDeciphers(TIniFile& ini, std::string_view password) {
+    auto plain = [&](std::string_view key) { return TextCoDec::decode(ini.ReadView("Format", key, ""), password); };
+    const auto cols = ParseInteger(plain("Cols"));
+    return cols && *cols >= 3 && *cols <= 63 && plain("Col0") == "0" && plain("Col1") == "1" && plain("Col2") == "2";
 }
 
 bool HasFullPassword(TIniFile& ini) { return !ini.Key.empty() && ini.ReadBool("Common", "Password", false); }

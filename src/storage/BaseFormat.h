@@ -76,6 +76,26 @@ struct TSignatureCheck {
 };
 TSignatureCheck CheckSignature(std::string_view storedSignature, int32_t createDay);
 
+// ---- Telling a base file from others ---------------------------------------------------------------
+
+// The largest file taken for a base (a base of 1,000,000 records is about 270 MB).
+constexpr int64_t kLargestBaseFile = int64_t(1) << 30;
+// How far into a file a section header must come for it to be read as a base.
+constexpr size_t kFirstSectionWithin = 64 * 1024;
+
+enum class TBaseFileStart {
+    Readable,    // may be a base: read it whole
+    TooLarge,    // larger than kLargestBaseFile
+    NoSections,  // no section header in its first kFirstSectionWithin bytes (zeros, a foreign file)
+};
+// Looks at the size and the first bytes of a file before it is read whole. A file that cannot be
+// opened is Readable: the reading then finds it empty.
+TBaseFileStart CheckBaseFileStart(const std::string& path);
+
+// Of a full-password base whose check value is missing: the typed password deciphers "Format" as
+// the program writes it (a column count of 3 to 63, the fixed types of the first three columns).
+bool FormatDeciphers(TIniFile& ini, std::string_view password);
+
 // The base is protected by a full password and its document holds the key: then nothing of it
 // may reach a file in plain (its log is enciphered with the key, its filters are not remembered).
 bool HasFullPassword(TIniFile& ini);

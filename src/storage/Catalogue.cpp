@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <charconv>
 #include <unistd.h>
 
@@ -175,14 +176,41 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
         return -1;
     }
 
+    // A foreign file is told apart before it is read whole: a huge one, or one with no section
+    // header near its start (zeros, a picture), would only cost time and memory.
+    switch (CheckBaseFileStart(fileName)) {
+    case TBaseFileStart::TooLarge:
+        Message("MessageBaseTooLarge", fileName, TMessageKind::Error);
+        return -1;
+    case TBaseFileStart::NoSections:
+        if (!quiet) Message("MessageBaseCorrupt", fileName, TMessageKind::Error);
+        return -1;
+    case TBaseFileStart::Readable:
+        break;
+    }
+
     auto ini = std::make_unique<TIniFile>(fileName, false, &ui);
     ini->ExemptSection = "Common";
 
-    const int32_t version = ini->ReadInteger("Common", "MinorVersion", -1);
+    // No "Common" (a UTF-16 file, another program's INI file), or a version that is no number, is
+    // not a base of this program; a "Common" without a version is a base of the old format.
+    static constexpr std::string_view kMissing = "\x01";
+    const std::string_view versionText =
+        ini->FindSection("Common") < 0 ? std::string_view() : ini->ReadView("Common", "MinorVersion", kMissing);
+    const bool versionMissing = versionText.data() == kMissing.data();
+    const std::optional<int32_t> storedVersion = ParseInteger(versionText);
+    if (!versionMissing && !storedVersion) {
+        if (!quiet) Message("MessageBaseCorrupt", ini->FileName, TMessageKind::Error);
+        return -1;
+    }
+    const int32_t version = storedVersion.value_or(-1);
     if (version == -1) {
         Message("MessageOldBaseFormat", ini->FileName, TMessageKind::Error);
         return -1;
     }
+    // Every write-out ends in a line break: a file that does not was cut short, and records of it
+    // are missing. Opened, it is never written back and never replaces the backup.
+    bool damaged = !ini->LastLineComplete();
     if (version > 201) Message("MessageOldProgramVersion", ini->FileName, TMessageKind::Warning);
 
     bool readOnlyPassword = ini->ReadBool("Common", "ReadOnly", false);
@@ -208,13 +236,29 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
                 ini->ReadOnly = true;
             }
         } else {
-            if (answer.outcome != TPasswordOutcome::Ok ||
-                !CheckValueMatches(ini->ReadView("CheckSum", "Summ", ""), answer.password, CheckValueCreateDay(*ini))) {
+            // The check section is written last: a base cut short lacks it. When the typed password
+            // deciphers the rest, the base is damaged, not the password wrong.
+            const std::string_view check = ini->ReadView("CheckSum", "Summ", kMissing);
+            const bool checkMissing = check.data() == kMissing.data();
+            if (answer.outcome == TPasswordOutcome::Ok && checkMissing) {
+                if (!FormatDeciphers(*ini, answer.password)) {
+                    if (!quiet) Message("MessageBaseCorrupt", ini->FileName, TMessageKind::Error);
+                    return -1;
+                }
+                damaged = true;
+            } else if (answer.outcome != TPasswordOutcome::Ok ||
+                       !CheckValueMatches(check, answer.password, CheckValueCreateDay(*ini))) {
                 Message("MessageIncorrectPassword", {}, TMessageKind::Error);
                 return -1;
             }
             ini->ApplyKey(answer.password);
         }
+    }
+
+    if (damaged) {
+        ini->ReadOnly = true;
+        ui.ShowMessage(LangTextOfCopy("MessageBaseDamaged", ini->FileName, ChangeFileExt(ini->FileName, ".bak")),
+                       TMessageKind::Warning);
     }
 
     if (version <= 200) ini->WriteInteger("Common", "MinorVersion", 201);
@@ -247,7 +291,8 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     if (fullPassword) opened.log->ApplyKey(opened.ini->Key);
     if (setup.LogEnabled && setup.LogLimited) opened.log->SetLimitKB(setup.LogMaxSizeLimit);
 
-    if (setup.MakeBackUp) MakeBackUp(opened.ini->FileName);
+    // A damaged file must not replace the good copy made at an earlier opening.
+    if (setup.MakeBackUp && !damaged) MakeBackUp(opened.ini->FileName);
 
     ui.HideProgress();
     window.SortBase(b);

@@ -125,8 +125,11 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
     // Not zero-filled first: every byte is read from the file.
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
-    const bool complete =
-        Parse([this, fd](size_t from, size_t to) { return readRange(fd, buffer.get(), from, to); });
+    const bool complete = Parse([this, fd](size_t from, size_t to) {
+        if (!readRange(fd, buffer.get(), from, to)) return false;
+        if (from == 0) SkipByteOrderMark();
+        return true;
+    });
     ::close(fd);
     if (!complete) {
         Clear();
@@ -148,7 +151,21 @@ void TIniFile::LoadFromBytes(std::string bytes) {
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
+    SkipByteOrderMark();
     Parse();
+}
+
+void TIniFile::SkipByteOrderMark() {
+    if (bufferSize >= 3 && std::memcmp(buffer.get(), "\xEF\xBB\xBF", 3) == 0) std::memset(buffer.get(), '\n', 3);
+}
+
+bool TIniFile::LastLineComplete() const {
+    for (size_t i = bufferSize; i > 0; --i) {
+        const auto c = static_cast<unsigned char>(buffer.get()[i - 1]);
+        if (c == '\r' || c == '\n') return true;
+        if (c > 32) return false;
+    }
+    return true;
 }
 
 bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {

@@ -46,6 +46,9 @@ public:
 
     // Replaces the document by the parse of these bytes; Modified is cleared.
     void LoadFromBytes(std::string bytes);
+    // The file read ended in a line break, or after it only in blanks: it was not cut inside a
+    // line (every write-out ends in one).
+    bool LastLineComplete() const;
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue);
     // Like ReadString without a copy; the view stays valid until the document changes.
@@ -272,6 +275,9 @@ private:
     void InvalidateSectionIndex() { sectionIndexValid = false; }
     void IndexForget(size_t section);
     bool ReportWriteError();
+    // A UTF-8 byte-order mark at the start of the bytes read is taken as line breaks, so the file
+    // reads as without it.
+    void SkipByteOrderMark();
     // The bytes of a write-out, handed to flush in pieces of at least `chunk` bytes (the last shorter).
     bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;
 

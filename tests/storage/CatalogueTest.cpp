@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -106,6 +107,8 @@ const char kTestLanguage[] =
     "MessageExit=Exit?\n"
     "MessageBaseNotSaved=NotSaved %BaseFile%\n"
     "MessageLogNotSaved=LogNotSaved %BaseFile%\n"
+    "MessageBaseDamaged=Damaged %BaseFile% %CopyFile%\n"
+    "MessageBaseTooLarge=TooLarge %BaseFile%\n"
     "MessageExitUnsaved=QuitAnyway?\n";
 
 struct CatalogueTest : ::testing::Test {
@@ -313,6 +316,113 @@ TEST_F(CatalogueTest, FailuresOfOpening) {
         EXPECT_EQ(cat.RecentFiles.front(), path) << "the recent list gains the file either way";
         EXPECT_EQ(caseWindow.tabs.size(), c.opens ? 1u : 0u);
     }
+}
+
+// A base cut inside a line (a crash or a full disk while another program copied it) says so,
+// opens read-only, never replaces the backup and is never written back; protected or not.
+TEST_F(CatalogueTest, CutBaseIsReportedDamagedAndLeftAsItIs) {
+    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
+        SCOPED_TRACE(int(protection));
+        TBaseRecipe recipe;
+        recipe.protection = protection;
+        recipe.password = "pw";
+        const std::string path = Base("cut.ovb", recipe);
+        const std::string whole = ReadFileBytes(path);
+        size_t cutAt = whole.find("[00003]") + 12;  // inside the record's first line
+        while (whole[cutAt - 1] == '\r' || whole[cutAt - 1] == '\n') ++cutAt;
+        const std::string cut = whole.substr(0, cutAt);
+        WriteFileBytes(path, cut);
+        WriteFileBytes(dir.File("cut.bak"), "the good backup");
+        setup.MakeBackUp = true;
+        if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+        ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Damaged " + path + " " + dir.File("cut.bak")});
+        TBase& base = *catalogue.Bases[0];
+        EXPECT_TRUE(base.ini->ReadOnly);
+        EXPECT_TRUE(base.log->LogReadOnly);
+        EXPECT_EQ(Keys(0), std::vector<std::string>{"00001"}) << "what the file holds is shown";
+        base.filter.sortCol = 3;
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+        EXPECT_EQ(ReadFileBytes(path), cut);
+        EXPECT_EQ(ReadFileBytes(dir.File("cut.bak")), "the good backup");
+        ui.ClearTranscript();
+    }
+}
+
+// The password check section is written last: without it, a base whose rest the typed password
+// deciphers is damaged, not protected by another password. One the password does not decipher
+// is damaged too, never "wrong password".
+TEST_F(CatalogueTest, ProtectedBaseWithoutItsCheckSectionIsDamaged) {
+    TBaseRecipe recipe;
+    recipe.protection = TBaseRecipe::FullPassword;
+    recipe.password = "pw";
+    const std::string path = Base("nocheck.ovb", recipe);
+    {
+        TIniFile ini(path, false);
+        ini.EraseSection("CheckSum");
+    }
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+
+    ui.AnswerPassword(TPasswordOutcome::Ok, "other");
+    EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Corrupt " + path});
+
+    ui.ClearTranscript();
+    ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Damaged " + path + " " + dir.File("nocheck.bak")});
+    EXPECT_TRUE(catalogue.Bases[0]->ini->ReadOnly);
+    EXPECT_EQ(catalogue.Bases[0]->base.size(), 3u);
+    EXPECT_EQ(catalogue.Bases[0]->base[0][rfFirstColumn], "Исполнитель 1");
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+// Files that are no base of this program get a clear answer, the large and the headerless ones
+// without being read whole; a UTF-8 byte-order mark is no obstacle.
+TEST_F(CatalogueTest, ForeignFilesAreToldApart) {
+    const std::string plain = ReadFileBytes(Base("plain.ovb"));
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : plain) utf16 += std::string{c, '\0'};
+    std::string badVersion = plain;
+    badVersion.replace(badVersion.find("MinorVersion=201"), 16, "MinorVersion=2x1");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;  // "" when the base opens without one
+    } cases[] = {
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + plain, ""},
+        {"UTF-16", utf16, "Corrupt"},
+        {"version damaged", badVersion, "Corrupt"},
+        {"no Common", "[Other]\r\nKey=Value\r\n\r\n", "Corrupt"},
+        {"no section in the first 64 KB", std::string(70000, '\0') + plain, "Corrupt"},
+        {"empty file", "", "Corrupt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        const std::string path = dir.File("foreign.ovb");
+        WriteFileBytes(path, c.bytes);
+        const int b = cat.OpenBaseFile(path, false, false);
+        const std::string message = *c.message ? std::string(c.message) + " " + path : std::string();
+        EXPECT_EQ(caseUi.Messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+        EXPECT_EQ(b >= 0, message.empty());
+        if (b >= 0) {
+            EXPECT_EQ(cat.Bases[0]->base.size(), 3u);
+            ASSERT_TRUE(cat.CloseCurrentBase());
+        }
+        EXPECT_TRUE(FileExists(path));
+    }
+
+    // Larger than 1 GiB (a sparse file): refused at once.
+    const std::string huge = dir.File("huge.ovb");
+    WriteFileBytes(huge, plain);
+    ASSERT_EQ(::truncate(huge.c_str(), (off_t(1) << 30) + 1), 0);
+    EXPECT_EQ(catalogue.OpenBaseFile(huge, false, false), -1);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"TooLarge " + huge});
 }
 
 TEST_F(CatalogueTest, MissingFile) {

@@ -524,6 +524,30 @@ TEST(IniFile, OpeningMissingAndEmptyFiles) {
     EXPECT_FALSE(FileExists(empty));
 }
 
+TEST(IniFile, ByteOrderMarkIsSkippedAndACutLastLineIsSeen) {
+    TTempFolder dir;
+    const std::string path = dir.File("f.ini");
+    const struct {
+        std::string bytes;
+        bool complete;
+    } cases[] = {
+        {"\xEF\xBB\xBF[Common]\r\nKey=Value\r\n\r\n", true},
+        {"[Common]\r\nKey=Value\r\n", true},
+        {"[Common]\r\nKey=Value\n  \t", true},
+        {"[Common]\r\nKey=Value", false},
+        {"[Common]\r\nKey=Value\r\nOth", false},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path, c.bytes);
+        TIniFile ini(path, true);
+        EXPECT_EQ(ini.ReadString("Common", "Key", ""), "Value") << c.bytes;
+        EXPECT_EQ(ini.LastLineComplete(), c.complete) << c.bytes;
+        TIniFile inMemory;
+        inMemory.LoadFromBytes(c.bytes);
+        EXPECT_EQ(inMemory.SectionName(0), "Common");
+    }
+}
+
 TEST(IniFile, BareFileNameIsInTheProgramFolder) {
     TTempFolder dir;
     SetProgramFolder(dir.Path());
