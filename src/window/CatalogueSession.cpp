@@ -4,6 +4,8 @@
 #include "design/ColumnSetup.h"
 #include "dictionaries/DictionaryCommands.h"
 #include "filter/FilterDialog.h"
+#include "lending/Lending.h"
+#include "lending/LendingWindows.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
 #include "records/RecordCommands.h"
@@ -129,11 +131,20 @@ void TCatalogueSession::AddNewRecord() { OnRecords(orvisto::AddRecord); }
 void TCatalogueSession::CloneRecord() { OnRecords(orvisto::CloneRecord); }
 void TCatalogueSession::EditRecord() { OnRecords(orvisto::EditRecord); }
 void TCatalogueSession::DeleteRecords() { OnRecords(orvisto::DeleteRecords); }
-void TCatalogueSession::LendRecord() {}
-void TCatalogueSession::ReturnRecord() {}
+template <class Command> void TCatalogueSession::OnLending(Command command) {
+    const int b = CurrentBase();
+    if (b < 0 || !lendingWindows) return;
+    TLendingContext context{catalogue, list, window, ui, *lendingWindows, setup, clock, RefreshInfo};
+    command(context, b);
+}
+
+void TCatalogueSession::LendRecord() { OnLending(orvisto::LendRecords); }
+void TCatalogueSession::ReturnRecord() { OnLending(orvisto::ReturnRecords); }
 void TCatalogueSession::ShowSummary() { RecordViewCommand(outputWindows, list, TViewMode::Summary); }
 void TCatalogueSession::ShowInfo() { RecordViewCommand(outputWindows, list, TViewMode::Info); }
-void TCatalogueSession::CreateMail() {}
+void TCatalogueSession::CreateMail() {
+    OnLending([this](TLendingContext& c, int b) { orvisto::CreateMail(c, overdueReminder, b); });
+}
 void TCatalogueSession::NumberRecords() { OnRecords(orvisto::NumberRecords); }
 void TCatalogueSession::CopyRecordsTo(int) {}
 void TCatalogueSession::EditDictionary(int dictionary) {
@@ -158,7 +169,9 @@ void TCatalogueSession::ProgramSetup() {
 void TCatalogueSession::HelpContent() { HelpContentCommand(ui); }
 void TCatalogueSession::HelpHomeSite() { HelpHomeSiteCommand(ui, setup); }
 void TCatalogueSession::HelpMail() { HelpMailCommand(ui, setup); }
-void TCatalogueSession::ShowOverdueReminder() {}
+void TCatalogueSession::ShowOverdueReminder() {
+    if (lendingWindows && !catalogue.OverdueList.empty()) lendingWindows->ShowReminder(overdueReminder);
+}
 void TCatalogueSession::RegisterFileType() { orvisto::RegisterFileType(); }
 
 } // namespace orvisto

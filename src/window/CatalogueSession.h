@@ -11,6 +11,7 @@
 // that needs a window of its own reaches it through a port passed in here, as the user-interface
 // port reaches the message boxes.
 
+#include "lending/Overdue.h"
 #include "storage/Catalogue.h"
 #include "window/CommandStates.h"
 #include "window/QuickSearch.h"
@@ -28,6 +29,7 @@ class TBase;
 class TClock;
 class TDesignWindows;
 class TEditorPort;
+class TLendingWindows;
 class TMainWindowPort;
 class TOutputWindows;
 class TUserInterface;
@@ -125,10 +127,16 @@ public:
     TOutputWindows* outputWindows = nullptr;
     // The base setup, column layout and filter windows; those commands do nothing without them.
     TDesignWindows* designWindows = nullptr;
+    // The date dialog and the overdue window; the lending commands do nothing without them.
+    TLendingWindows* lendingWindows = nullptr;
+    // The overdue window's lines, kept for the whole run.
+    TOverdueReminder overdueReminder{catalogue};
 
 private:
     // Runs a record command on the current base when the editors are there.
     template <class Command> void OnRecords(Command command);
+    // Runs a lending command on the current base when the lending windows are there.
+    template <class Command> void OnLending(Command command);
 
     TSetup& setup;
     TUserInterface& ui;

@@ -2,6 +2,7 @@
 
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
+#include "lending/QtLendingWindows.h"
 #include "output/QtOutputWindows.h"
 #include "window/QtDesignWindows.h"
 #include "records/RecordEditUnit.h"
@@ -176,6 +177,8 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     session.outputWindows = outputWindows.get();
     designWindows = std::make_unique<TQtDesignWindows>(session.Setup(), ui, this, [this] { FitColumns(true); });
     session.designWindows = designWindows.get();
+    lendingWindows = std::make_unique<TQtLendingWindows>(ui, qtUserInterface.get(), clock, this);
+    session.lendingWindows = lendingWindows.get();
 
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };

@@ -36,6 +36,7 @@ namespace orvisto {
 
 class TClock;
 class TMainForm;
+class TQtLendingWindows;
 class TQtOutputWindows;
 class TQtDesignWindows;
 class TMainTable;
@@ -311,6 +312,7 @@ private:
     // The print dialog, the HTML dialog and the views that the session's output commands show.
     std::unique_ptr<TQtOutputWindows> outputWindows;
     std::unique_ptr<TQtDesignWindows> designWindows;
+    std::unique_ptr<TQtLendingWindows> lendingWindows;
 };
 
 }  // namespace orvisto

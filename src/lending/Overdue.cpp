@@ -1,0 +1,250 @@
+#include "lending/Overdue.h"
+
+#include "lending/Lending.h"
+#include "lending/LendingWindows.h"
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "settings/LanguageTexts.h"
+#include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
+#include "storage/Catalogue.h"
+#include "window/RecordList.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace orvisto {
+
+void TScriptedLendingWindows::ShowReminder(TOverdueReminder& reminder) {
+    ++remindersShown;
+    reminder.Activate();
+    if (onReminder) onReminder(reminder);
+}
+
+void SortOverdue(std::vector<TOverdueEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const TOverdueEntry& a, const TOverdueEntry& b) {
+        if (a.base != b.base) return a.base < b.base;
+        if (a.debtor != b.debtor) return a.debtor < b.debtor;
+        return a.days > b.days;
+    });
+}
+
+void TOverdueReminder::Activate() {
+    std::vector<TOverdueEntry>& pending = catalogue.OverdueList;
+    if (pending.empty()) {
+        // Back from the mail program: the lines stay, the button waits for a mark.
+        mailEnabled = false;
+        return;
+    }
+    SortOverdue(pending);
+    Lines.clear();
+    Lines.reserve(pending.size());
+    std::unordered_map<std::string_view, size_t> recordOfKey;
+    int indexedBase = -1;
+    for (const TOverdueEntry& entry : pending) {
+        if (entry.base < 0 || size_t(entry.base) >= catalogue.Bases.size()) continue;
+        const TBase& base = *catalogue.Bases[size_t(entry.base)];
+        if (entry.base != indexedBase) {
+            // The first record of a key, as a search in stored order finds it.
+            recordOfKey.clear();
+            for (size_t i = base.base.size(); i-- > 0;) recordOfKey[base.base[i][rfKey]] = i;
+            indexedBase = entry.base;
+        }
+        TReminderLine line;
+        line.baseName = base.name;
+        line.borrower = DictValueText(base, 0, entry.debtor, false);
+        line.mail = DictValueText(base, 0, entry.debtor, true);
+        if (const auto it = recordOfKey.find(entry.key); it != recordOfKey.end()) {
+            const TRow& row = base.base[it->second];
+            if (row.size() > size_t(rfFirstColumn) + 1)
+                line.item = MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1]);
+        }
+        line.days = std::to_string(entry.days);
+        Lines.push_back(std::move(line));
+    }
+    pending.clear();
+    mailEnabled = !Lines.empty();
+}
+
+std::string TOverdueReminder::ColumnTitle(int c) {
+    return c >= 1 && c <= 5 ? LangText("DolgReminderTabName" + std::to_string(c)) : std::string();
+}
+
+std::vector<int> TOverdueReminder::ColumnWidths(int gridWidth) {
+    const int x = gridWidth - 29;
+    std::vector<int> w{18, int(x * 0.2), int(x * 0.25), int(x * 0.3), int(x * 0.1)};
+    w.push_back(std::max(0, gridWidth - w[1] - w[2] - w[3] - w[4] - 29));
+    return w;
+}
+
+void TOverdueReminder::UpdateMailEnabled() {
+    mailEnabled = std::any_of(Lines.begin(), Lines.end(), [](const TReminderLine& l) { return l.marked; });
+}
+
+void TOverdueReminder::ToggleMark(int line) {
+    if (line >= 0 && size_t(line) < Lines.size()) Lines[size_t(line)].marked = !Lines[size_t(line)].marked;
+    UpdateMailEnabled();
+}
+
+void TOverdueReminder::ToggleAll() {
+    for (TReminderLine& line : Lines) line.marked = !line.marked;
+    UpdateMailEnabled();
+}
+
+int TOverdueReminder::SendMails(TUserInterface& ui, const TClock& clock) {
+    std::string lastBorrower, entered;
+    for (TReminderLine& line : Lines) {
+        if (!line.marked) continue;
+        if (line.borrower != lastBorrower) entered.clear();
+        if (!TrimView(line.mail).empty()) continue;
+        if (!entered.empty()) {
+            line.mail = entered;
+            continue;
+        }
+        if (line.borrower == lastBorrower) {
+            line.marked = false;
+            continue;
+        }
+        const auto answer = ui.AskText(LangText("DolgMailRequestHeader", {}, {}, line.borrower),
+                                       LangText("DolgMailRequest"), {});
+        lastBorrower = line.borrower;
+        const std::string address(answer ? TrimView(*answer) : std::string_view());
+        if (address.empty()) {
+            line.marked = false;
+        } else {
+            entered = address;
+            line.mail = address;
+        }
+    }
+
+    std::string request;
+    for (TReminderLine& line : Lines) {
+        if (!line.marked) continue;
+        line.marked = false;
+        request += line.mail + '\r' + line.borrower + '\r' +
+                   LangText("DolgMailReminding", {}, line.item, {}, line.days) + '\r';
+    }
+    int mails = 0;
+    if (!request.empty()) {
+        mails = ComposeMails(request, ui, clock);
+        ui.ShowMessage(LangText("DolgMailCreated") + " " + std::to_string(mails));
+    }
+    UpdateMailEnabled();
+    return mails;
+}
+
+std::string PercentEncode(std::string_view text, std::string_view keep) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                                u == '-' || u == '.' || u == '_' || u == '~';
+        if (unreserved || (u < 0x80 && keep.find(ch) != std::string_view::npos)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr size_t kMailLimit = 380;
+constexpr std::string_view kLineBreak = "%0D%0A";
+
+std::string MailStart(std::string_view address, std::string_view name, const std::string& subject) {
+    return "mailto:" + PercentEncode(address, "@") + "?Subject=" + PercentEncode(subject) +
+           "&body=" + PercentEncode(LangText("DolgMailGreeting", {}, {}, name)) + std::string(kLineBreak);
+}
+
+} // namespace
+
+int ComposeMails(std::string_view request, TUserInterface& ui, const TClock& clock) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < request.size(); ++i) {
+        if (request[i] != '\r') line += request[i];
+        if (request[i] == '\r' || i + 1 == request.size()) {
+            lines.emplace_back(TrimView(line));
+            line.clear();
+        }
+    }
+    const std::string subject = LangText("DolgMailSubject", {}, {}, {},
+                                         clock.Today().toString(QStringLiteral("dd-MM-yyyy")).toStdString());
+
+    int opened = 0;
+    std::string mail, address;
+    bool linesInMail = false;
+    auto open = [&] {
+        if (mail.empty()) return;
+        ui.OpenInShell(mail);
+        ++opened;
+        mail.clear();
+    };
+    for (size_t g = 0; g < lines.size(); g += 3) {
+        const std::string& to = lines[g];
+        const std::string name = g + 1 < lines.size() ? lines[g + 1] : std::string();
+        const std::string reminder = g + 2 < lines.size() ? lines[g + 2] : std::string();
+        if (to.empty()) continue;
+        if (mail.empty() || to != address) {
+            open();
+            address = to;
+            mail = MailStart(to, name, subject);
+            linesInMail = false;
+        }
+        const std::string piece = PercentEncode(reminder) + std::string(kLineBreak);
+        // The limit counts the link as handed over, escapes included, so no escape is ever cut.
+        if (linesInMail && mail.size() + piece.size() > kMailLimit) {
+            open();
+            mail = MailStart(to, name, subject);
+        }
+        mail += piece;
+        linesInMail = true;
+    }
+    open();
+    return opened;
+}
+
+void CreateMail(TLendingContext& c, TOverdueReminder& reminder, int b) {
+    if (b < 0 || size_t(b) >= c.catalogue.Bases.size() || !c.list.ShowsRecords()) return;
+    TBase& base = *c.catalogue.Bases[size_t(b)];
+    std::string names;
+    const bool marked = c.list.MarkedRecordNames(b, names);
+    std::vector<int> records;
+    if (marked) {
+        for (int r = 1; r < c.list.RowCount(); ++r)
+            if (c.list.Marked(r))
+                if (const int record = c.list.RecordOfRow(r); record >= 0) records.push_back(record);
+    } else if (const int record = c.list.RecordOfRow(c.list.CurrentRow()); record >= 0) {
+        records.push_back(record);
+    }
+    c.catalogue.OverdueList.clear();
+    const int today = DayNumber(c.clock.Today());
+    for (const int record : records) {
+        const TRow& row = base.base[size_t(record)];
+        const int debtor = row.size() > size_t(rfDebtor) ? IntegerValue(row[rfDebtor], 0) : 0;
+        if (debtor == 0) {
+            const std::string name = row.size() > size_t(rfFirstColumn) + 1
+                                         ? MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1])
+                                         : std::string();
+            c.ui.ShowMessage(LangText("MessageNotDebtNoMail", {}, name), TMessageKind::Warning);
+            continue;
+        }
+        const int given = row.size() > size_t(rfGivenDate) ? IntegerValue(row[rfGivenDate], today) : today;
+        c.catalogue.OverdueList.push_back(
+            {b, std::string(row[rfDebtor]), std::string(row[rfKey]), today - given});
+    }
+    if (!c.catalogue.OverdueList.empty()) c.windows.ShowReminder(reminder);
+    c.window.ShowBase(b, b, false);
+}
+
+} // namespace orvisto
