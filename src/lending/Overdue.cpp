@@ -6,6 +6,7 @@
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
+#include "settings/Help.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
@@ -135,25 +136,6 @@ int TOverdueReminder::SendMails(TUserInterface& ui, const TClock& clock) {
     }
     UpdateMailEnabled();
     return mails;
-}
-
-std::string PercentEncode(std::string_view text, std::string_view keep) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-                                u == '-' || u == '.' || u == '_' || u == '~';
-        if (unreserved || (u < 0x80 && keep.find(ch) != std::string_view::npos)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        }
-    }
-    return out;
 }
 
 namespace {

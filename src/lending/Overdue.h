@@ -58,10 +58,6 @@ private:
 // that compare equal keep their order.
 void SortOverdue(std::vector<TOverdueEntry>& entries);
 
-// Percent-encodes text (UTF-8 bytes) for a part of a mailto link: everything but the unreserved
-// characters, and those of keep.
-std::string PercentEncode(std::string_view text, std::string_view keep = {});
-
 // Composes the mail request (groups of address, name and reminder line, each line ended by a
 // carriage return) into mailto links, one mail per address unless its link would grow beyond 380
 // characters, and hands each to the shell. The number of mails opened.

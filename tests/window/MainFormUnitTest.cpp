@@ -1,3 +1,4 @@
+#include "lending/LendingWindows.h"
 #include "window/MainFormUnit.h"
 
 #include "design/PasswordUnit.h"
@@ -688,7 +689,10 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     form->Session().Editors = &editors;
     TScriptedDesignWindows design;
     form->Session().designWindows = &design;
+    TScriptedLendingWindows lending;
+    form->Session().lendingWindows = &lending;
     user.AnswerYesNo(false);
+    user.AnswerChoice(std::nullopt); // the lend command's borrower chooser, cancelled
     const std::pair<const char*, QKeySequence> table[] = {
         {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"MenuFilter", QKeySequence(Qt::Key_F6)},          {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},
