@@ -554,6 +554,34 @@ void TCatalogue::LoadBase(int b) {
     ui.HideProgress();
 }
 
+int TCatalogue::ReloadBase(int b) {
+    std::unique_ptr<TBase> base = std::move(Bases[size_t(b)]);
+    DropBase(b);
+    Reopening = true;
+    const std::string storedName(TrimView(base->ini->ReadView("Common", "BaseName", "")));
+    base->name = storedName.empty() ? base->ini->FileName : base->ini->ReadString("Common", "BaseName", "");
+    base->loaded = true;
+    Bases.push_back(std::move(base));
+    const int nb = int(Bases.size()) - 1;
+    LoadBase(nb);
+    Reopening = false;
+    TBase& opened = *Bases[size_t(nb)];
+    opened.filter.values.assign(size_t(opened.cols), std::string());
+    opened.filter.sortCol = opened.ini->ReadInteger("Format", "SortCol", 0);
+    opened.filter.sortBack = opened.ini->ReadBool("Format", "SortBack", false);
+    // A sort column that a deletion took away sorts by the first one.
+    if (opened.filter.sortCol < 0 || opened.filter.sortCol >= opened.cols) opened.filter.sortCol = 0;
+    opened.filter.listRow = 0;
+    opened.viewValid = false;
+    opened.shown.clear();
+    window.SortBase(nb);
+    const int previous = window.CurrentTab();
+    window.AddTab(opened.name);
+    window.SetCurrentTab(nb);
+    window.ShowBase(nb, previous, Bases.size() == 1);
+    return nb;
+}
+
 void TCatalogue::DropBase(int b) {
     Bases.erase(Bases.begin() + b);
     window.RemoveTab(b);

@@ -39,6 +39,10 @@ public:
     int OpenBaseFile(const std::string& fileName, bool reload, bool quiet);
     // (Re)reads base b's settings, columns, contacts, dictionaries, records and carriers.
     void LoadBase(int b);
+    // Base b read afresh from its document after its structure changed, as a reopening would
+    // (its tab moves to the end, its filter is dropped) but with its cipher key kept, so nothing
+    // is asked and nothing reaches the disk unciphered. Its new index in Bases.
+    int ReloadBase(int b);
 
     // Closes the base of the current tab. False when its file could not be written: the message has
     // been shown and the base stays open with its changes.

@@ -1,6 +1,7 @@
 #include "window/CatalogueSession.h"
 
 #include "design/BasePassword.h"
+#include "design/BaseSetup.h"
 #include "design/ColumnSetup.h"
 #include "dictionaries/DictionaryCommands.h"
 #include "filter/FilterDialog.h"
@@ -108,11 +109,15 @@ void TCatalogueSession::CloseCurrentBase() {
 }
 
 // Dispatch points: each subsystem fills its own.
-void TCatalogueSession::NewBase() {}
+void TCatalogueSession::NewBase() {
+    if (designWindows) NewBaseCommand(catalogue, *designWindows, ui, clock);
+}
 void TCatalogueSession::PrintBase() { PrintCommand(outputWindows, list); }
 void TCatalogueSession::CreateHtml() { HtmlCommand(outputWindows, list); }
 void TCatalogueSession::ShowBaseLog() { RecordViewCommand(outputWindows, list, TViewMode::Log); }
-void TCatalogueSession::ConfigureBase() {}
+void TCatalogueSession::ConfigureBase() {
+    if (designWindows) ConfigureBaseCommand(catalogue, CurrentBase(), *designWindows, ui);
+}
 void TCatalogueSession::ConfigureColumns() {
     if (designWindows) ColumnSetupCommand(catalogue, CurrentBase(), *designWindows, window, setup);
 }
