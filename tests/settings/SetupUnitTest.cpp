@@ -380,7 +380,9 @@ TEST_F(SetupCommandTest, EveryWindowFindsItsOwnTopicAndEveryTopicItsPage) {
     for (const auto& [window, topic] : windows) {
         EXPECT_EQ(HelpTopicOfWidget(window), topic) << window->metaObject()->className();
         // A control inside the window asks its window.
-        if (QWidget* child = window->findChild<QWidget*>()) EXPECT_EQ(HelpTopicOfWidget(child), topic);
+        if (QWidget* child = window->findChild<QWidget*>()) {
+            EXPECT_EQ(HelpTopicOfWidget(child), topic);
+        }
         ASSERT_TRUE(HelpPagePath(topic).has_value()) << topic;
     }
     // A window that sets its own topic wins over its class's.
