@@ -1,5 +1,6 @@
 #include "window/QtDesignWindows.h"
 
+#include "design/BaseSetupUnit.h"
 #include "design/ColumnSetupUnit.h"
 #include "filter/FilterUnit.h"
 
@@ -16,7 +17,10 @@ bool TQtDesignWindows::ShowFilter(TBase& base, TFilterDialog& dialog) {
     return filterForm->Run(base, dialog);
 }
 
-bool TQtDesignWindows::ShowBaseSetup(TBaseSetup&) { return false; }
+bool TQtDesignWindows::ShowBaseSetup(TBaseSetup& state) {
+    if (!baseSetupForm) baseSetupForm = new TBaseSetupForm(ui, parent);
+    return baseSetupForm->Run(state);
+}
 bool TQtDesignWindows::ShowColumnSetup(TColumnSetup& layout) {
     if (!columnForm) columnForm = new TColumnSetupForm(parent);
     return columnForm->Run(layout);

@@ -34,6 +34,7 @@ private:
     std::function<void()> fitColumns;
     TFilterForm* filterForm = nullptr;
     TColumnSetupForm* columnForm = nullptr;
+    TBaseSetupForm* baseSetupForm = nullptr;
 };
 
 }  // namespace orvisto
