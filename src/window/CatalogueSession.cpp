@@ -7,6 +7,7 @@
 #include "filter/FilterDialog.h"
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
+#include "output/CopyRecords.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
 #include "records/RecordCommands.h"
@@ -151,7 +152,12 @@ void TCatalogueSession::CreateMail() {
     OnLending([this](TLendingContext& c, int b) { orvisto::CreateMail(c, overdueReminder, b); });
 }
 void TCatalogueSession::NumberRecords() { OnRecords(orvisto::NumberRecords); }
-void TCatalogueSession::CopyRecordsTo(int) {}
+void TCatalogueSession::CopyRecordsTo(int targetBase) {
+    const int b = CurrentBase();
+    if (b < 0 || !AskCopyMapping) return;
+    TCopyContext context{catalogue, list, window, ui, clock, AskCopyMapping};
+    orvisto::CopyRecordsTo(context, b, targetBase);
+}
 void TCatalogueSession::EditDictionary(int dictionary) {
     const int b = CurrentBase();
     if (b < 0 || !Editors) return;

@@ -30,6 +30,7 @@ class TClock;
 class TDesignWindows;
 class TEditorPort;
 class TLendingWindows;
+class TCopyToDialog;
 class TMainWindowPort;
 class TOutputWindows;
 class TUserInterface;
@@ -131,6 +132,8 @@ public:
     TLendingWindows* lendingWindows = nullptr;
     // The overdue window's lines, kept for the whole run.
     TOverdueReminder overdueReminder{catalogue};
+    // The column mapping dialog of copying records; true when closed with OK. Unset, copying does nothing.
+    std::function<bool(TCopyToDialog&)> AskCopyMapping;
 
 private:
     // Runs a record command on the current base when the editors are there.

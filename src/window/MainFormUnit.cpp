@@ -3,6 +3,7 @@
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
 #include "lending/QtLendingWindows.h"
+#include "output/CopyToUnit.h"
 #include "output/QtOutputWindows.h"
 #include "window/QtDesignWindows.h"
 #include "records/RecordEditUnit.h"
@@ -179,6 +180,10 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     session.designWindows = designWindows.get();
     lendingWindows = std::make_unique<TQtLendingWindows>(ui, qtUserInterface.get(), clock, this);
     session.lendingWindows = lendingWindows.get();
+    session.AskCopyMapping = [this](TCopyToDialog& dialog) {
+        if (!copyToForm) copyToForm = new TCopyToForm(ui, this);
+        return copyToForm->Run(dialog);
+    };
 
     if (qtUserInterface) {
         qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };

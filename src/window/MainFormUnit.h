@@ -37,6 +37,7 @@ namespace orvisto {
 class TClock;
 class TMainForm;
 class TQtLendingWindows;
+class TCopyToForm;
 class TQtOutputWindows;
 class TQtDesignWindows;
 class TMainTable;
@@ -313,6 +314,7 @@ private:
     std::unique_ptr<TQtOutputWindows> outputWindows;
     std::unique_ptr<TQtDesignWindows> designWindows;
     std::unique_ptr<TQtLendingWindows> lendingWindows;
+    TCopyToForm* copyToForm = nullptr; // a child of the window, made on first use
 };
 
 }  // namespace orvisto

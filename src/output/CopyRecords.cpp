@@ -1,0 +1,235 @@
+#include "output/CopyRecords.h"
+
+#include "platform/Clock.h"
+#include "platform/MainWindowPort.h"
+#include "platform/TextUtils.h"
+#include "platform/UserInterface.h"
+#include "records/RecordPictures.h"
+#include "settings/LanguageTexts.h"
+#include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
+#include "storage/Catalogue.h"
+#include "storage/MyIniFiles.h"
+#include "window/RecordList.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace orvisto {
+
+bool CanCopyColumn(int s, int t) {
+    switch (s) {
+    case ctName1:
+    case ctName2:
+    case ctCarrier:
+    case ctText:
+    case ctBool:
+        return t == s;
+    case ctDigits:
+    case ctTime:
+    case ctDate:
+        return t == ctText || t == s;
+    default:
+        break;
+    }
+    if (IsSingleChoice(s)) return t == ctText || IsSingleChoice(t) || IsMultiChoice(t);
+    if (IsMultiChoice(s)) return t == ctText || IsMultiChoice(t);
+    return false;
+}
+
+TCopyToDialog::TCopyToDialog(const TBase& source, const TBase& target) : source(source), target(target) {
+    for (int i = 0; i < source.cols; ++i) {
+        const int type = source.columns[size_t(i)].colType;
+        std::vector<int> offered;
+        for (int k = 0; k < target.cols; ++k)
+            if (CanCopyColumn(type, target.columns[size_t(k)].colType)) offered.push_back(k);
+        if (!offered.empty() && type > ctCarrier) offered.insert(offered.begin(), -1);
+        Chosen.push_back(offered.empty() ? -1 : 0);
+        Candidates.push_back(std::move(offered));
+    }
+    ColumnMap.assign(size_t(source.cols), -1);
+}
+
+std::string TCopyToDialog::Caption() const {
+    return LangText("CopyToFormCaption", source.name);
+}
+std::string TCopyToDialog::TargetLabel() const {
+    return LangText("CopytoFormLabel", target.name);
+}
+std::string TCopyToDialog::SourceColumnName(int column) const {
+    return source.columns[size_t(column)].name;
+}
+std::string TCopyToDialog::CandidateText(int candidate) const {
+    return candidate < 0 ? std::string(" ") : target.columns[size_t(candidate)].name;
+}
+
+bool TCopyToDialog::Accept(TUserInterface& ui) {
+    for (size_t i = 0; i < Candidates.size(); ++i) {
+        const int chosen = Chosen[i];
+        ColumnMap[i] =
+            chosen >= 0 && size_t(chosen) < Candidates[i].size() ? Candidates[i][size_t(chosen)] : -1;
+        if (ColumnMap[i] < 0) continue;
+        if (std::find(ColumnMap.begin(), ColumnMap.begin() + ptrdiff_t(i), ColumnMap[i]) !=
+            ColumnMap.begin() + ptrdiff_t(i)) {
+            ui.ShowMessage(LangText("MessageNoCopyToOne"), TMessageKind::Warning);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string Folded(std::string_view text) {
+    std::string upper = UpperText(text);
+    std::erase(upper, ' ');
+    return upper;
+}
+
+std::vector<std::string> EntryTexts(const TBase& base, int dict, std::string_view value) {
+    std::vector<std::string> texts;
+    // Dictionary d is item d - 1 of the list.
+    if (dict < 1 || size_t(dict) > base.dictionaries.size()) return texts;
+    const auto& entries = base.dictionaries[size_t(dict - 1)];
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t end = std::min(value.find(';', start), value.size());
+        const std::string_view part = TrimView(value.substr(start, end - start));
+        if (const auto n = ParseInteger(part); n && *n > 0 && size_t(*n) < entries.size())
+            texts.push_back(entries[size_t(*n)]);
+        start = end + 1;
+    }
+    return texts;
+}
+
+// The entry numbers of texts in the target dictionary, appending the texts it lacks.
+std::string TargetEntries(TBase& target, int dict, const std::vector<std::string>& texts) {
+    if (dict < 1 || size_t(dict) > target.dictionaries.size()) return {};
+    auto& entries = target.dictionaries[size_t(dict - 1)];
+    std::string value;
+    for (const std::string& text : texts) {
+        const std::string folded = Folded(text);
+        size_t found = 0;
+        for (size_t e = 1; e < entries.size() && !found; ++e)
+            if (Folded(entries[e]) == folded) found = e;
+        if (!found) {
+            found = entries.size();
+            entries.push_back(text);
+            const std::string section = "Dict" + std::to_string(dict);
+            target.ini->WriteInteger(section, "Last", int32_t(found));
+            target.ini->WriteString(section, std::to_string(found), text);
+        }
+        value += (value.empty() ? "" : ";") + std::to_string(found);
+    }
+    return value;
+}
+
+std::string FolderOf(const std::string& file) {
+    return QFileInfo(QString::fromStdString(file)).absolutePath().toStdString() + "/";
+}
+
+} // namespace
+
+int CopyRecordsTo(TCopyContext& c, int s, int t) {
+    auto& bases = c.catalogue.Bases;
+    if (s < 0 || t < 0 || size_t(s) >= bases.size() || size_t(t) >= bases.size() || s == t) return 0;
+    if (!c.list.ShowsRecords()) return 0;
+    TBase& source = *bases[size_t(s)];
+    TBase& target = *bases[size_t(t)];
+    TCopyToDialog dialog(source, target);
+    if (!c.askMapping || !c.askMapping(dialog)) return 0;
+
+    c.list.MarkGroupRows(s, c.list.CurrentRow(), true);
+    std::string names;
+    std::vector<int> records;
+    if (c.list.MarkedRecordNames(s, names)) {
+        for (int r = 1; r < c.list.RowCount(); ++r)
+            if (c.list.Marked(r))
+                if (const int record = c.list.RecordOfRow(r); record >= 0) records.push_back(record);
+    } else if (const int record = c.list.RecordOfRow(c.list.CurrentRow()); record >= 0) {
+        records.push_back(record);
+    }
+
+    const std::string today = std::to_string(DayNumber(c.clock.Today()));
+    const std::string sourceFolder = FolderOf(source.ini->FileName);
+    const std::string targetFolder = FolderOf(target.ini->FileName);
+    TIniFile& out = *target.ini;
+    for (const int record : records) {
+        const TRow& from = source.base[size_t(record)];
+        target.viewValid = false;
+        ++target.lastId;
+        std::vector<std::string> cells(size_t(rfFirstColumn) + size_t(target.cols));
+        cells[rfKey] = RecordKey(target.lastId);
+        cells[rfEntered] = today;
+        cells[rfOwner] = cells[rfDebtor] = cells[rfGivenDate] = "0";
+        cells[rfLines] = std::string(from[rfLines]);
+        cells[rfImages] = "0";
+        for (int j = 0; j < source.cols; ++j) {
+            const int k = dialog.ColumnMap[size_t(j)];
+            if (k < 0 || size_t(rfFirstColumn + j) >= from.size()) continue;
+            const std::string_view value = from[size_t(rfFirstColumn + j)];
+            const int type = source.columns[size_t(j)].colType;
+            std::string& cell = cells[size_t(rfFirstColumn + k)];
+            if (type == ctCarrier) {
+                const int v = IntegerValue(value, 0);
+                if (CarrierNumber(v) != 0 && v >= 64 && size_t(CarrierList(v)) <= target.carriers.size())
+                    cell = std::string(value);
+            } else if (IsDictColumn(type)) {
+                const std::vector<std::string> texts = EntryTexts(source, DictOfColumn(type), value);
+                if (texts.empty()) continue;
+                const int targetType = target.columns[size_t(k)].colType;
+                if (targetType == ctText) {
+                    for (const std::string& text : texts) cell += (cell.empty() ? "" : ", ") + text;
+                } else {
+                    cell = TargetEntries(target, DictOfColumn(targetType), texts);
+                }
+            } else {
+                cell = std::string(value);
+            }
+        }
+
+        const std::string& key = cells[rfKey];
+        out.WriteInteger("Common", "LastID", target.lastId);
+        out.WriteString(key, "Ent", cells[rfEntered]);
+        out.WriteString(key, "Hoz", "0");
+        out.WriteString(key, "Giv", "0");
+        out.WriteString(key, "Gdt", "0");
+        out.WriteString(key, "Lines", cells[rfLines]);
+        out.WriteString(key, "Imgs", "0");
+        for (int col = 0; col < target.cols; ++col)
+            out.WriteString(key, "Col" + std::to_string(col), cells[size_t(rfFirstColumn + col)]);
+        const std::string sourceKey(from[rfKey]);
+        const int lines = IntegerValue(from[rfLines], 0);
+        for (int k = 1; k <= lines; ++k)
+            out.WriteString(key, "Line" + std::to_string(k),
+                            source.ini->ReadString(sourceKey, "Line" + std::to_string(k), ""));
+        const int pictures = IntegerValue(from[rfImages], 0);
+        if (pictures > 0) {
+            int kept = 0;
+            for (int k = 1; k <= pictures; ++k) {
+                const std::string name = source.ini->ReadString(sourceKey, "Img" + std::to_string(k), "");
+                if (TrimView(name).empty()) continue;
+                std::string file = ResolvePictureName(name, sourceFolder);
+                if (!PictureFileExists(file)) continue;
+                if (target.copyPicture) {
+                    file = CopyPictureToBase(file, target, targetFolder, c.ui);
+                    if (file.empty()) continue;
+                }
+                out.WriteString(key, "Img" + std::to_string(++kept), MakeRelativeName(file, targetFolder));
+            }
+            out.WriteInteger(key, "Imgs", kept);
+            cells[rfImages] = std::to_string(kept);
+        }
+        std::vector<std::string_view> views(cells.begin(), cells.end());
+        TRow row;
+        row.Assign(views, nullptr, {});
+        target.base.push_back(std::move(row));
+    }
+
+    c.window.ShowBase(s, s, false);
+    c.ui.ShowMessage(LangText("MessageRecordsCopied", {}, {}, {}, std::to_string(records.size())));
+    return int(records.size());
+}
+
+} // namespace orvisto
