@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace orvisto {
@@ -65,23 +66,33 @@ TFreeNumbers::TFreeNumbers(const TBase& base) : first(base.firstNum) {
     // Only the numbers firstNum to firstNum + records can be the next one; a flag each.
     used.assign(records + 1, 0);
     if (base.autoNumField < 1) return;
-    // Sorted rows lie scattered in memory: each is fetched a few rows ahead of its turn.
-    constexpr size_t kAhead = 16;
-    for (size_t r = 0; r < records; ++r) {
-        if (r + 2 * kAhead < records) base.base[r + 2 * kAhead].Prefetch();
-        if (r + kAhead < records) base.base[r + kAhead].PrefetchSlot(slot);
-        const TRow& row = base.base[r];
-        if (slot >= row.size()) continue;
-        const std::string_view text = row[slot];
-        if (text.empty() || text.size() > 11) continue;
-        int32_t value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        // Exact text only: "007" or "+7" does not hold 7.
-        if (error != std::errc() || end != text.data() + text.size()) continue;
-        if (text[0] == '0' && text.size() > 1) continue;
-        if (text[0] == '-' && (text.size() < 2 || text[1] == '0')) continue;
-        const int64_t index = int64_t(value) - first;
-        if (index >= 0 && uint64_t(index) <= records) used[size_t(index)] = 1;
+    // Sorted rows lie scattered in memory. Rows go in chunks: first a short loop that only finds
+    // where each row's text lies (the processor overlaps the misses on the rows' buffers) and asks
+    // for that text, then the texts are read.
+    constexpr size_t kChunk = 64;
+    std::array<std::string_view, kChunk> texts;
+    for (size_t begin = 0; begin < records; begin += kChunk) {
+        const size_t end = std::min(records, begin + kChunk);
+        for (size_t r = begin; r < end; ++r) {
+            // The next chunk's rows are asked for meanwhile, so that their texts are found quickly.
+            if (r + kChunk < records) base.base[r + kChunk].Prefetch();
+            const TRow& row = base.base[r];
+            std::string_view& text = texts[r - begin];
+            text = slot < row.size() ? row[slot] : std::string_view();
+            __builtin_prefetch(text.data());
+        }
+        for (size_t r = begin; r < end; ++r) {
+            const std::string_view text = texts[r - begin];
+            if (text.empty() || text.size() > 11) continue;
+            int32_t value = 0;
+            const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            // Exact text only: "007" or "+7" does not hold 7.
+            if (error != std::errc() || last != text.data() + text.size()) continue;
+            if (text[0] == '0' && text.size() > 1) continue;
+            if (text[0] == '-' && (text.size() < 2 || text[1] == '0')) continue;
+            const int64_t index = int64_t(value) - first;
+            if (index >= 0 && uint64_t(index) <= records) used[size_t(index)] = 1;
+        }
     }
 }
 

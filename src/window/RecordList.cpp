@@ -208,7 +208,12 @@ void TRecordList::ShowBase(int b, int prev, bool first) {
     marks.assign(std::max<size_t>(records, 1), 0);
     markedCount = 0;
     B.lentShown = 0;
+    // Sorted rows lie scattered in memory: each row's buffer is asked for well ahead of its turn,
+    // so the processor overlaps the misses.
+    constexpr size_t kAhead = 64;
+    for (size_t p = 0; p < std::min(records, kAhead); ++p) B.base[size_t(B.shown[p])].Prefetch();
     for (size_t p = 0; p < records; ++p) {
+        if (p + kAhead < records) B.base[size_t(B.shown[p + kAhead])].Prefetch();
         const TRow& row = B.base[size_t(B.shown[p])];
         if (row.size() <= size_t(rfEntered) || row.size() <= size_t(rfDebtor)) continue;
         uint8_t state = 0;
@@ -420,7 +425,15 @@ std::string TRecordList::ShownRecordKey(int b, int row) const {
 int TRecordList::ShownRowOfKey(int b, std::string_view key) const {
     const TBase* B = BaseAt(b);
     if (!B) return 1;
-    for (size_t p = 0; p < B->shown.size(); ++p) {
+    // The rows are fetched ahead of their turn, as they lie scattered in memory.
+    const size_t records = B->shown.size();
+    constexpr size_t kAhead = 64;
+    auto prefetch = [&](size_t p) {
+        if (const int rec = B->shown[p]; rec >= 0 && size_t(rec) < B->base.size()) B->base[size_t(rec)].Prefetch();
+    };
+    for (size_t p = 0; p < std::min(records, kAhead); ++p) prefetch(p);
+    for (size_t p = 0; p < records; ++p) {
+        if (p + kAhead < records) prefetch(p + kAhead);
         const int rec = B->shown[p];
         if (rec >= 0 && size_t(rec) < B->base.size() && B->base[size_t(rec)].size() > 0 &&
             B->base[size_t(rec)][rfKey] == key)

@@ -7,6 +7,9 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <random>
+
 using namespace orvisto;
 using namespace orvisto::test;
 
@@ -321,6 +324,32 @@ TEST_F(RecordEditorTest, NextAutoNumber) {
     base.autoNum = true;
     base.base.clear();
     EXPECT_EQ(NextAutoNumber(base), 10);
+}
+
+// The numbers are read in chunks of rows: a gap anywhere, in the last partial chunk too, and rows
+// too short to hold the column are found as a row-by-row reading finds them.
+TEST_F(RecordEditorTest, NextAutoNumberOverManyRows) {
+    Open();
+    TBase& base = Base();
+    const size_t slot = size_t(rfFirstColumn) + 10;
+    const TRow model = base.base[0];
+    std::mt19937 random(16);
+    for (const size_t records : {size_t(63), size_t(64), size_t(65), size_t(1000), size_t(1031)}) {
+        for (const size_t gap : {size_t(1), records / 2, records}) {
+            std::vector<std::string> values;
+            for (size_t k = 1; k <= records; ++k) values.push_back(k == gap ? "x" : std::to_string(k));
+            std::shuffle(values.begin(), values.end(), random);
+            base.base.assign(records, model);
+            for (size_t i = 0; i < records; ++i) base.base[i].Set(slot, values[i]);
+            base.firstNum = 1;
+            EXPECT_EQ(NextAutoNumber(base), int32_t(gap)) << records << " records, gap " << gap;
+            // A row cut short holds no number: its number becomes free.
+            const size_t cut = random() % records;
+            const int32_t held = ParseInteger(base.base[cut][slot]).value_or(int32_t(gap));
+            base.base[cut].Resize(slot);
+            EXPECT_EQ(NextAutoNumber(base), std::min<int32_t>(held, int32_t(gap))) << records << " records";
+        }
+    }
 }
 
 TEST(RecordNames, NormalizeAndSame) {
