@@ -1,5 +1,6 @@
 #include "BaseGenerator.h"
 
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 
@@ -227,29 +228,21 @@ std::string Num(int64_t v) {
 }
 
 void WriteCommon(TIniFile& ini, int32_t createDay, bool withPassword) {
-    const char* s = "Common";
-    ini.WriteString(s, "BaseName", "Фонотека и видеотека (benchmark)");
-    ini.WriteString(s, "LastID", RecordKey(0));
-    ini.WriteInteger(s, "MinorVersion", 201);
-    ini.WriteInteger(s, "CreateDate", createDay);
-    ini.WriteBool(s, "Password", withPassword);
-    ini.WriteBool(s, "ReadOnly", false);
-    ini.WriteBool(s, "AutoNum", true);
-    ini.WriteBool(s, "AutoGroup", false);
-    ini.WriteInteger(s, "FirstNum", 1);
-    ini.WriteInteger(s, "AutoNumField", 7); // the digits column, 1-based
-    ini.WriteString(s, "Signature", MakeSignature(createDay, ""));
-    ini.WriteBool(s, "CopyPicture", false);
-    ini.WriteString(s, "PictureDir", "\\");
+    TBaseDesign design;
+    design.name = "Фонотека и видеотека (benchmark)";
+    design.autoNum = true;
+    design.autoNumField = 7;  // the digits column, 1-based
+    orvisto::WriteCommon(ini, design, createDay);
+    ini.WriteBool(BaseKey::Common, BaseKey::Password, withPassword);
 }
 
 void WriteFormat(TIniFile& ini) {
-    const char* s = "Format";
-    ini.WriteInteger(s, "Cols", kGeneratedColumns);
-    for (int i = 0; i < kGeneratedColumns; ++i) ini.WriteInteger(s, "Col" + Num(i), kGeneratedColumnCodes[i]);
-    ini.WriteInteger(s, "Dicts", kGeneratedDicts);
-    ini.WriteInteger(s, "SortCol", 0);
-    ini.WriteBool(s, "SortBack", false);
+    using namespace BaseKey;
+    ini.WriteInteger(Format, Cols, kGeneratedColumns);
+    for (int i = 0; i < kGeneratedColumns; ++i) ini.WriteInteger(Format, ColumnKey(i), kGeneratedColumnCodes[i]);
+    ini.WriteInteger(Format, Dicts, kGeneratedDicts);
+    ini.WriteInteger(Format, SortCol, 0);
+    ini.WriteBool(Format, SortBack, false);
 }
 
 // Returns the entry counts of the dictionaries.
@@ -257,11 +250,11 @@ std::array<int, kGeneratedDicts> WriteDictionaries(TIniFile& ini, TRandom& rnd) 
     std::array<int, kGeneratedDicts> last{};
     const std::array<std::string_view, kGeneratedDicts> names = {"Жанр", "Страна", "Студия"};
     for (int d = 1; d <= kGeneratedDicts; ++d) {
-        const std::string s = "Dict" + Num(d);
+        const std::string s = DictSection(d);
         const int count = rnd.Between(20, 200);
         last[size_t(d - 1)] = count;
-        ini.WriteString(s, "Name", names[size_t(d - 1)]);
-        ini.WriteInteger(s, "Last", count);
+        ini.WriteString(s, BaseKey::DictName, names[size_t(d - 1)]);
+        ini.WriteInteger(s, BaseKey::DictLast, count);
         for (int n = 1; n <= count; ++n) {
             std::string entry = d == 1   ? DictEntry(kGenres, kQualifiers, n - 1)
                                 : d == 2 ? DictEntry(kCountries, kQualifiers, n - 1)
@@ -273,8 +266,9 @@ std::array<int, kGeneratedDicts> WriteDictionaries(TIniFile& ini, TRandom& rnd) 
 }
 
 void WriteContacts(TIniFile& ini, TRandom& rnd) {
-    const char* s = "Dict0";
-    ini.WriteInteger(s, "Last", kGeneratedContacts);
+    using namespace BaseKey;
+    const std::string s = DictSection(0);
+    ini.WriteInteger(s, DictLast, kGeneratedContacts);
     for (int n = 1; n <= kGeneratedContacts; ++n) {
         const std::string k = Num(n);
         const std::string name = PersonName(rnd);
@@ -285,39 +279,38 @@ void WriteContacts(TIniFile& ini, TRandom& rnd) {
         const int third = rnd.Below(100);
         char phone[32];
         std::snprintf(phone, sizeof phone, "+7 9%02d %03d-%02d-%02d", area, first, second, third);
-        ini.WriteString(s, k + ".p", phone);
+        ini.WriteString(s, k + ContactPhone, phone);
         if (rnd.Chance(800))
-            ini.WriteString(s, k + ".e", Latin(name, n) + "@" + std::string(rnd.Pick(kMailDomains)));
-        if (rnd.Chance(300)) ini.WriteString(s, k + ".t", rnd.Pick(kRemarks));
+            ini.WriteString(s, k + ContactMail, Latin(name, n) + "@" + std::string(rnd.Pick(kMailDomains)));
+        if (rnd.Chance(300)) ini.WriteString(s, k + ContactComment, rnd.Pick(kRemarks));
         // Colours are system colour values with red in the lowest byte.
-        if (rnd.Chance(200)) ini.WriteInteger(s, k + ".cc", 0x0000C0);
-        if (rnd.Chance(200)) ini.WriteInteger(s, k + ".bc", 0xE0F0FF);
-        if (rnd.Chance(250)) ini.WriteInteger(s, k + ".cd", 0x800000);
-        if (rnd.Chance(250)) ini.WriteInteger(s, k + ".bd", 0xD0FFD0);
+        if (rnd.Chance(200)) ini.WriteInteger(s, k + ContactOwnerFont, 0x0000C0);
+        if (rnd.Chance(200)) ini.WriteInteger(s, k + ContactOwnerBack, 0xE0F0FF);
+        if (rnd.Chance(250)) ini.WriteInteger(s, k + ContactDebtFont, 0x800000);
+        if (rnd.Chance(250)) ini.WriteInteger(s, k + ContactDebtBack, 0xD0FFD0);
     }
 }
 
 void WriteColumns(TIniFile& ini) {
-    const char* s = "Columns";
+    using namespace BaseKey;
+    const char* s = Columns;
     const std::array<std::string_view, kGeneratedColumns> names = {
         "Исполнитель / режиссёр", "Название",    "Носитель",   "Жанр", "Страна", "Студия", "Номер",
         "Длительность",           "Дата выхода", "Просмотрено"};
     const std::array<int, kGeneratedColumns> widths = {180, 220, 80, 90, 120, 110, 50, 60, 80, 40};
     for (int i = 0; i < kGeneratedColumns; ++i) {
         const std::string n = Num(i + 1);
-        ini.WriteString(s, "Name" + n, names[size_t(i)]);
-        ini.WriteInteger(s, "Width" + n, widths[size_t(i)]);
-        ini.WriteBool(s, "Show" + n, i != 5);
-        ini.WriteInteger(s, "Order" + n, i + 1);
+        ini.WriteString(s, ColumnName + n, names[size_t(i)]);
+        ini.WriteInteger(s, ColumnWidth + n, widths[size_t(i)]);
+        ini.WriteBool(s, ColumnShow + n, i != 5);
+        ini.WriteInteger(s, ColumnOrder + n, i + 1);
     }
     const std::array<int, 5> perc = {30, 20, 25, 15, 10};
-    for (int k = 0; k < 5; ++k) ini.WriteInteger(s, "Perc" + Num(k + 1), perc[size_t(k)]);
+    for (int k = 0; k < 5; ++k) ini.WriteInteger(s, ColumnPercent + Num(k + 1), perc[size_t(k)]);
 }
 
 void WriteCarriers(TIniFile& ini) {
-    for (size_t i = 0; i < kOwnCarriers.size(); ++i)
-        ini.WriteString("Carriers", Num(int(i + 1)), kOwnCarriers[i]);
-    ini.WriteInteger("Carriers", "Count", int(kOwnCarriers.size()));
+    orvisto::WriteCarriers(ini, std::vector<std::string>(kOwnCarriers.begin(), kOwnCarriers.end()));
 }
 
 struct TColumnKeys {
@@ -325,9 +318,9 @@ struct TColumnKeys {
     std::array<std::string, 4> line;
     std::array<std::string, 3> img;
     TColumnKeys() {
-        for (int i = 0; i < kGeneratedColumns; ++i) col[size_t(i)] = "Col" + Num(i);
-        for (size_t k = 1; k < line.size(); ++k) line[k] = "Line" + Num(int(k));
-        for (size_t k = 1; k < img.size(); ++k) img[k] = "Img" + Num(int(k));
+        for (int i = 0; i < kGeneratedColumns; ++i) col[size_t(i)] = ColumnKey(i);
+        for (size_t k = 1; k < line.size(); ++k) line[k] = LineKey(int(k));
+        for (size_t k = 1; k < img.size(); ++k) img[k] = ImageKey(int(k));
     }
 };
 
@@ -335,16 +328,17 @@ struct TColumnKeys {
 // written into the existing keys afterwards, as the lending command does.
 void WriteRecord(TIniFile& ini, TRandom& rnd, const TColumnKeys& keys, int32_t number, int32_t enteredDay,
                  const std::array<int, kGeneratedDicts>& dictLast) {
+    using namespace BaseKey;
     const std::string s = RecordKey(number);
-    const int carrierKinds = 6 + kGeneratedOwnCarriers;
+    const int carrierKinds = int(std::size(kBuiltInCarriers)) + kGeneratedOwnCarriers;
 
-    ini.WriteInteger(s, "Ent", enteredDay);
-    ini.WriteString("Common", "LastID", s);
+    ini.WriteInteger(s, Entered, enteredDay);
+    ini.WriteString(Common, LastId, s);
     const int owner = rnd.Chance(40) ? rnd.Between(1, kGeneratedContacts) : 0;
-    ini.WriteInteger(s, "Hoz", owner);
-    ini.WriteString(s, "Giv", "0");
-    ini.WriteString(s, "Gdt", "0");
-    ini.WriteString(s, "Imgs", "0");
+    ini.WriteInteger(s, Owner, owner);
+    ini.WriteString(s, Debtor, "0");
+    ini.WriteString(s, GivenDate, "0");
+    ini.WriteString(s, Images, "0");
 
     std::array<std::string, kGeneratedColumns> v;
     v[0] = ArtistName(rnd);
@@ -386,17 +380,17 @@ void WriteRecord(TIniFile& ini, TRandom& rnd, const TColumnKeys& keys, int32_t n
         line += rnd.Pick(kDescriptionEnds);
         ini.WriteString(s, keys.line[size_t(k)], line);
     }
-    ini.WriteInteger(s, "Lines", lines);
+    ini.WriteInteger(s, Lines, lines);
 
     const int images = rnd.Chance(880) ? 0 : rnd.Between(1, 2);
     for (int k = 1; k <= images; ++k) {
         ini.WriteString(s, keys.img[size_t(k)], "covers/" + s + "-" + Num(k) + ".jpg");
     }
-    if (images > 0) ini.WriteInteger(s, "Imgs", images);
+    if (images > 0) ini.WriteInteger(s, Images, images);
 
     if (rnd.Chance(60)) {
-        ini.WriteInteger(s, "GDt", enteredDay + rnd.Between(1, 900)); // the lending command's spelling
-        ini.WriteInteger(s, "Giv", rnd.Between(1, kGeneratedContacts));
+        ini.WriteInteger(s, GivenDate, enteredDay + rnd.Between(1, 900));
+        ini.WriteInteger(s, Debtor, rnd.Between(1, kGeneratedContacts));
     }
 }
 
@@ -436,8 +430,8 @@ TGeneratedBase GenerateBase(const std::string& path, int records, const std::str
     result.lastId = number;
 
     if (withPassword) {
-        ini.WriteString("CheckSum", "Summ", PlainCheckValue(result.createDay));
-        ini.ExemptSection = "Common";
+        ini.WriteString(BaseKey::CheckSum, BaseKey::CheckValue, PlainCheckValue(result.createDay));
+        ini.ExemptSection = BaseKey::Common;
         ini.SetKey(password);
     }
     result.written = ini.UpdateFile();
@@ -457,7 +451,7 @@ std::string BenchCacheFolder() {
 
 std::string CachedBase(int records, bool protectedBase) {
     // The generator's revision is part of the name, so a changed generator never serves an old file.
-    constexpr int kGeneratorRevision = 1;
+    constexpr int kGeneratorRevision = 2;
     const QString folder = QString::fromStdString(BenchCacheFolder());
     if (!QDir().mkpath(folder)) return {};
     const QString path = QStringLiteral("%1/base-r%2-s%3-%4-%5.ovb")

@@ -162,7 +162,7 @@ void BM_OpenDocument(benchmark::State& state) {
 
 // Opening as loading does it: the document is built, then every value is read in file order by
 // its key, with one batch read per section, so the store's cursors meet each key one or two
-// comparisons away. As loading does for a large base (TCatalogue::ParallelLoadRecords records and more),
+// comparisons away. As loading does for a large base (TSpeedOptions::parallelLoadRecords records and more),
 // the sections are read in 32 runs that two threads take in turn, each run in file order through
 // a cursor of its own that starts at the run's first section.
 // Loading knows its key names; so that the loop measures the store and not a scan of its own, the
@@ -230,7 +230,7 @@ void BM_ParseBase(benchmark::State& state) {
             runs[r].cursor = {from, 0};
             runs[r].total = ReadSections(ini, keys, from, to, runs[r].cursor);
         };
-        if (size_t(state.range(0)) < orvisto::TCatalogue::ParallelLoadRecords) {
+        if (size_t(state.range(0)) < orvisto::TSpeedOptions().parallelLoadRecords) {
             for (size_t r = 0; r < kRuns; ++r) read(r, 0);
         } else {
             orvisto::TakeInTurn(kRuns, read);

@@ -21,6 +21,7 @@
 // its signature and value forms are the program's own.
 
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 
@@ -866,9 +867,9 @@ struct TResult {
 };
 
 void WriteDictionary(TIniFile& ini, int d, const char* name, const char* const* entries, int count) {
-    const std::string s = "Dict" + Num(d);
-    ini.WriteString(s, "Name", name);
-    ini.WriteInteger(s, "Last", count);
+    const std::string s = DictSection(d);
+    ini.WriteString(s, BaseKey::DictName, name);
+    ini.WriteInteger(s, BaseKey::DictLast, count);
     for (int n = 1; n <= count; ++n)
         if (*entries[n - 1]) ini.WriteString(s, Num(n), entries[n - 1]);
 }
@@ -927,59 +928,54 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
         return result;
     }
 
-    const char* c = "Common";
-    ini.WriteString(c, "BaseName", "Моя коллекция — демо");
-    ini.WriteString(c, "LastID", RecordKey(0));
-    ini.WriteInteger(c, "MinorVersion", 201);
-    ini.WriteInteger(c, "CreateDate", createDay);
-    ini.WriteBool(c, "Password", false);
-    ini.WriteBool(c, "ReadOnly", false);
-    ini.WriteBool(c, "AutoNum", true);
-    ini.WriteBool(c, "AutoGroup", true);
-    ini.WriteInteger(c, "FirstNum", 1);
-    ini.WriteInteger(c, "AutoNumField", kNumberColumn);
-    ini.WriteString(c, "Signature", MakeSignature(createDay, ""));
-    ini.WriteBool(c, "CopyPicture", true);
-    ini.WriteString(c, "PictureDir", "covers/");
+    using namespace BaseKey;
+    TBaseDesign design;
+    design.name = "Моя коллекция — демо";
+    design.autoNum = true;
+    design.autoGroup = true;
+    design.autoNumField = kNumberColumn;
+    design.copyPicture = true;
+    design.pictureDir = "covers/";
+    WriteCommon(ini, design, createDay);
+    const char* c = Common;
 
-    const char* f = "Format";
-    ini.WriteInteger(f, "Cols", kCols);
-    for (int i = 0; i < kCols; ++i) ini.WriteInteger(f, "Col" + Num(i), kColumnCodes[i]);
-    ini.WriteInteger(f, "Dicts", 3);
-    ini.WriteInteger(f, "SortCol", 0);
-    ini.WriteBool(f, "SortBack", false);
+    const char* f = Format;
+    ini.WriteInteger(f, Cols, kCols);
+    for (int i = 0; i < kCols; ++i) ini.WriteInteger(f, ColumnKey(i), kColumnCodes[i]);
+    ini.WriteInteger(f, Dicts, 3);
+    ini.WriteInteger(f, SortCol, 0);
+    ini.WriteBool(f, SortBack, false);
 
     WriteDictionary(ini, 1, "Жанры", kGenres, int(std::size(kGenres)));
     WriteDictionary(ini, 2, "Метки", kTags, int(std::size(kTags)));
     WriteDictionary(ini, 3, "Полка", kShelves, int(std::size(kShelves)));
 
-    const char* cols = "Columns";
+    const char* cols = Columns;
     for (int i = 0; i < kCols; ++i) {
         const std::string n = Num(i + 1);
-        ini.WriteString(cols, "Name" + n, kColumnNames[i]);
-        ini.WriteInteger(cols, "Width" + n, kColumnWidths[i]);
-        ini.WriteBool(cols, "Show" + n, kColumnShown[i]);
-        ini.WriteInteger(cols, "Order" + n, kColumnOrder[i]);
+        ini.WriteString(cols, ColumnName + n, kColumnNames[i]);
+        ini.WriteInteger(cols, ColumnWidth + n, kColumnWidths[i]);
+        ini.WriteBool(cols, ColumnShow + n, kColumnShown[i]);
+        ini.WriteInteger(cols, ColumnOrder + n, kColumnOrder[i]);
     }
     const int perc[5] = {26, 17, 25, 16, 8};
-    for (int k = 0; k < 5; ++k) ini.WriteInteger(cols, "Perc" + Num(k + 1), perc[k]);
+    for (int k = 0; k < 5; ++k) ini.WriteInteger(cols, ColumnPercent + Num(k + 1), perc[k]);
 
-    const char* d0 = "Dict0";
-    ini.WriteInteger(d0, "Last", kLastContact);
+    const std::string d0 = DictSection(0);
+    ini.WriteInteger(d0, DictLast, kLastContact);
     for (const TDemoContact& ct : kContacts) {
         const std::string n = Num(ct.number);
         ini.WriteString(d0, n, ct.name);
-        if (*ct.phone) ini.WriteString(d0, n + ".p", ct.phone);
-        if (*ct.mail) ini.WriteString(d0, n + ".e", ct.mail);
-        if (*ct.comment) ini.WriteString(d0, n + ".t", ct.comment);
-        if (ct.ownerFont != -1) ini.WriteInteger(d0, n + ".cc", ct.ownerFont);
-        if (ct.ownerBack != -1) ini.WriteInteger(d0, n + ".bc", ct.ownerBack);
-        if (ct.debtFont != -1) ini.WriteInteger(d0, n + ".cd", ct.debtFont);
-        if (ct.debtBack != -1) ini.WriteInteger(d0, n + ".bd", ct.debtBack);
+        if (*ct.phone) ini.WriteString(d0, n + ContactPhone, ct.phone);
+        if (*ct.mail) ini.WriteString(d0, n + ContactMail, ct.mail);
+        if (*ct.comment) ini.WriteString(d0, n + ContactComment, ct.comment);
+        if (ct.ownerFont != -1) ini.WriteInteger(d0, n + ContactOwnerFont, ct.ownerFont);
+        if (ct.ownerBack != -1) ini.WriteInteger(d0, n + ContactOwnerBack, ct.ownerBack);
+        if (ct.debtFont != -1) ini.WriteInteger(d0, n + ContactDebtFont, ct.debtFont);
+        if (ct.debtBack != -1) ini.WriteInteger(d0, n + ContactDebtBack, ct.debtBack);
     }
 
-    for (size_t i = 0; i < std::size(kOwnCarriers); ++i) ini.WriteString("Carriers", Num(int(i + 1)), kOwnCarriers[i]);
-    ini.WriteInteger("Carriers", "Count", int(std::size(kOwnCarriers)));
+    WriteCarriers(ini, std::vector<std::string>(std::begin(kOwnCarriers), std::end(kOwnCarriers)));
 
     const QDir covers(QDir(folder).filePath(QStringLiteral("covers")));
     int recordNumber = 0;
@@ -996,12 +992,12 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
         const int32_t entered = todayDay - enteredAgo[size_t(i)];
 
         // The keys in the order the record editor creates them; the loan is written afterwards.
-        ini.WriteInteger(key, "Ent", entered);
-        ini.WriteString(c, "LastID", key);
-        ini.WriteInteger(key, "Hoz", it.owner);
-        ini.WriteString(key, "Giv", "0");
-        ini.WriteString(key, "Gdt", "0");
-        ini.WriteString(key, "Imgs", "0");
+        ini.WriteInteger(key, Entered, entered);
+        ini.WriteString(c, LastId, key);
+        ini.WriteInteger(key, Owner, it.owner);
+        ini.WriteString(key, Debtor, "0");
+        ini.WriteString(key, GivenDate, "0");
+        ini.WriteString(key, Images, "0");
 
         // Bought some days before it was entered; a set's discs on one day.
         if (!it.continuesSet) {
@@ -1024,23 +1020,23 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
             it.notes,
             Num(autoNumber),
         };
-        for (int col = 0; col < kCols; ++col) ini.WriteString(key, "Col" + Num(col), values[col]);
+        for (int col = 0; col < kCols; ++col) ini.WriteString(key, ColumnKey(col), values[col]);
 
-        for (size_t k = 0; k < it.lines.size(); ++k) ini.WriteString(key, "Line" + Num(int(k + 1)), it.lines[k]);
-        ini.WriteInteger(key, "Lines", int(it.lines.size()));
+        for (size_t k = 0; k < it.lines.size(); ++k) ini.WriteString(key, LineKey(int(k + 1)), it.lines[k]);
+        ini.WriteInteger(key, Lines, int(it.lines.size()));
 
         for (int k = 1; k <= it.covers; ++k) {
             const QString file = QString::fromStdString(key) + (k == 1 ? QString() : QStringLiteral("-back")) +
                                  QStringLiteral(".png");
             result.ok &= SavePng(k == 1 ? FrontCover(it) : BackCover(it), covers.filePath(file));
-            ini.WriteString(key, "Img" + Num(k), "covers/" + file.toStdString());
+            ini.WriteString(key, ImageKey(k), "covers/" + file.toStdString());
             ++result.pictures;
         }
-        ini.WriteInteger(key, "Imgs", it.covers);
+        ini.WriteInteger(key, Images, it.covers);
 
         if (it.lentTo) {
-            ini.WriteInteger(key, "Gdt", todayDay - it.lentDaysAgo);
-            ini.WriteInteger(key, "Giv", it.lentTo);
+            ini.WriteInteger(key, GivenDate, todayDay - it.lentDaysAgo);
+            ini.WriteInteger(key, Debtor, it.lentTo);
         }
         ++result.records;
     }

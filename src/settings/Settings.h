@@ -3,6 +3,8 @@
 // receives it at exit, and the colour values it holds. Every plain key lives in one table (SettingKeys)
 // that both LoadSettings and SaveSettings walk, so a key is named, typed and defaulted in one place.
 
+#include "storage/CatalogueSetup.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -49,7 +51,10 @@ struct TBaseToOpen {
 inline constexpr char kDefaultHomePage[] = "https://orvisto.example.org/";
 inline constexpr char kDefaultAuthorMail[] = "author@orvisto.example.org";
 
-struct TSetup {
+// The settings of opening, saving and closing bases (MakeBackUp, DebtWarnings, DebtWarningDays,
+// LogEnabled, LogLimited, LogMaxSizeLimit, AutoSave, AutoSaveMinutes, ConfirmExiting) are its
+// TCatalogueSetup part.
+struct TSetup : TCatalogueSetup {
     std::string Language = "russian.lng";
     // The stored bases that exist at start; the start-up code reopens them and then clears the list.
     std::vector<TBaseToOpen> BasesToOpen;
@@ -67,26 +72,17 @@ struct TSetup {
     bool SaveFilters = false;
     int32_t ShowHints = 1; // 0 none, 1 plain hints, 2 the record's summary
     bool AssociateFiles = false;
-    bool MakeBackUp = false;
     bool WarningDoubleNames = false;
     int32_t DoubleClickAction = 0; // 0 edit, 1 summary, 2 add, 3 clone, 4 filter, 5 lend, 6 return
-    bool DebtWarnings = false;
-    int32_t DebtWarningDays = 15;
-    bool LogEnabled = true;
-    bool LogLimited = true;
-    int32_t LogMaxSizeLimit = 200; // units of 1024 bytes
     bool UseWildCards = true;
     bool AsSubString = true;
     bool PrintDescriptions = true;
     bool PrintEmptySplitter = true;
     bool PrintDataInLine = true;
-    bool AutoSave = true;
-    int32_t AutoSaveMinutes = 20;
     bool ConfirmDeleteRecord = true;
     bool ConfirmMultiDelete = true;
     bool ConfirmDeleteFromDict = true;
     bool ConfirmReturning = true;
-    bool ConfirmExiting = true;
     bool ColorsFromSkin = true;
     int32_t TableBackGround = SystemColour(scWindow);
     int32_t TableFont = SystemColour(scWindowText);

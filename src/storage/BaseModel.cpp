@@ -6,8 +6,25 @@
 
 namespace orvisto {
 
-TRowPool::~TRowPool() {
-    for (const TBlock& block : blocks) FreeLarge(block.begin, block.size);
+// On a cache line of its own: the two threads of a loading count the holders of their pools row by row.
+struct alignas(64) TRowPool::TBlocks {
+    struct TBlock {
+        char* begin;
+        size_t size;
+    };
+    std::vector<TBlock> list;
+    size_t holders = 1;  // the pool
+    ~TBlocks() {
+        for (const TBlock& block : list) FreeLarge(block.begin, block.size);
+    }
+};
+
+TRowPool::TRowPool() : blocks(new TBlocks) {}
+
+TRowPool::~TRowPool() { Release(blocks); }
+
+void TRowPool::Release(TBlocks* blocks) noexcept {
+    if (--blocks->holders == 0) delete blocks;
 }
 
 char* TRowPool::Allocate(size_t size) {
@@ -16,7 +33,7 @@ char* TRowPool::Allocate(size_t size) {
         constexpr size_t kBlock = size_t(4) << 20;
         const size_t blockSize = size > kBlock / 4 ? size + kSlack : kBlock;
         char* block = static_cast<char*>(AllocateLarge(blockSize));
-        blocks.push_back({block, blockSize});
+        blocks->list.push_back({block, blockSize});
         if (blockSize != kBlock) return block;
         next = block;
         left = blockSize - kSlack;
@@ -35,7 +52,7 @@ void TRow::CopyFrom(const TRow& other) {
     if (bytes != 0) std::memcpy(data, other.data, bytes);
     count = other.count;
     wide = other.wide;
-    pooled = false;
+    pooled = nullptr;
 }
 
 std::vector<std::string_view> TRow::Views(size_t first, size_t last) const {
@@ -133,11 +150,14 @@ void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool, s
     };
     if (wideNext) fill(uint32_t());
     else fill(uint16_t());
+    // The pool's blocks are held before this row lets go of what it held (they may be the same).
+    TRowPool::TBlocks* const holds = pool != nullptr && next != nullptr ? pool->blocks : nullptr;
+    if (holds) ++holds->holders;
     Release();
     data = next;
     count = uint32_t(values.size());
     wide = wideNext;
-    pooled = pool != nullptr && next != nullptr;
+    pooled = holds;
 }
 
 std::string MergeNames(std::string_view first, std::string_view second) {

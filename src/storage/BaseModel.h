@@ -54,13 +54,15 @@ enum TRowField : int {
 };
 
 // Memory for the rows of one loading: taken from the system in blocks of some megabytes and
-// handed out in order, nothing given back before the pool goes. A base of 100,000 records so
-// costs a few blocks instead of an allocation and a free per row, and its rows lie side by side
-// in the order they were loaded. Not for two threads at once; pools used by two threads side by
-// side each have their own cache line.
+// handed out in order, nothing given back before the pool and every row in it are gone. A base of
+// 100,000 records so costs a few blocks instead of an allocation and a free per row, and its rows
+// lie side by side in the order they were loaded. The blocks are shared by the pool and the rows
+// built in it, so a row moved anywhere (into another base, say) keeps its texts after the pool
+// and its base are gone. Not for two threads at once; pools used by two threads side by side each
+// have their own cache line.
 class alignas(64) TRowPool {
 public:
-    TRowPool() = default;
+    TRowPool();
     TRowPool(const TRowPool&) = delete;
     TRowPool& operator=(const TRowPool&) = delete;
     ~TRowPool();
@@ -69,21 +71,23 @@ public:
     static constexpr size_t kSlack = 32;
     char* Allocate(size_t size);
 
+    // The blocks, with the count of their holders: the pool and each row in them.
+    struct TBlocks;
+
 private:
-    struct TBlock {
-        char* begin;
-        size_t size;
-    };
-    std::vector<TBlock> blocks;
+    friend class TRow;
+    // One holder lets go; the last frees the blocks.
+    static void Release(TBlocks* blocks) noexcept;
+    TBlocks* blocks;
     char* next = nullptr;
     size_t left = 0;
 };
 
 // One record: cols + 10 texts kept in one buffer together with the slots' end offsets. The offsets
 // take two bytes each while the row's texts fit in 64 KiB, four beyond. The buffer is the row's
-// own, or (for a row loaded with a pool) lies in a TRowPool, which must then outlive the row: a
-// copy always has a buffer of its own, a move takes the buffer along, and any change to a pooled
-// row gives it a buffer of its own.
+// own, or (for a row loaded with a pool) lies in a TRowPool's blocks, which the row holds: a copy
+// always has a buffer of its own, a move takes the buffer and the hold along, and any change to a
+// pooled row gives it a buffer of its own.
 class TRow {
 public:
     TRow() = default;
@@ -147,22 +151,24 @@ private:
     std::vector<std::string_view> Views(size_t first, size_t last) const;
     void CopyFrom(const TRow& other);
     void Release() noexcept {
-        if (!pooled) delete[] data;
+        if (pooled) TRowPool::Release(pooled);
+        else delete[] data;
         data = nullptr;
+        pooled = nullptr;
     }
     // Takes other's buffer (this one holds none), leaving other empty.
     void TakeFrom(TRow& other) noexcept {
         data = std::exchange(other.data, nullptr);
         count = std::exchange(other.count, 0);
         wide = std::exchange(other.wide, false);
-        pooled = std::exchange(other.pooled, false);
+        pooled = std::exchange(other.pooled, nullptr);
     }
 
     // count end offsets (each relative to the first text), then the slots' texts one after another.
     char* data = nullptr;
     uint32_t count = 0;
-    bool wide = false;    // four-byte offsets
-    bool pooled = false;  // data lies in a TRowPool
+    bool wide = false;                      // four-byte offsets
+    TRowPool::TBlocks* pooled = nullptr;    // the pool blocks data lies in, held by this row
 };
 
 // The rows of a base, megabytes for a large one.

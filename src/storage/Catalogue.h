@@ -4,7 +4,8 @@
 // through the user-interface port and the main window through its port.
 
 #include "platform/UserInterface.h"
-#include "storage/BaseModel.h"
+#include "storage/BaseFile.h"
+#include "storage/CatalogueSetup.h"
 
 #include <functional>
 #include <memory>
@@ -16,23 +17,13 @@ namespace orvisto {
 class TClock;
 class TMainWindowPort;
 class TUserInterface;
-struct TSetup;
-
-struct TOverdueEntry {
-    int base = 0;
-    std::string debtor;  // contact number as text
-    std::string key;     // record key
-    int days = 0;
-    bool operator==(const TOverdueEntry&) const = default;
-};
 
 class TCatalogue {
 public:
     static constexpr size_t kRecentCapacity = 9;
-    // Bases of at least this many records are loaded in chunks on two threads (tests lower it).
-    static inline size_t ParallelLoadRecords = 20000;
 
-    TCatalogue(TSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);
+    // setup is the program's settings record (or a test's), read at each use.
+    TCatalogue(const TCatalogueSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);
     ~TCatalogue();
 
     // Opens a base into a new tab, or shows it when it is open already; the index in Bases or -1.
@@ -69,13 +60,17 @@ public:
     bool Closing = false;
     bool NoInfoRefresh = false;
     int AutoSaveTicks = 0;
+    // Where parsing, deciphering and loading of the bases opened take two threads.
+    TSpeedOptions Speed;
 
 private:
+    // The loading of base b as the settings and the clock have it now.
+    TLoadOptions LoadOptions(int b) const;
     void Message(const char* key, const std::string& baseFile = {}, TMessageKind kind = TMessageKind::Info);
     void DropBase(int b);
     void MakeBackUp(const std::string& path);
 
-    TSetup& setup;
+    const TCatalogueSetup& setup;
     TUserInterface& ui;
     TMainWindowPort& window;
     const TClock& clock;
@@ -84,8 +79,5 @@ private:
 // The filter texts to remember for the next run: none for a base protected by a full password,
 // whose filter texts would otherwise lie in plain in the settings file.
 std::vector<std::string> FilterToRemember(TBase& base);
-
-// The path with its extension (after the last dot of the file name) replaced; appended when none.
-std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 }  // namespace orvisto

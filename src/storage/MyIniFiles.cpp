@@ -83,8 +83,8 @@ TIniFile::TIniFile() {
     ReadOnly = true;
 }
 
-TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui)
-    : FileName(ResolveInProgramFolder(fileName)), ui(ui) {
+TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui, const TSpeedOptions& speed)
+    : FileName(ResolveInProgramFolder(fileName)), Speed(speed), ui(ui) {
     int fd = -1;
     if (PathExists(FileName)) {
         if (readOnly) {
@@ -190,7 +190,7 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     // its start, the back parts' lines a second stretch beyond the most the front could need, in
     // the order they were parsed: sections refer to their lines by index, so neither the gap nor
     // the order of the parts within the stretch matters.
-    if (bufferSize >= ParallelParseBytes) {
+    if (bufferSize >= Speed.parallelParseBytes) {
         constexpr size_t kParts = 16;
         const size_t backFirst = mostLines(bufferSize) + 2 * kParts;
         flatLines.Reset(2 * backFirst, true);
@@ -365,7 +365,7 @@ inline uint64_t bitsBelow(unsigned n) {
 size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
                             TSectionNames& sections, TSectionLineList& sectionLines) {
 #if ORVISTO_WIDE_SCAN
-    if (WideScan && hasWideScan())
+    if (Speed.wideScan && hasWideScan())
         return ParseRangeWide(begin, end, firstOut, firstIndex, sections, sectionLines);
 #endif
     return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
@@ -933,7 +933,7 @@ void TIniFile::ApplyKey(const std::string& key) {
     // each that the threads take in turn (so one held up leaves more of them to the other); each
     // line is deciphered by one of them.
     const size_t count = Sections.size();
-    if (bufferSize >= ParallelParseBytes && count > 1) {
+    if (bufferSize >= Speed.parallelParseBytes && count > 1) {
         constexpr size_t kRuns = 32;
         size_t lines = 0;
         for (size_t s = 0; s < count; ++s) lines += SectionLines[s].size();

@@ -6,6 +6,7 @@
 
 #include "platform/LargeMemory.h"
 #include "platform/TextUtils.h"
+#include "storage/SpeedOptions.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,15 +30,11 @@ struct TLargeFree {
 
 class TIniFile {
 public:
-    // Files of at least this size are parsed in two parts at once (tests lower it).
-    static inline size_t ParallelParseBytes = size_t(4) << 20;
-    // Whether parsing may use wider vector instructions where the processor has them (tests turn
-    // it off to check the baseline path against them).
-    static inline bool WideScan = true;
-
     // Opens and parses the file; a bare file name is taken relative to the program folder.
-    // ui receives the write-error message of a failed write-out; it may be null.
-    TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr);
+    // ui receives the write-error message of a failed write-out; it may be null. speed says when
+    // parsing and deciphering take two threads and whether the line scan may use wider instructions.
+    TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr,
+             const TSpeedOptions& speed = {});
     // An empty document bound to no file, never written (for parsing bytes held in memory).
     TIniFile();
     ~TIniFile();  // writes the document out first, like UpdateFile
@@ -137,6 +134,8 @@ public:
     size_t KeyCursor = 0;
     std::string ExemptSection;
     bool ReadOnly = false;
+    // The parsing and deciphering parts apply to LoadFromBytes and ApplyKey.
+    TSpeedOptions Speed;
 
 private:
     struct TCursorRef {

@@ -54,10 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.LoadFromBytes(bytes);
 
     // The baseline line scan builds the same document as the wider one this processor may use.
-    TIniFile::WideScan = false;
     TIniFile narrow;
+    narrow.Speed.wideScan = false;
     narrow.LoadFromBytes(bytes);
-    TIniFile::WideScan = true;
     if (narrow.Serialize() != doc.Serialize() || ReadEverything(narrow) != ReadEverything(doc)) std::abort();
     (void)doc.ReadString("Common", "LastID", "");
     (void)doc.ReadInteger("Format", "Cols", 0);

@@ -977,16 +977,15 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     const Case cases[] = {{plain, 2}, {twice, 1}, {within, 2}, {skipped, 2}};
 
     setup.DebtWarnings = true;
-    const size_t saved = TCatalogue::ParallelLoadRecords;
     for (const auto& [path, pools] : cases) {
         std::vector<std::vector<std::string>> rows[2];
         std::vector<TOverdueEntry> overdue[2];
         size_t cursors[2][2];
         for (int parallel = 0; parallel < 2; ++parallel) {
-            TCatalogue::ParallelLoadRecords = parallel ? 1 : size_t(-1);
             TScriptedUserInterface silent;
             TRecordingMainWindow shown;
             TCatalogue cat{setup, silent, shown, clock};
+            cat.Speed.parallelLoadRecords = parallel ? 1 : size_t(-1);
             ASSERT_EQ(cat.OpenBaseFile(path, false, false), 0) << path;
             const TBase& base = *cat.Bases[0];
             for (const TRow& row : base.base) {
@@ -1002,7 +1001,6 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
                 EXPECT_EQ(base.rowPools.size(), pools) << path;
             }
         }
-        TCatalogue::ParallelLoadRecords = saved;
         ASSERT_GT(rows[0].size(), 2000u) << path;
         EXPECT_EQ(rows[1], rows[0]) << path;
         EXPECT_FALSE(overdue[0].empty()) << path;

@@ -242,11 +242,13 @@ std::vector<std::string> referenceStructure(const std::string& bytes) {
 // path twice on a processor without them).
 const bool kScans[] = {true, false};
 
-struct TScanSetting {
-    explicit TScanSetting(bool wide) : saved(TIniFile::WideScan) { TIniFile::WideScan = wide; }
-    ~TScanSetting() { TIniFile::WideScan = saved; }
-    const bool saved;
-};
+// A document parsed from bytes, with the wider line scan allowed or not.
+std::unique_ptr<TIniFile> ParsedWithScan(const std::string& bytes, bool wide) {
+    auto ini = std::make_unique<TIniFile>();
+    ini->Speed.wideScan = wide;
+    ini->LoadFromBytes(bytes);
+    return ini;
+}
 
 }  // namespace
 
@@ -268,10 +270,7 @@ TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
         const int count = 1 + int(next() % 40);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
         for (const bool wide : kScans) {
-            TScanSetting scan(wide);
-            TIniFile ini;
-            ini.LoadFromBytes(bytes);
-            ASSERT_EQ(structure(ini), referenceStructure(bytes)) << "wide " << wide << ": " << bytes;
+            ASSERT_EQ(structure(*ParsedWithScan(bytes, wide)), referenceStructure(bytes)) << "wide " << wide << ": " << bytes;
         }
     }
 }
@@ -280,12 +279,11 @@ TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
 // lies relative to the parser's blocks: read with its upper case, it is found.
 TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
     for (size_t shift = 0; shift < 140 * 2; ++shift) {
-        TScanSetting scan(kScans[shift % 2]);
         // "ı" (dotless i) has the upper case "I": only the full comparison finds "ıd" as "ID".
         const std::string bytes = "[S]\r\n" + std::string("p=") + std::string(shift / 2, 'x') +
                                   "\r\nКлюч=1\r\nkey =2\r\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnıd=3\r\n";
-        TIniFile ini;
-        ini.LoadFromBytes(bytes);
+        const auto parsed = ParsedWithScan(bytes, kScans[shift % 2]);
+        TIniFile& ini = *parsed;
         EXPECT_EQ(ini.ReadString("S", "КЛЮЧ", "none"), "1") << shift;
         EXPECT_EQ(ini.ReadString("S", "KEY", "none"), "2") << shift;
         EXPECT_EQ(ini.ReadString("S", "Key", "none"), "2") << shift;
@@ -303,28 +301,24 @@ TEST(IniParse, PartsParseLikeOnePart) {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    const size_t saved = TIniFile::ParallelParseBytes;
     TTempFolder dir;
     const std::string path = dir.File("parts.ini");
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         const int count = 1 + int(next() % 80);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
-        TIniFile::ParallelParseBytes = size_t(-1);
         TIniFile one;
+        one.Speed = TSpeedOptions::Sequential();
         one.LoadFromBytes(bytes);
-        TIniFile::ParallelParseBytes = 1;
         TIniFile two;
+        two.Speed = TSpeedOptions::AlwaysParallel();
         two.LoadFromBytes(bytes);
-        TIniFile::ParallelParseBytes = saved;
         ASSERT_EQ(structure(two), structure(one)) << bytes;
         ASSERT_EQ(two.Serialize(), one.Serialize()) << bytes;
         ASSERT_EQ(two.ReadString("S", "k", "none"), one.ReadString("S", "k", "none")) << bytes;
         // Opened from a file, the parts are also read on two threads.
         WriteFileBytes(path, bytes);
-        TIniFile::ParallelParseBytes = 1;
-        TIniFile fromFile(path, true);
-        TIniFile::ParallelParseBytes = saved;
+        TIniFile fromFile(path, true, nullptr, TSpeedOptions::AlwaysParallel());
         ASSERT_EQ(structure(fromFile), structure(one)) << bytes;
     }
 }
@@ -668,11 +662,10 @@ TEST(IniCipher, TwoThreadsDecipherLikeOnePass) {
             bytes += "K" + std::to_string(k) + "=" + TextCoDec::encode("значение " + std::to_string(r * 10 + k), "ключ") + "\r\n";
         if (r == 30) bytes += "[Common]\r\nLate=" + TextCoDec::encode("x", "ключ") + "\r\n";
     }
-    const size_t saved = TIniFile::ParallelParseBytes;
     std::vector<std::vector<std::string>> results;
-    for (const size_t threshold : {size_t(-1), size_t(1)}) {
-        TIniFile::ParallelParseBytes = threshold;
+    for (const TSpeedOptions& speed : {TSpeedOptions::Sequential(), TSpeedOptions::AlwaysParallel()}) {
         TIniFile ini;
+        ini.Speed = speed;
         ini.LoadFromBytes(bytes);
         ini.WriteString("35", "K0", TextCoDec::encode("changed", "ключ"));
         ini.ExemptSection = "Common";
@@ -681,7 +674,6 @@ TEST(IniCipher, TwoThreadsDecipherLikeOnePass) {
         EXPECT_EQ(ini.ReadString("39", "K3", ""), "значение 393");
         EXPECT_EQ(ini.ReadString("35", "K0", ""), "changed");
     }
-    TIniFile::ParallelParseBytes = saved;
     EXPECT_EQ(results[1], results[0]);
 }
 

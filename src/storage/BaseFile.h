@@ -1,0 +1,221 @@
+#pragma once
+// The base file beneath any window: the names of its sections and keys, opening a file with every
+// check into a TBase, loading it, one record's keys, description and pictures, new and erased
+// records, and a new base written from its design. The catalogue (tabs, recent files, backup), the
+// record editor and commands, base setup, copying between bases, the dictionary import, lending,
+// the exporter and the generators of large and demo bases all read and write bases through it.
+
+#include "storage/BaseModel.h"
+#include "storage/SpeedOptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvisto {
+
+class TClock;
+class TUserInterface;
+
+// ---- Names of sections and keys ------------------------------------------------------------------
+
+namespace BaseKey {
+// Sections (the dictionaries' and the records' names are built by DictSection and RecordKey).
+inline constexpr char Common[] = "Common";
+inline constexpr char Format[] = "Format";
+inline constexpr char Columns[] = "Columns";
+inline constexpr char Carriers[] = "Carriers";
+inline constexpr char CheckSum[] = "CheckSum";
+
+// "Common".
+inline constexpr char BaseName[] = "BaseName";
+inline constexpr char LastId[] = "LastID";
+inline constexpr char MinorVersion[] = "MinorVersion";
+inline constexpr char CreateDate[] = "CreateDate";
+inline constexpr char Password[] = "Password";
+inline constexpr char ReadOnly[] = "ReadOnly";
+inline constexpr char AutoNum[] = "AutoNum";
+inline constexpr char AutoGroup[] = "AutoGroup";
+inline constexpr char FirstNum[] = "FirstNum";
+inline constexpr char AutoNumField[] = "AutoNumField";
+inline constexpr char Signature[] = "Signature";
+inline constexpr char CopyPicture[] = "CopyPicture";
+inline constexpr char PictureDir[] = "PictureDir";
+
+// "Format" (the column types are "Col" + i, as in a record).
+inline constexpr char Cols[] = "Cols";
+inline constexpr char Dicts[] = "Dicts";
+inline constexpr char SortCol[] = "SortCol";
+inline constexpr char SortBack[] = "SortBack";
+
+// "Columns": each followed by the column's 1-based number ("Perc" by 1 to 5).
+inline constexpr char ColumnName[] = "Name";
+inline constexpr char ColumnWidth[] = "Width";
+inline constexpr char ColumnShow[] = "Show";
+inline constexpr char ColumnOrder[] = "Order";
+inline constexpr char ColumnPercent[] = "Perc";
+
+// "Dict0" to "Dict8"; entries are keyed by their number, contacts' details by the number and these.
+inline constexpr char DictName[] = "Name";
+inline constexpr char DictLast[] = "Last";
+inline constexpr char ContactPhone[] = ".p";
+inline constexpr char ContactMail[] = ".e";
+inline constexpr char ContactComment[] = ".t";
+inline constexpr char ContactOwnerFont[] = ".cc";
+inline constexpr char ContactOwnerBack[] = ".bc";
+inline constexpr char ContactDebtFont[] = ".cd";
+inline constexpr char ContactDebtBack[] = ".bd";
+
+// "Carriers": "Count", then the names keyed "1" to Count.
+inline constexpr char CarrierCount[] = "Count";
+
+// "CheckSum".
+inline constexpr char CheckValue[] = "Summ";
+
+// A record's section.
+inline constexpr char Entered[] = "Ent";
+inline constexpr char Owner[] = "Hoz";
+inline constexpr char Debtor[] = "Giv";
+inline constexpr char GivenDate[] = "GDt";
+inline constexpr char Lines[] = "Lines";
+inline constexpr char Images[] = "Imgs";
+// Followed by a number: "Col" + i from 0, "Line" + k and "Img" + k from 1.
+inline constexpr char ColumnPrefix[] = "Col";
+inline constexpr char LinePrefix[] = "Line";
+inline constexpr char ImagePrefix[] = "Img";
+} // namespace BaseKey
+
+// "Dict" + d: dictionary d (1 to 8), or the contacts for 0.
+std::string DictSection(int d);
+// "Col" + i, the key of column i (from 0) in a record section and in "Format".
+std::string ColumnKey(int i);
+// "Line" + k and "Img" + k, k from 1.
+std::string LineKey(int k);
+std::string ImageKey(int k);
+
+// The six carriers every base has before its own.
+inline constexpr const char* kBuiltInCarriers[] = {"CD", "CD-R", "CD-RW", "DVD", "On HDD", "VHS"};
+// The format version written by this program; a base of a higher one opens after a warning.
+inline constexpr int32_t kMinorVersion = 201;
+
+// The path with its extension (after the last dot of the file name) replaced; appended when none.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+
+// ---- Opening and loading -------------------------------------------------------------------------
+
+// A lent record away longer than the warning allows.
+struct TOverdueEntry {
+    int base = 0;
+    std::string debtor; // contact number as text
+    std::string key;    // record key
+    int days = 0;
+    bool operator==(const TOverdueEntry&) const = default;
+};
+
+struct TLoadOptions {
+    // The overdue scan: lent records away more than debtWarningDays days before today (a day
+    // number) go to the overdue list, marked with baseIndex.
+    bool scanOverdue = false;
+    int32_t debtWarningDays = 15;
+    int32_t today = 0;
+    int baseIndex = 0;
+    TSpeedOptions speed; // its parsing part serves the opening
+};
+
+// (Re)reads base's settings, columns, contacts, dictionaries, records and carriers from its
+// document; base.loaded is set. Lent records overdue are appended to overdue. progress, when
+// given, receives the percentage loaded, in steps of five.
+void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
+              const std::function<void(int percent)>& progress = {});
+
+struct TOpenOptions {
+    bool quiet = false;      // no message when the signature does not match
+    bool reopening = false;  // a reopening: the base counts as loaded, so no overdue scan
+    bool logEnabled = true;  // otherwise the log is opened read-only
+    int32_t logLimitKB = -1; // the log's size limit in units of 1024 bytes; below 0 none
+    TLoadOptions load;
+};
+
+// Opens fileName as a base: its existence, size and start, format version, signature and password
+// (asked through ui) are checked, each failure shown through ui with the file's name; then it is
+// loaded (with the loading message), its filter set from "Format" and its log opened. Null when it
+// is not opened. The document's "MinorVersion" is raised to the current one when it was lower. A
+// base found damaged (cut short) opens read-only after a message, and *damaged is set.
+std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions& options, TUserInterface& ui,
+                                const TClock& clock, std::vector<TOverdueEntry>& overdue, bool* damaged = nullptr);
+
+// ---- Records -------------------------------------------------------------------------------------
+
+// One record's keys as its section holds them.
+struct TRecordData {
+    std::string entered;              // "Ent": day number
+    std::string owner = "0";          // "Hoz": contact number, "0" for none
+    std::string debtor = "0";         // "Giv": contact number lent to, "0" when not lent
+    std::string givenDate = "0";      // "GDt": day number of the loan
+    std::vector<std::string> columns; // "Col" + i
+    std::vector<std::string> lines;   // "Line" + k: the description
+    std::vector<std::string> images;  // "Img" + k: picture file names
+    bool operator==(const TRecordData&) const = default;
+};
+
+// Record key of section key read into record, columns 0 to cols - 1. False when the section holds
+// no record (no "Ent").
+bool ReadRecord(TIniFile& ini, std::string_view key, int32_t cols, TRecordData& record);
+// Writes every key of record into section key (an existing record's description lines and pictures
+// beyond the new counts are deleted); the keys of a new section come in the order the record
+// editor creates them.
+void WriteRecord(TIniFile& ini, std::string_view key, const TRecordData& record);
+
+// The description lines "Line1" to "Line" + Lines (empty for a missing one) and the picture names
+// "Img1" to "Img" + Imgs.
+std::vector<std::string> ReadDescription(TIniFile& ini, std::string_view key);
+std::vector<std::string> ReadPictures(TIniFile& ini, std::string_view key);
+// Replaces the description or the picture list (and its count key); keys beyond the new count go.
+void WriteDescription(TIniFile& ini, std::string_view key, const std::vector<std::string>& lines);
+void WritePictures(TIniFile& ini, std::string_view key, const std::vector<std::string>& images);
+
+// The row of a record as loading builds it (slots 7 to 9 empty, cols columns).
+TRow RecordRow(std::string_view key, const TRecordData& record, int32_t cols);
+
+// A new record under the next number: lastId is raised, "LastID" written as the new key, the
+// section written and the row appended to the base's rows. The new record's key.
+std::string AppendRecord(TBase& base, const TRecordData& record);
+// Erases the record's section and its row; false when the base has no row of that key.
+bool EraseRecord(TBase& base, std::string_view key);
+
+// ---- A new base -----------------------------------------------------------------------------------
+
+// What base setup decides for a new base.
+struct TBaseDesign {
+    std::string name = "New base";
+    struct TColumn {
+        std::string name;
+        int32_t colType = 5;
+    };
+    std::vector<TColumn> columns;          // the first three: first name, second name, carrier
+    std::vector<std::string> dictionaries; // names of dictionaries 1, 2, ...
+    std::vector<std::string> carriers;     // the base's own carriers
+    bool autoNum = false;
+    bool autoGroup = false;
+    int32_t firstNum = 1;
+    int32_t autoNumField = -1; // 1-based column, -1 none
+    bool copyPicture = false;
+    std::string pictureDir; // as stored: ends in a backslash, a lone one when none was chosen
+};
+
+// "Common" of a new base created on createDay, without password; "LastID" "00000".
+void WriteCommon(TIniFile& ini, const TBaseDesign& design, int32_t createDay);
+// "Carriers" erased and written again from the names that are not blank, trimmed.
+void WriteCarriers(TIniFile& ini, const std::vector<std::string>& carriers);
+// The whole structure of a new base into an empty document: "Common", "Format", the dictionary
+// sections, "Columns" and "Carriers".
+void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay);
+// A new base file at path (an existing one's content is dropped). False when it could not be
+// written (the store has shown why through ui).
+bool CreateBaseFile(const std::string& path, const TBaseDesign& design, int32_t createDay,
+                    TUserInterface* ui = nullptr);
+
+} // namespace orvisto

@@ -1,0 +1,23 @@
+#pragma once
+// The program settings that opening, saving and closing bases follow. The settings record
+// (settings/Settings.h) holds them as its part, so the catalogue sees every change made in the
+// settings dialog without the storage code knowing the settings file.
+
+#include <cstdint>
+
+namespace orvisto {
+
+struct TCatalogueSetup {
+    bool MakeBackUp = false;
+    bool DebtWarnings = false;
+    int32_t DebtWarningDays = 15;
+    bool LogEnabled = true;
+    bool LogLimited = true;
+    int32_t LogMaxSizeLimit = 200; // units of 1024 bytes
+    bool AutoSave = true;
+    int32_t AutoSaveMinutes = 20;
+    bool ConfirmExiting = true;
+    bool operator==(const TCatalogueSetup&) const = default;
+};
+
+} // namespace orvisto
