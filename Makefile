@@ -33,13 +33,14 @@ test: build
 bench: build
 	@$(BUILD)/bin/orvisto-bench $(BENCH_ARGS)
 
-# The whole test suite under the address and undefined-behaviour sanitizers, in its own build folder.
+# The whole test suite under the address, leak and undefined-behaviour sanitizers, in its own build
+# folder. Leaks inside system libraries the tests load (tests/lsan.supp) are not ours to mend.
 sanitize: setup
 	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVISTO_SANITIZE=ON \
 		-DORVISTO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # The whole test suite under the thread sanitizer (clang), in its own build folder: the two-thread
 # parsing, deciphering, loading and sorting of large bases run there with their thresholds lowered.

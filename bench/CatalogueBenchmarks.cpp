@@ -13,7 +13,7 @@
 #include "platform/ScriptedUserInterface.h"
 #include "settings/Settings.h"
 #include "storage/Catalogue.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include <QFile>
 #include <QFileInfo>

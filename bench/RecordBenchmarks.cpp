@@ -19,7 +19,7 @@
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "window/RecordList.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include <benchmark/benchmark.h>
 

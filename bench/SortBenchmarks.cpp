@@ -13,7 +13,7 @@
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -53,8 +53,8 @@ inline constexpr char kDefaultAuthorMail[] = "author@orvisto.example.org";
 
 // The settings of opening, saving and closing bases (MakeBackUp, DebtWarnings, DebtWarningDays,
 // LogEnabled, LogLimited, LogMaxSizeLimit, AutoSave, AutoSaveMinutes, ConfirmExiting) are its
-// TCatalogueSetup part.
-struct TSetup : TCatalogueSetup {
+// TCatalogueSetup part, DebtMoveToFirst its TSortSetup part.
+struct TSetup : TCatalogueSetup, TSortSetup {
     std::string Language = "russian.lng";
     // The stored bases that exist at start; the start-up code reopens them and then clears the list.
     std::vector<TBaseToOpen> BasesToOpen;
@@ -67,7 +67,6 @@ struct TSetup : TCatalogueSetup {
     bool AutoSizeCols = true;
     bool NewCDSignShow = true;
     int32_t NewCDSignDays = 15;
-    bool DebtMoveToFirst = false;
     bool SaveBaseList = true;
     bool SaveFilters = false;
     int32_t ShowHints = 1; // 0 none, 1 plain hints, 2 the record's summary

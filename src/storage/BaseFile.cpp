@@ -66,11 +66,13 @@ int32_t HighestEntry(const TIniFile& ini, std::string_view section) {
     return highest;
 }
 
-// A count read from a section ("Last", "Count"): as written while within kMaxEntries, and never
-// below the highest entry the section holds, so no entry is dropped.
+// A count read from a section ("Last", "Count"): as written while within kMaxEntries (a damaged
+// count beyond it is not believed), and never below the highest entry the section holds, so no
+// entry is dropped.
 int32_t EntryCount(TIniFile& ini, std::string_view section, std::string_view key) {
-    const int32_t written = std::clamp(ini.ReadInteger(section, key, 0), 0, kMaxEntries);
-    return std::max(written, HighestEntry(ini, section));
+    const int32_t written = ini.ReadInteger(section, key, 0);
+    const int32_t believed = written >= 0 && written <= kMaxEntries ? written : 0;
+    return std::max(believed, HighestEntry(ini, section));
 }
 
 // The store's section search starts at its cursor and wraps round. Moving the cursor back to the

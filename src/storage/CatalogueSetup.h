@@ -1,7 +1,7 @@
 #pragma once
-// The program settings that opening, saving and closing bases follow. The settings record
-// (settings/Settings.h) holds them as its part, so the catalogue sees every change made in the
-// settings dialog without the storage code knowing the settings file.
+// The program settings that opening, saving, closing and sorting bases follow. The settings record
+// (settings/Settings.h) holds them as its parts, so the catalogue and the sort see every change made
+// in the settings dialog without the storage code knowing the settings file.
 
 #include <cstdint>
 
@@ -18,6 +18,12 @@ struct TCatalogueSetup {
     int32_t AutoSaveMinutes = 20;
     bool ConfirmExiting = true;
     bool operator==(const TCatalogueSetup&) const = default;
+};
+
+// The setting that sorting follows.
+struct TSortSetup {
+    bool DebtMoveToFirst = false;
+    bool operator==(const TSortSetup&) const = default;
 };
 
 } // namespace orvisto

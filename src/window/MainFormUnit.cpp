@@ -21,7 +21,7 @@
 #include "storage/MyIniFiles.h"
 #include "window/QtUserInterface.h"
 #include "window/RecordListUnit.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 #include "window/SplashScreenUnit.h"
 #include "window/TemporaryMessagesUnit.h"
 

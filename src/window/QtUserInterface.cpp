@@ -81,6 +81,7 @@ TQtUserInterface::~TQtUserInterface() {
     // The window sends its messages here, so it must not outlive this object; QPointer knows when the
     // parent window has deleted it already.
     delete passwordForm.data();
+    delete dictioForm.data();
 }
 
 // A box opened while another modal window is up belongs on top of that window.

@@ -9,7 +9,7 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "platform/EditorPort.h"
 #include "records/RecordEditor.h"
 #include "settings/LanguageTexts.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include "SmallBase.h"
 

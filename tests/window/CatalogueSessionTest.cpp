@@ -14,7 +14,7 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include "TestSupport.h"
 

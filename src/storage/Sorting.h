@@ -2,6 +2,9 @@
 // Record sorting: the order of a base's rows by its sort column and direction, with the tie-break on
 // the two name columns, lent records optionally first, and the grouping by the auto-number column.
 
+#include "storage/CatalogueSetup.h"
+#include "storage/SpeedOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +14,6 @@ namespace orvisto {
 
 class TBase;
 class TUserInterface;
-struct TSetup;
 
 // The entries of one dictionary as the comparison sees them: element 0 empty, element k entry k.
 // Built from the dictionaries it was given at the first comparison of a dictionary column and kept
@@ -53,10 +55,8 @@ int32_t DictionaryChoice(std::string_view value);
 // Reorders base.base by base.filter.sortCol and sortBack (lent records first when
 // setup.DebtMoveToFirst), then pulls each group of the auto-number column together when the base
 // groups records. Records that compare equal keep their order. Shows the progress through ui and
-// clears base.viewValid.
-void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui);
-// From this many rows on, SortBase reads the rows' keys on two threads (tests lower it).
-inline size_t SortTwoThreadRows = 20000;
+// clears base.viewValid. From speed.parallelSortRows rows on, the rows' keys are read on two threads.
+void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TSpeedOptions& speed = {});
 
 // The grouping step alone, on an order of rows: values[p] is the group value of the row at position
 // p, compared trimmed. Gives the new order as positions into values: each group's first row keeps

@@ -1,4 +1,4 @@
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include "platform/ScriptedUserInterface.h"
 #include "platform/TextUtils.h"
@@ -430,13 +430,8 @@ TEST(SortBase, NoPairOfTheResultIsOutOfOrderAndEqualPairsKeepTheirOrder) {
 // comparison of the other with it asks for a swap).
 TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
     // Once with every key read on one thread, once with the second name's read on another.
-    struct TRestore {
-        size_t saved = SortTwoThreadRows;
-        ~TRestore() { SortTwoThreadRows = saved; }
-    } restore;
-    for (const size_t twoThreadRows : {size_t(-1), size_t(1)}) {
-        SortTwoThreadRows = twoThreadRows;
-        SCOPED_TRACE(twoThreadRows == 1 ? "two threads" : "one thread");
+    for (const TSpeedOptions& speed : {TSpeedOptions::Sequential(), TSpeedOptions::AlwaysParallel()}) {
+        SCOPED_TRACE(speed.parallelSortRows == 1 ? "two threads" : "one thread");
         std::mt19937 random(3);
         auto records = RandomRecords(random, 3000);
         // Thousands of different names, so that their ranks need more than one digit.
@@ -465,7 +460,7 @@ TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
                     TSetup setup;
                     setup.DebtMoveToFirst = debt;
                     TScriptedUserInterface ui;
-                    SortBase(base, setup, ui);
+                    SortBase(base, setup, ui, speed);
                     ASSERT_EQ(Originals(base), expectedKeys);
                 }
             }

@@ -1,11 +1,10 @@
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include "platform/Concurrency.h"
 #include "platform/LargeMemory.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
-#include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 
@@ -293,8 +292,8 @@ std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
-std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot,
-                             std::vector<int32_t>& groupOfRow, size_t& groupCount, TSortProgress& progress) {
+std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot, std::vector<int32_t>& groupOfRow,
+                             size_t& groupCount, TSortProgress& progress, size_t parallelRows) {
     const size_t n = base.base.size();
     int32_t c = base.filter.sortCol;
     // A deleted sort column leaves an index past the columns: sort by the first name instead.
@@ -397,7 +396,7 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         columnRanks();
         name1Pass();
     };
-    if (n < SortTwoThreadRows || !RunTogether(mainPasses, name2Pass)) {
+    if (n < parallelRows || !RunTogether(mainPasses, name2Pass)) {
         mainPasses();
         name2Pass();
     }
@@ -441,8 +440,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     };
 
     // Each row's key is its own: a large base builds them in two halves at once.
-    auto inHalves = [n](auto&& build) {
-        if (n < SortTwoThreadRows || !RunTogether([&] { build(0, n / 2); }, [&] { build(n / 2, n); })) build(0, n);
+    auto inHalves = [n, parallelRows](auto&& build) {
+        if (n < parallelRows || !RunTogether([&] { build(0, n / 2); }, [&] { build(n / 2, n); })) build(0, n);
     };
     std::vector<int> order(n);
     const int rowBits = BitWidth(n == 0 ? 0 : n - 1);
@@ -600,7 +599,7 @@ std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
 
 // ---- SortBase --------------------------------------------------------------------------------------
 
-void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
+void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TSpeedOptions& speed) {
     const size_t n = base.base.size();
     if (n > 1) {
         const std::string text = LangText("MessageSortingBase");
@@ -615,7 +614,7 @@ void SortBase(TBase& base, const TSetup& setup, TUserInterface& ui) {
         std::vector<int32_t> groupOfRow;
         size_t groupCount = 0;
         std::vector<int> order =
-            SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount, progress);
+            SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount, progress, speed.parallelSortRows);
 
         if (grouping) {
             std::vector<int32_t> groupOf(n);

@@ -1,0 +1,16 @@
+// The main of the core tests: the program links no Qt Widgets, so a widget include in the core
+// fails its build. The core draws pictures and reports with Qt Gui (fonts, images, PDF), which
+// needs a QGuiApplication, on the offscreen platform; QStandardPaths' test mode keeps every test
+// out of the user's real folders.
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
