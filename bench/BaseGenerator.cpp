@@ -232,6 +232,7 @@ void WriteCommon(TIniFile& ini, int32_t createDay, bool withPassword) {
     design.name = "Фонотека и видеотека (benchmark)";
     design.autoNum = true;
     design.autoNumField = 7;  // the digits column, 1-based
+    design.pictureDir = "\\";
     orvisto::WriteCommon(ini, design, createDay);
     ini.WriteBool(BaseKey::Common, BaseKey::Password, withPassword);
 }

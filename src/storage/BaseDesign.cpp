@@ -1,6 +1,7 @@
 #include "storage/BaseDesign.h"
 
 #include "platform/TextUtils.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 
@@ -34,20 +35,7 @@ std::string StoredPictureDir(std::string folder, const std::string& baseFile) {
 
 void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
     ini.Clear();
-    const char* c = "Common";
-    ini.WriteString(c, "BaseName", design.name);
-    ini.WriteString(c, "LastID", RecordKey(0));
-    ini.WriteInteger(c, "MinorVersion", 201);
-    ini.WriteInteger(c, "CreateDate", createDay);
-    ini.WriteBool(c, "Password", false);
-    ini.WriteBool(c, "ReadOnly", false);
-    ini.WriteBool(c, "AutoNum", design.autoNum);
-    ini.WriteBool(c, "AutoGroup", design.autoGroup);
-    ini.WriteInteger(c, "FirstNum", design.firstNum);
-    ini.WriteInteger(c, "AutoNumField", design.autoNumField);
-    ini.WriteString(c, "Signature", MakeSignature(createDay, {}));
-    ini.WriteBool(c, "CopyPicture", design.copyPicture);
-    ini.WriteString(c, "PictureDir", design.pictureDir);
+    WriteCommon(ini, design, createDay);
 
     const size_t cols = design.columnCodes.size();
     ini.WriteInteger("Format", "Cols", int32_t(cols));

@@ -686,47 +686,13 @@ void WriteCommon(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
     ini.WriteInteger(Common, AutoNumField, design.autoNumField);
     ini.WriteString(Common, Signature, MakeSignature(createDay, ""));
     ini.WriteBool(Common, CopyPicture, design.copyPicture);
-    ini.WriteString(Common, PictureDir, design.pictureDir.empty() ? "\\" : design.pictureDir);
-}
-
-void WriteCarriers(TIniFile& ini, const std::vector<std::string>& carriers) {
-    ini.EraseSection(BaseKey::Carriers);
-    int32_t written = 0;
-    for (const std::string& carrier : carriers) {
-        const std::string_view name = TrimView(carrier);
-        if (name.empty()) continue;
-        ini.WriteString(BaseKey::Carriers, std::to_string(++written), name);
-    }
-    if (written > 0) ini.WriteInteger(BaseKey::Carriers, CarrierCount, written);
-}
-
-void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
-    WriteCommon(ini, design, createDay);
-    const int32_t cols = int32_t(design.columns.size());
-    ini.WriteInteger(Format, Cols, cols);
-    for (int32_t i = 0; i < cols; ++i)
-        ini.WriteInteger(Format, ColumnKey(i), design.columns[size_t(i)].colType);
-    ini.WriteInteger(Format, Dicts, int32_t(design.dictionaries.size()));
-    for (size_t d = 0; d < design.dictionaries.size(); ++d) {
-        const std::string section = DictSection(int(d + 1));
-        ini.WriteString(section, DictName, design.dictionaries[d]);
-        ini.WriteInteger(section, DictLast, 0);
-    }
-    for (int32_t i = 0; i < cols; ++i) {
-        const std::string n = std::to_string(i + 1);
-        ini.WriteString(Columns, ColumnName + n, design.columns[size_t(i)].name);
-        ini.WriteInteger(Columns, ColumnWidth + n, 0);
-        ini.WriteBool(Columns, ColumnShow + n, true);
-        ini.WriteInteger(Columns, ColumnOrder + n, i + 1);
-    }
-    WriteCarriers(ini, design.carriers);
+    ini.WriteString(Common, PictureDir, design.pictureDir);
 }
 
 bool CreateBaseFile(const std::string& path, const TBaseDesign& design, int32_t createDay,
                     TUserInterface* ui) {
     TIniFile ini(path, false, ui);
     if (ini.ReadOnly) return false;
-    ini.Clear();
     WriteNewBase(ini, design, createDay);
     const bool written = ini.UpdateFile();
     ini.ReadOnly = true; // written (or reported) once; the destructor must not try again

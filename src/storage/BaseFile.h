@@ -5,6 +5,7 @@
 // record editor and commands, base setup, copying between bases, the dictionary import, lending,
 // the exporter and the generators of large and demo bases all read and write bases through it.
 
+#include "storage/BaseDesign.h"
 #include "storage/BaseModel.h"
 #include "storage/SpeedOptions.h"
 
@@ -188,31 +189,8 @@ bool EraseRecord(TBase& base, std::string_view key);
 
 // ---- A new base -----------------------------------------------------------------------------------
 
-// What base setup decides for a new base.
-struct TBaseDesign {
-    std::string name = "New base";
-    struct TColumn {
-        std::string name;
-        int32_t colType = 5;
-    };
-    std::vector<TColumn> columns;          // the first three: first name, second name, carrier
-    std::vector<std::string> dictionaries; // names of dictionaries 1, 2, ...
-    std::vector<std::string> carriers;     // the base's own carriers
-    bool autoNum = false;
-    bool autoGroup = false;
-    int32_t firstNum = 1;
-    int32_t autoNumField = -1; // 1-based column, -1 none
-    bool copyPicture = false;
-    std::string pictureDir; // as stored: ends in a backslash, a lone one when none was chosen
-};
-
 // "Common" of a new base created on createDay, without password; "LastID" "00000".
 void WriteCommon(TIniFile& ini, const TBaseDesign& design, int32_t createDay);
-// "Carriers" erased and written again from the names that are not blank, trimmed.
-void WriteCarriers(TIniFile& ini, const std::vector<std::string>& carriers);
-// The whole structure of a new base into an empty document: "Common", "Format", the dictionary
-// sections, "Columns" and "Carriers".
-void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay);
 // A new base file at path (an existing one's content is dropped). False when it could not be
 // written (the store has shown why through ui).
 bool CreateBaseFile(const std::string& path, const TBaseDesign& design, int32_t createDay,

@@ -5,7 +5,7 @@
 #include "settings/LanguageTexts.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
-#include "window/Sorting.h"
+#include "storage/Sorting.h"
 
 #include "SmallBase.h"
 

@@ -17,11 +17,8 @@ const QDate kToday(2026, 12, 22);
 TBaseDesign MusicDesign() {
     TBaseDesign design;
     design.name = "Пластинки";
-    design.columns = {{"Исполнитель", ctName1},
-                      {"Альбом", ctName2},
-                      {"Носитель", ctCarrier},
-                      {"Жанр", 31},
-                      {"Год", ctDigits}};
+    design.columnNames = {"Исполнитель", "Альбом", "Носитель", "Жанр", "Год"};
+    design.columnCodes = {ctName1, ctName2, ctCarrier, 31, ctDigits};
     design.dictionaries = {"Жанры", "Страны"};
     design.carriers = {" Винил ", "", "   ", "Blu-ray"};
     design.autoNum = true;
