@@ -231,7 +231,7 @@ void WriteCommon(TIniFile& ini, int32_t createDay, bool withPassword) {
     TBaseDesign design;
     design.name = "Фонотека и видеотека (benchmark)";
     design.autoNum = true;
-    design.autoNumField = 7;  // the digits column, 1-based
+    design.autoNumField = 7; // the digits column, 1-based
     design.pictureDir = "\\";
     orvisto::WriteCommon(ini, design, createDay);
     ini.WriteBool(BaseKey::Common, BaseKey::Password, withPassword);
@@ -240,7 +240,8 @@ void WriteCommon(TIniFile& ini, int32_t createDay, bool withPassword) {
 void WriteFormat(TIniFile& ini) {
     using namespace BaseKey;
     ini.WriteInteger(Format, Cols, kGeneratedColumns);
-    for (int i = 0; i < kGeneratedColumns; ++i) ini.WriteInteger(Format, ColumnKey(i), kGeneratedColumnCodes[i]);
+    for (int i = 0; i < kGeneratedColumns; ++i)
+        ini.WriteInteger(Format, ColumnKey(i), kGeneratedColumnCodes[i]);
     ini.WriteInteger(Format, Dicts, kGeneratedDicts);
     ini.WriteInteger(Format, SortCol, 0);
     ini.WriteBool(Format, SortBack, false);

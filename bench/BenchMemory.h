@@ -22,4 +22,4 @@ inline double PeakMegabytes() {
     return 0.0;
 }
 
-}  // namespace orvisto::bench
+} // namespace orvisto::bench

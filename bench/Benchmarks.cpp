@@ -17,9 +17,9 @@
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +34,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <string>
-#include <string_view>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {

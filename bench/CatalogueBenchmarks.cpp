@@ -76,19 +76,23 @@ void OpenCase(benchmark::State& state, bool protectedBase) {
     for (auto _ : state) {
         state.PauseTiming();
         auto session = std::make_unique<TSession>();
-        session->setup.LogEnabled = false;  // the cached base must not grow a log
+        session->setup.LogEnabled = false; // the cached base must not grow a log
         state.ResumeTiming();
         if (session->catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
         state.PauseTiming();
-        session->catalogue.Bases[0]->ini->ReadOnly = true;  // shared by every run: never written
+        session->catalogue.Bases[0]->ini->ReadOnly = true; // shared by every run: never written
         session.reset();
         state.ResumeTiming();
     }
     SetCounters(state, path);
 }
 
-void BM_OpenBase(benchmark::State& state) { OpenCase(state, false); }
-void BM_OpenProtectedBase(benchmark::State& state) { OpenCase(state, true); }
+void BM_OpenBase(benchmark::State& state) {
+    OpenCase(state, false);
+}
+void BM_OpenProtectedBase(benchmark::State& state) {
+    OpenCase(state, true);
+}
 
 void BM_CloseBase(benchmark::State& state) {
     const std::string cached = bench::CachedBase(int(state.range(0)), false);
@@ -103,7 +107,8 @@ void BM_CloseBase(benchmark::State& state) {
         if (session->catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
         TBase& base = *session->catalogue.Bases[0];
         base.ini->WriteString(base.base[0].Text(rfKey), "Col0", "changed");
-        base.log->AddEntry(laEditRecord, wpDate | wpTime, base, "changed", base.base[0].Text(rfKey), "0", 46000.5);
+        base.log->AddEntry(laEditRecord, wpDate | wpTime, base, "changed", base.base[0].Text(rfKey), "0",
+                           46000.5);
         state.ResumeTiming();
         if (!session->catalogue.CloseCurrentBase()) return state.SkipWithError("not written");
         state.PauseTiming();
@@ -117,8 +122,9 @@ void BM_CloseBase(benchmark::State& state) {
 
 const bool kRegistered = [] {
     using Case = void (*)(benchmark::State&);
-    const std::pair<const char*, Case> cases[] = {
-        {"BM_OpenBase", BM_OpenBase}, {"BM_OpenProtectedBase", BM_OpenProtectedBase}, {"BM_CloseBase", BM_CloseBase}};
+    const std::pair<const char*, Case> cases[] = {{"BM_OpenBase", BM_OpenBase},
+                                                  {"BM_OpenProtectedBase", BM_OpenProtectedBase},
+                                                  {"BM_CloseBase", BM_CloseBase}};
     for (const auto& [name, fn] : cases) {
         benchmark::RegisterBenchmark(name, fn)
             ->Arg(10000)
@@ -131,4 +137,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

@@ -42,7 +42,9 @@ struct TDesignSession {
     TCatalogue catalogue{setup, ui, window, clock};
 };
 
-std::string Day(int y, int m, int d) { return std::to_string(DayNumber(QDate(y, m, d))); }
+std::string Day(int y, int m, int d) {
+    return std::to_string(DayNumber(QDate(y, m, d)));
+}
 
 void FilterCase(benchmark::State& state, int records, int kind) {
     const std::string path = bench::CachedBase(records, false);
@@ -50,17 +52,23 @@ void FilterCase(benchmark::State& state, int records, int kind) {
     TDesignSession session;
     if (session.catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
     TBase& base = *session.catalogue.Bases[0];
-    base.ini->ReadOnly = true;  // shared by every run: never written
+    base.ini->ReadOnly = true; // shared by every run: never written
     base.filter.values.assign(size_t(base.cols), std::string());
     switch (kind) {
-    case 0: base.filter.values[5] = "*о*е*"; break;  // wildcard over the text column
+    case 0:
+        base.filter.values[5] = "*о*е*";
+        break; // wildcard over the text column
     case 1:
         session.setup.UseWildCards = false;
         session.setup.AsSubString = true;
         base.filter.values[5] = "ое";
         break;
-    case 2: base.filter.values[8] = Day(1990, 1, 1) + "-" + Day(2010, 12, 31); break;
-    case 3: base.filter.values[3] = "2;5"; break;
+    case 2:
+        base.filter.values[8] = Day(1990, 1, 1) + "-" + Day(2010, 12, 31);
+        break;
+    case 3:
+        base.filter.values[3] = "2;5";
+        break;
     }
     size_t passed = 0;
     for (auto _ : state) {
@@ -84,7 +92,7 @@ void BM_DeleteColumn(benchmark::State& state) {
         if (session->catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
         TScriptedDesignWindows windows;
         windows.onBaseSetup = [&](TBaseSetup& s) {
-            s.SelectRow(6);  // the text column, in the middle
+            s.SelectRow(6); // the text column, in the middle
             return s.DeleteColumn(session->ui);
         };
         state.ResumeTiming();
@@ -117,4 +125,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace

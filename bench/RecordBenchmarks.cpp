@@ -18,8 +18,8 @@
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
-#include "window/RecordList.h"
 #include "storage/Sorting.h"
+#include "window/RecordList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -58,29 +58,74 @@ const char* const kOwnCarriers[] = {"Винил", "Blu-ray", "Кассета"};
 
 // Dictionary 1, "Жанры" (single choice). Entry 17 was deleted by the user: its number stays unused.
 enum TGenre : int {
-    gRock = 1, gJazz, gBlues, gClassic, gFolk, gElectronic, gPop, gSongwriter, gAmbient, gSoundtrack,
-    gDrama, gComedy, gSciFi, gCrime, gAnimation, gDocumentary, gMusical = 18,
+    gRock = 1,
+    gJazz,
+    gBlues,
+    gClassic,
+    gFolk,
+    gElectronic,
+    gPop,
+    gSongwriter,
+    gAmbient,
+    gSoundtrack,
+    gDrama,
+    gComedy,
+    gSciFi,
+    gCrime,
+    gAnimation,
+    gDocumentary,
+    gMusical = 18,
 };
 const char* const kGenres[] = {
-    "Рок", "Джаз", "Блюз", "Классика", "Фолк", "Электроника", "Поп", "Авторская песня", "Эмбиент",
-    "Саундтрек", "Драма", "Комедия", "Фантастика", "Детектив", "Мультфильм", "Документальный", "", "Мюзикл",
+    "Рок",     "Джаз",      "Блюз",  "Классика", "Фолк",       "Электроника", "Поп",        "Авторская песня",
+    "Эмбиент", "Саундтрек", "Драма", "Комедия",  "Фантастика", "Детектив",    "Мультфильм", "Документальный",
+    "",        "Мюзикл",
 };
-bool IsFilmGenre(int genre) { return genre >= gDrama; }
+bool IsFilmGenre(int genre) {
+    return genre >= gDrama;
+}
 
 // Dictionary 2, "Метки" (multiple choice).
 enum TTag : int {
-    tFavourite = 1, tGift, tLive, tCollector, tRoad, tParty, tAutograph, tRemaster, tSubtitles, tKids, tRainy, tRare,
+    tFavourite = 1,
+    tGift,
+    tLive,
+    tCollector,
+    tRoad,
+    tParty,
+    tAutograph,
+    tRemaster,
+    tSubtitles,
+    tKids,
+    tRainy,
+    tRare,
 };
 const char* const kTags[] = {
-    "любимое", "подарок", "концертная запись", "коллекционное издание", "в дорогу", "для вечеринки",
-    "с автографом", "ремастеринг", "русские субтитры", "для детей", "на дождливый вечер", "редкость",
+    "любимое",          "подарок",       "концертная запись",  "коллекционное издание",
+    "в дорогу",         "для вечеринки", "с автографом",       "ремастеринг",
+    "русские субтитры", "для детей",     "на дождливый вечер", "редкость",
 };
 
 // Dictionary 3, "Полка" (single choice): where the item stands.
-enum TShelf : int { sByRule = -1, sNone = 0, sShelfA = 1, sShelfB, sTvStand, sVinylBox, sNursery, sLoft, sDacha };
+enum TShelf : int {
+    sByRule = -1,
+    sNone = 0,
+    sShelfA = 1,
+    sShelfB,
+    sTvStand,
+    sVinylBox,
+    sNursery,
+    sLoft,
+    sDacha
+};
 const char* const kShelves[] = {
-    "Гостиная, стеллаж A", "Гостиная, стеллаж B", "Гостиная, тумба под телевизором", "Кабинет, коробка с винилом",
-    "Детская", "Антресоль", "Дача",
+    "Гостиная, стеллаж A",
+    "Гостиная, стеллаж B",
+    "Гостиная, тумба под телевизором",
+    "Кабинет, коробка с винилом",
+    "Детская",
+    "Антресоль",
+    "Дача",
 };
 
 // Contacts. Number 7 was deleted: "Last" stays 8 and the number is never reused.
@@ -91,20 +136,20 @@ struct TDemoContact {
     const char* phone;
     const char* mail;
     const char* comment;
-    int32_t ownerFont, ownerBack, debtFont, debtBack;  // -1: the general colour setting
+    int32_t ownerFont, ownerBack, debtFont, debtBack; // -1: the general colour setting
 };
 const TDemoContact kContacts[] = {
-    {cAndrey, "Андрей Климов", "+7 911 555-01-23", "andrey.klimov@example.org", "сосед, любит джаз",
-     -1, -1, RgbColour(128, 0, 0), RgbColour(255, 228, 228)},
+    {cAndrey, "Андрей Климов", "+7 911 555-01-23", "andrey.klimov@example.org", "сосед, любит джаз", -1, -1,
+     RgbColour(128, 0, 0), RgbColour(255, 228, 228)},
     {cKate, "Kate Morgan", "+44 20 7946 0321", "kate.morgan@example.org", "коллега, кино по пятницам",
      RgbColour(0, 100, 0), RgbColour(224, 245, 224), -1, -1},
-    {cIrina, "Ирина Соболева", "+7 921 555-44-10", "irina.soboleva@example.org", "",
-     -1, -1, RgbColour(0, 0, 139), RgbColour(224, 236, 255)},
-    {cMikhail, "Михаил Орехов", "+7 916 555-78-90", "m.orekhov@example.org", "брат",
-     RgbColour(128, 64, 0), RgbColour(255, 240, 216), -1, -1},
+    {cIrina, "Ирина Соболева", "+7 921 555-44-10", "irina.soboleva@example.org", "", -1, -1,
+     RgbColour(0, 0, 139), RgbColour(224, 236, 255)},
+    {cMikhail, "Михаил Орехов", "+7 916 555-78-90", "m.orekhov@example.org", "брат", RgbColour(128, 64, 0),
+     RgbColour(255, 240, 216), -1, -1},
     {cTom, "Tom Baxter", "+1 202 555 0147", "tom.baxter@example.org", "", -1, -1, -1, -1},
-    {cOlga, "Ольга Лапина", "+7 903 555-12-12", "olga.lapina@example.org", "киноклуб «Восьмой ряд»",
-     -1, -1, RgbColour(120, 60, 0), RgbColour(255, 250, 205)},
+    {cOlga, "Ольга Лапина", "+7 903 555-12-12", "olga.lapina@example.org", "киноклуб «Восьмой ряд»", -1, -1,
+     RgbColour(120, 60, 0), RgbColour(255, 250, 205)},
     {cClub, "Клуб «Винил по четвергам»", "+7 812 555-30-30", "club@example.org", "обмен пластинками",
      RgbColour(90, 40, 120), RgbColour(240, 228, 248), -1, -1},
 };
@@ -122,26 +167,68 @@ struct TItem {
     std::string notes;
     std::vector<std::string> lines;
     int covers = 0;
-    bool continuesSet = false;  // a further disc of the previous item's set: same number, entered with it
+    bool continuesSet = false; // a further disc of the previous item's set: same number, entered with it
     int owner = 0, lentTo = 0, lentDaysAgo = 0;
-    int recentDaysAgo = 0;      // entered only days ago (shown as new)
+    int recentDaysAgo = 0; // entered only days ago (shown as new)
 
-    TItem Discs(int n) const { TItem c = *this; c.discs = n; return c; }
+    TItem Discs(int n) const {
+        TItem c = *this;
+        c.discs = n;
+        return c;
+    }
     TItem Tags(std::initializer_list<int> t) const {
         TItem c = *this;
         c.tags = t;
-        std::sort(c.tags.begin(), c.tags.end());  // as the chooser hands them back
+        std::sort(c.tags.begin(), c.tags.end()); // as the chooser hands them back
         return c;
     }
-    TItem Shelf(int s) const { TItem c = *this; c.shelf = s; return c; }
-    TItem Copy() const { TItem c = *this; c.original = false; return c; }
-    TItem NoDate() const { TItem c = *this; c.boughtKnown = false; return c; }
-    TItem Note(const char* n) const { TItem c = *this; c.notes = n; return c; }
-    TItem Cover(int n = 1) const { TItem c = *this; c.covers = n; return c; }
-    TItem Set() const { TItem c = *this; c.continuesSet = true; return c; }
-    TItem Owner(int who) const { TItem c = *this; c.owner = who; c.boughtKnown = false; return c; }
-    TItem Lent(int who, int daysAgo) const { TItem c = *this; c.lentTo = who; c.lentDaysAgo = daysAgo; return c; }
-    TItem Recent(int daysAgo) const { TItem c = *this; c.recentDaysAgo = daysAgo; return c; }
+    TItem Shelf(int s) const {
+        TItem c = *this;
+        c.shelf = s;
+        return c;
+    }
+    TItem Copy() const {
+        TItem c = *this;
+        c.original = false;
+        return c;
+    }
+    TItem NoDate() const {
+        TItem c = *this;
+        c.boughtKnown = false;
+        return c;
+    }
+    TItem Note(const char* n) const {
+        TItem c = *this;
+        c.notes = n;
+        return c;
+    }
+    TItem Cover(int n = 1) const {
+        TItem c = *this;
+        c.covers = n;
+        return c;
+    }
+    TItem Set() const {
+        TItem c = *this;
+        c.continuesSet = true;
+        return c;
+    }
+    TItem Owner(int who) const {
+        TItem c = *this;
+        c.owner = who;
+        c.boughtKnown = false;
+        return c;
+    }
+    TItem Lent(int who, int daysAgo) const {
+        TItem c = *this;
+        c.lentTo = who;
+        c.lentDaysAgo = daysAgo;
+        return c;
+    }
+    TItem Recent(int daysAgo) const {
+        TItem c = *this;
+        c.recentDaysAgo = daysAgo;
+        return c;
+    }
     // Description lines, separated by '|'.
     TItem About(const char* text) const {
         TItem c = *this;
@@ -174,66 +261,117 @@ TItem R(const char* artist, const char* title, int carrier, int genre, int year,
 std::vector<TItem> Collection() {
     return {
         // ---- Music, English-language ----
-        R("Harbour Lights Quartet", "Blue Lantern Sessions", kCD, gJazz, 1995, "0:58").Tags({tFavourite}).Cover()
-            .About("Студийный альбом квартета, записан за два дня.|Лучшая вещь — «Tugboat Waltz», шестой трек."),
+        R("Harbour Lights Quartet", "Blue Lantern Sessions", kCD, gJazz, 1995, "0:58")
+            .Tags({tFavourite})
+            .Cover()
+            .About(
+                "Студийный альбом квартета, записан за два дня.|Лучшая вещь — «Tugboat Waltz», шестой трек."),
         R("Harbour Lights Quartet", "Live at the Blue Lantern (disc 1)", kCD, gJazz, 1998, "1:04")
-            .Tags({tLive, tCollector}).Cover(2).Note("бокс из двух дисков")
+            .Tags({tLive, tCollector})
+            .Cover(2)
+            .Note("бокс из двух дисков")
             .About("Концерт в клубе «Blue Lantern», первое отделение.|Буклет на 24 страницы с фотографиями."),
-        R("Harbour Lights Quartet", "Live at the Blue Lantern (disc 2)", kCD, gJazz, 1998, "0:59").Discs(2)
-            .Tags({tLive, tCollector}).Set().About("Второе отделение и бисы."),
-        R("Harbour Lights Quartet", "Night Ferry", kVinyl, gJazz, 1989, "0:41").Tags({tRare}).Note("первый тираж"),
-        R("Harbour Lights Quartet", "Harbour Lights Christmas", kCD, gJazz, 2010, "0:44").Tags({tGift, tRainy}).NoDate()
+        R("Harbour Lights Quartet", "Live at the Blue Lantern (disc 2)", kCD, gJazz, 1998, "0:59")
+            .Discs(2)
+            .Tags({tLive, tCollector})
+            .Set()
+            .About("Второе отделение и бисы."),
+        R("Harbour Lights Quartet", "Night Ferry", kVinyl, gJazz, 1989, "0:41")
+            .Tags({tRare})
+            .Note("первый тираж"),
+        R("Harbour Lights Quartet", "Harbour Lights Christmas", kCD, gJazz, 2010, "0:44")
+            .Tags({tGift, tRainy})
+            .NoDate()
             .Note("подарок на Новый год"),
-        R("Mara Linden", "Salt and Heather", kCD, gFolk, 2004, "0:47").Tags({tRainy}).Cover()
+        R("Mara Linden", "Salt and Heather", kCD, gFolk, 2004, "0:47")
+            .Tags({tRainy})
+            .Cover()
             .About("Дебютный альбом. Гитара, скрипка и очень тихий голос."),
         R("Mara Linden", "The Orchard Songs", kCD, gFolk, 2007, "0:52"),
-        R("Mara Linden", "Lanterns on the Water", kVinyl, gFolk, 2012, "0:44").Tags({tFavourite, tAutograph}).Cover()
-            .Note("подписана на концерте").About("Автограф на обороте конверта.|Вкладыш с текстами песен."),
+        R("Mara Linden", "Lanterns on the Water", kVinyl, gFolk, 2012, "0:44")
+            .Tags({tFavourite, tAutograph})
+            .Cover()
+            .Note("подписана на концерте")
+            .About("Автограф на обороте конверта.|Вкладыш с текстами песен."),
         R("Mara Linden", "Live at St. Bride's", kCD, gFolk, 2015, "1:03").Tags({tLive}),
-        R("The Paper Comets", "Radio Silence", kCD, gRock, 1996, "0:49").Tags({tRoad}).Cover().Lent(cAndrey, 5)
+        R("The Paper Comets", "Radio Silence", kCD, gRock, 1996, "0:49")
+            .Tags({tRoad})
+            .Cover()
+            .Lent(cAndrey, 5)
             .About("Громкий, солнечный гитарный альбом.|Андрей взял послушать в машине."),
         R("The Paper Comets", "Static Summer", kCD, gRock, 1999, "0:53").Tags({tRoad, tParty}),
         R("The Paper Comets", "Kites over Kingsway", kCD, gRock, 2002, "0:46"),
-        R("The Paper Comets", "Live in Leeds", kDVD, gRock, 2005, "1:42").Tags({tLive})
+        R("The Paper Comets", "Live in Leeds", kDVD, gRock, 2005, "1:42")
+            .Tags({tLive})
             .About("Концерт и документальный фильм о турне.|Звук Dolby Digital 5.1."),
-        R("The Paper Comets", "B-Sides and Broken Strings", kCDR, gRock, 2008, "0:58").Copy().NoDate()
+        R("The Paper Comets", "B-Sides and Broken Strings", kCDR, gRock, 2008, "0:58")
+            .Copy()
+            .NoDate()
             .Note("самодельный сборник"),
         R("Elliot Crane Trio", "Slow Rivers", kCD, gJazz, 2001, "0:55").Tags({tRainy}),
-        R("Elliot Crane Trio", "Midnight at Crane's", kCDR, gJazz, 2003, "1:01").Copy().Note("копия с диска Андрея"),
+        R("Elliot Crane Trio", "Midnight at Crane's", kCDR, gJazz, 2003, "1:01")
+            .Copy()
+            .Note("копия с диска Андрея"),
         R("Violet Static", "Signal Bloom", kCD, gElectronic, 2010, "0:50").Tags({tParty}).Cover(),
         R("Violet Static", "Neon Tide", kHDD, gElectronic, 2014, "0:57").Copy().Note("FLAC, 24 бит"),
-        R("Violet Static", "Glass Frequencies", kVinyl, gElectronic, 2017, "0:43").Tags({tCollector}).Cover()
+        R("Violet Static", "Glass Frequencies", kVinyl, gElectronic, 2017, "0:43")
+            .Tags({tCollector})
+            .Cover()
             .About("Прозрачный винил, тираж 500 экземпляров."),
-        R("Violet Static", "Remix Atlas", kHDD, gElectronic, 2019, "1:15").Copy().Recent(3).Note("купил в цифре"),
+        R("Violet Static", "Remix Atlas", kHDD, gElectronic, 2019, "1:15")
+            .Copy()
+            .Recent(3)
+            .Note("купил в цифре"),
         R("Jonah Reeves", "Delta Lamp Blues", kCD, gBlues, 1993, "0:44"),
-        R("Jonah Reeves", "Rust & Rye", kCD, gBlues, 1997, "0:48").Tags({tFavourite}).Cover().Lent(cMikhail, 2),
-        R("Jonah Reeves", "Live at Maple Hall", kCD, gBlues, 2000, "1:37").Discs(2).Tags({tLive})
+        R("Jonah Reeves", "Rust & Rye", kCD, gBlues, 1997, "0:48")
+            .Tags({tFavourite})
+            .Cover()
+            .Lent(cMikhail, 2),
+        R("Jonah Reeves", "Live at Maple Hall", kCD, gBlues, 2000, "1:37")
+            .Discs(2)
+            .Tags({tLive})
             .About("Двойной концертный альбом с гостями.|На втором диске — акустический сет."),
         R("The Fenwick Ramblers", "Crooked Fields", kCD, gFolk, 2008, "0:42").Tags({tRoad}),
         R("The Fenwick Ramblers", "Songs from the Ferry Inn", kCD, gFolk, 2011, "0:46"),
-        R("Saltmarsh", "Low Tide Cartography", kCD, gAmbient, 2009, "1:02").Tags({tRainy}).Cover()
+        R("Saltmarsh", "Low Tide Cartography", kCD, gAmbient, 2009, "1:02")
+            .Tags({tRainy})
+            .Cover()
             .About("Полевые записи морского берега и синтезатор.|Лучше всего слушать в наушниках."),
         R("Saltmarsh", "Fog Index", kHDD, gAmbient, 2015, "0:48").Copy(),
-        R("Saltmarsh", "Breakwater", kVinyl, gAmbient, 2020, "0:41").Tags({tCollector}).Recent(1).Cover()
+        R("Saltmarsh", "Breakwater", kVinyl, gAmbient, 2020, "0:41")
+            .Tags({tCollector})
+            .Recent(1)
+            .Cover()
             .Note("серый мраморный винил"),
         R("Ada Whitlock", "Paper Hearts Parade", kCD, gPop, 2006, "0:41").Tags({tParty}),
         R("Ada Whitlock", "Telephone Weather", kCD, gPop, 2009, "0:44").Tags({tParty, tRoad}).Cover(),
         R("Ada Whitlock", "Singles 2004–2012", kCD, gPop, 2013, "1:11").Tags({tRemaster}),
-        R("Greyhound Hotel", "Greyhound Hotel", kCD, gRock, 1989, "0:51").Tags({tRemaster})
-            .Note("переиздание 2011 года").About("Дебютный альбом в ремастеринге, три бонус-трека."),
+        R("Greyhound Hotel", "Greyhound Hotel", kCD, gRock, 1989, "0:51")
+            .Tags({tRemaster})
+            .Note("переиздание 2011 года")
+            .About("Дебютный альбом в ремастеринге, три бонус-трека."),
         R("Greyhound Hotel", "Check-Out Time", kCD, gRock, 1991, "0:47"),
         R("Greyhound Hotel", "Room 214", kVinyl, gRock, 1993, "0:39").Tags({tRare}).Cover(),
         R("Orchestra of the Seventh Pier", "Sea Symphonies", kCD, gClassic, 2000, "1:08"),
-        R("Orchestra of the Seventh Pier", "Winter Nocturnes", kCD, gClassic, 2003, "0:57").Tags({tRainy}).Cover(),
-        R("Lucas Brand & the Night Shift", "Graveyard Shift Boogie", kCD, gBlues, 1998, "0:45").Tags({tParty}),
-        R("Lucas Brand & the Night Shift", "Last Bus Home", kTape, gBlues, 1994, "0:46").Note("с рынка в Праге"),
+        R("Orchestra of the Seventh Pier", "Winter Nocturnes", kCD, gClassic, 2003, "0:57")
+            .Tags({tRainy})
+            .Cover(),
+        R("Lucas Brand & the Night Shift", "Graveyard Shift Boogie", kCD, gBlues, 1998, "0:45")
+            .Tags({tParty}),
+        R("Lucas Brand & the Night Shift", "Last Bus Home", kTape, gBlues, 1994, "0:46")
+            .Note("с рынка в Праге"),
         R("Cobalt Arcade", "Insert Coin", kCD, gElectronic, 2008, "0:49").Tags({tParty}).Cover(),
         R("Cobalt Arcade", "High Score City", kHDD, gElectronic, 2012, "0:52").Copy(),
-        R("Nora Vale", "Velvet Hours", kCD, gJazz, 2005, "0:50").Tags({tFavourite, tRainy}).Cover()
+        R("Nora Vale", "Velvet Hours", kCD, gJazz, 2005, "0:50")
+            .Tags({tFavourite, tRainy})
+            .Cover()
             .About("Вокальный джаз, стандарты и две свои песни."),
         R("Nora Vale", "Autumn in Two Voices", kCD, gJazz, 2010, "0:48"),
         R("The Quiet Engines", "Signals from the Lighthouse", kCD, gRock, 2007, "1:06"),
-        R("The Quiet Engines", "Weathervane", kVinyl, gRock, 2013, "1:14").Discs(2).Tags({tCollector}).Cover()
+        R("The Quiet Engines", "Weathervane", kVinyl, gRock, 2013, "1:14")
+            .Discs(2)
+            .Tags({tCollector})
+            .Cover()
             .About("Два диска в раскладном конверте.|Код для скачивания использован."),
         R("The Copperfield Strings", "Banjo Weather", kCD, gFolk, 2010, "0:43"),
         R("The Copperfield Strings", "Sunday at Copperfield", kCD, gFolk, 2013, "0:45").Tags({tRoad}),
@@ -243,59 +381,88 @@ std::vector<TItem> Collection() {
         R("Luna Calder", "Afterglow Avenue", kHDD, gPop, 2018, "0:44").Copy(),
         R("Wren & Ashby", "Two Chairs and a Fiddle", kCD, gFolk, 2006, "0:39"),
         R("The Hollow Pines", "Timber", kCD, gRock, 2003, "0:48"),
-        R("The Hollow Pines", "Forest Radio", kVinyl, gRock, 2019, "0:42").Tags({tCollector, tAutograph}).Cover()
+        R("The Hollow Pines", "Forest Radio", kVinyl, gRock, 2019, "0:42")
+            .Tags({tCollector, tAutograph})
+            .Cover()
             .Note("синий винил"),
-        R("Theo Marsh", "Tin Roof Rain", kVinyl, gBlues, 1979, "0:37").Tags({tRare}).Owner(cClub)
+        R("Theo Marsh", "Tin Roof Rain", kVinyl, gBlues, 1979, "0:37")
+            .Tags({tRare})
+            .Owner(cClub)
             .About("Пластинка клуба, взята на месяц."),
         R("Sofia Brandt", "Violin Letters", kCD, gClassic, 2011, "0:53").Cover(),
         R("Clara Nystrom", "Northern Lights Radio (Original Score)", kCD, gSoundtrack, 2016, "0:47"),
         R("Various Artists", "Late Night Lounge, vol. 1", kCD, gElectronic, 2002, "1:09").Tags({tParty}),
         R("Various Artists", "Late Night Lounge, vol. 2", kCD, gElectronic, 2004, "1:12").Tags({tParty}),
-        R("Various Artists", "Jazz on the Terrace, vol. 3", kCD, gJazz, 2007, "1:08").Tags({tParty})
+        R("Various Artists", "Jazz on the Terrace, vol. 3", kCD, gJazz, 2007, "1:08")
+            .Tags({tParty})
             .Note("первых двух частей нет"),
 
         // ---- Music, Russian-language ----
-        R("Ансамбль «Северный ветер»", "Поморские напевы", kCD, gFolk, 1999, "0:52").Tags({tRare})
+        R("Ансамбль «Северный ветер»", "Поморские напевы", kCD, gFolk, 1999, "0:52")
+            .Tags({tRare})
             .About("Северные песни в записи ансамбля из Архангельска."),
         R("Ансамбль «Северный ветер»", "Зимняя дорога", kCD, gFolk, 2003, "0:48").Tags({tRainy}).Cover(),
         R("Ансамбль «Северный ветер»", "Концерт в Архангельске", kDVD, gFolk, 2008, "1:35").Tags({tLive}),
-        R("Вера Полозова", "Города и вокзалы", kCD, gPop, 2002, "0:43").Tags({tRoad}).Cover()
+        R("Вера Полозова", "Города и вокзалы", kCD, gPop, 2002, "0:43")
+            .Tags({tRoad})
+            .Cover()
             .About("Песни о поездах, перронах и расставаниях.|Вкладыш с текстами."),
         R("Вера Полозова", "Тёплый дождь", kCD, gPop, 2006, "0:46").Tags({tRainy}),
         R("Вера Полозова", "Лучшее", kCD, gPop, 2010, "1:40").Discs(2).Tags({tRemaster}),
-        R("Пыльные окна", "Пыльные окна", kVinyl, gRock, 1988, "0:38").Tags({tRare, tFavourite}).Cover(2)
+        R("Пыльные окна", "Пыльные окна", kVinyl, gRock, 1988, "0:38")
+            .Tags({tRare, tFavourite})
+            .Cover(2)
             .Note("первый тираж")
             .About("Первая пластинка группы, больше не переиздавалась.|Конверт потёрт по краям.|"
                    "На обороте — список песен от руки."),
         R("Пыльные окна", "Провода", kCD, gRock, 1992, "0:45"),
         R("Пыльные окна", "Дом на окраине", kCD, gRock, 1995, "0:50").Tags({tFavourite}),
-        R("Пыльные окна", "Тридцать лет спустя. Концерт", kCD, gRock, 2018, "1:52").Discs(2).Tags({tLive, tCollector})
-            .Owner(cMikhail).About("Диск брата, оставил у меня «на время» в 2019-м."),
-        R("Кирилл Ветлугин", "Песни у костра", kTape, gSongwriter, 1987, "0:55").Copy().NoDate()
-            .Note("запись с квартирника").About("Любительская запись, слышно, как звенят чашки."),
+        R("Пыльные окна", "Тридцать лет спустя. Концерт", kCD, gRock, 2018, "1:52")
+            .Discs(2)
+            .Tags({tLive, tCollector})
+            .Owner(cMikhail)
+            .About("Диск брата, оставил у меня «на время» в 2019-м."),
+        R("Кирилл Ветлугин", "Песни у костра", kTape, gSongwriter, 1987, "0:55")
+            .Copy()
+            .NoDate()
+            .Note("запись с квартирника")
+            .About("Любительская запись, слышно, как звенят чашки."),
         R("Кирилл Ветлугин", "Речной вокзал", kCD, gSongwriter, 2001, "0:49").Tags({tFavourite}).Cover(),
         R("Кирилл Ветлугин", "Письма из Калуги", kCD, gSongwriter, 2005, "0:47").Tags({tAutograph}),
         R("Кирилл Ветлугин", "Квартирник у друзей", kHDD, gSongwriter, 2019, "1:25").Tags({tLive}).Copy(),
         R("Камерный оркестр «Ладога»", "Ладожская сюита", kCD, gClassic, 1997, "1:04"),
-        R("Камерный оркестр «Ладога»", "Вечерние серенады", kCD, gClassic, 2004, "0:58").Tags({tRainy}).Cover(),
+        R("Камерный оркестр «Ладога»", "Вечерние серенады", kCD, gClassic, 2004, "0:58")
+            .Tags({tRainy})
+            .Cover(),
         R("Тихий переулок", "Фонари", kCD, gPop, 2000, "0:44").Tags({tRoad}),
         R("Тихий переулок", "Станция «Рассвет»", kCD, gPop, 2004, "0:47").Tags({tParty}).Cover(),
         R("Тихий переулок", "Акустика", kCDR, gPop, 2009, "0:39").Copy(),
-        R("Анна Журавлёва", "Джаз на Мойке", kCD, gJazz, 2003, "0:54").Tags({tFavourite}).Cover().Lent(cTom, 9)
+        R("Анна Журавлёва", "Джаз на Мойке", kCD, gJazz, 2003, "0:54")
+            .Tags({tFavourite})
+            .Cover()
+            .Lent(cTom, 9)
             .About("Вокальный джаз с трио, запись в клубе на Мойке."),
         R("Анна Журавлёва", "Колыбельные для взрослых", kCD, gJazz, 2008, "0:43").Tags({tRainy}),
         R("Анна Журавлёва", "Старые пластинки", kCD, gJazz, 2014, "0:50").Tags({tRemaster}).Recent(8),
         R("Станция Луговая", "Луговая", kCD, gFolk, 2006, "0:41"),
         R("Станция Луговая", "Переезд", kCD, gFolk, 2010, "0:46").Tags({tRoad}).Cover(),
         R("Электрокотлы", "Пар и провода", kHDD, gElectronic, 2013, "0:51").Copy(),
-        R("Электрокотлы", "Котельная № 5", kVinyl, gElectronic, 2016, "0:40").Tags({tParty, tCollector}).Cover(),
+        R("Электрокотлы", "Котельная № 5", kVinyl, gElectronic, 2016, "0:40")
+            .Tags({tParty, tCollector})
+            .Cover(),
         R("Квинтет Дмитрия Сорокина", "Невский свинг", kCD, gJazz, 1999, "0:56"),
-        R("Квинтет Дмитрия Сорокина", "Белые ночи, синие ноты", kCD, gJazz, 2002, "0:59").Tags({tFavourite, tLive}),
-        R("Лёша Кедров", "Дворовые песни", kCD, gSongwriter, 1998, "0:38").Tags({tGift}).NoDate()
+        R("Квинтет Дмитрия Сорокина", "Белые ночи, синие ноты", kCD, gJazz, 2002, "0:59")
+            .Tags({tFavourite, tLive}),
+        R("Лёша Кедров", "Дворовые песни", kCD, gSongwriter, 1998, "0:38")
+            .Tags({tGift})
+            .NoDate()
             .Note("подарок от брата"),
         R("Лёша Кедров", "Кедровые шишки", kCDR, gSongwriter, 2001, "0:44").Copy(),
         R("Ольга Мирская", "Шопен. Ноктюрны", kCD, gClassic, 1996, "1:02").Tags({tRainy}),
-        R("Ольга Мирская", "Прелюдии и фуги", kCD, gClassic, 2000, "2:05").Discs(2).Tags({tCollector}).Cover(),
+        R("Ольга Мирская", "Прелюдии и фуги", kCD, gClassic, 2000, "2:05")
+            .Discs(2)
+            .Tags({tCollector})
+            .Cover(),
         R("Ольга Мирская", "Бетховен. Сонаты", kCD, gClassic, 2008, "1:10"),
         R("Черёмуха", "Московское время", kTape, gRock, 1991, "0:45").Tags({tRare}).Shelf(sDacha).Cover(),
         R("Черёмуха", "Черёмуха в снегу", kCD, gRock, 1994, "0:42").Tags({tRainy}),
@@ -305,89 +472,149 @@ std::vector<TItem> Collection() {
         R("Марина Озёрская", "Свеча на окне", kCD, gSongwriter, 2007, "0:48").Tags({tRainy}),
         R("Магнитное поле", "Полярное сияние", kCD, gElectronic, 2011, "0:55").Tags({tRainy}).Cover(),
         R("Магнитное поле", "Геомагнитная буря", kCDR, gElectronic, 2013, "0:50").Copy(),
-        R("Эстрадный оркестр «Полёт»", "Танцы на веранде", kVinyl, gPop, 1978, "0:36").Tags({tRare})
-            .Owner(cClub).Note("пластинка клуба"),
-        R("Эстрадный оркестр «Полёт»", "Летний вечер в парке", kVinyl, gPop, 1981, "0:38").NoDate()
+        R("Эстрадный оркестр «Полёт»", "Танцы на веранде", kVinyl, gPop, 1978, "0:36")
+            .Tags({tRare})
+            .Owner(cClub)
+            .Note("пластинка клуба"),
+        R("Эстрадный оркестр «Полёт»", "Летний вечер в парке", kVinyl, gPop, 1981, "0:38")
+            .NoDate()
             .Note("от бабушки"),
-        R("Анатолий Верещак", "Звёздный паром. Музыка из фильма", kCD, gSoundtrack, 2014, "0:52").Tags({tCollector}),
+        R("Анатолий Верещак", "Звёздный паром. Музыка из фильма", kCD, gSoundtrack, 2014, "0:52")
+            .Tags({tCollector}),
         R("Дуэт «Весна»", "Хороводы", kCD, gFolk, 2005, "0:41").Shelf(sDacha),
-        R("Хор «Весёлые нотки»", "Песенки про зверят", kCD, gPop, 2007, "0:35").Tags({tKids}).Shelf(sNursery).Cover(),
-        R("Разные исполнители", "Песни для дальней дороги", kCDR, gPop, 2005, "1:18").Tags({tRoad}).Copy()
-            .Shelf(sDacha).Note("сборник для машины"),
+        R("Хор «Весёлые нотки»", "Песенки про зверят", kCD, gPop, 2007, "0:35")
+            .Tags({tKids})
+            .Shelf(sNursery)
+            .Cover(),
+        R("Разные исполнители", "Песни для дальней дороги", kCDR, gPop, 2005, "1:18")
+            .Tags({tRoad})
+            .Copy()
+            .Shelf(sDacha)
+            .Note("сборник для машины"),
         R("Разные исполнители", "Новогодний огонёк", kCD, gPop, 1999, "1:05").Tags({tGift, tParty}).NoDate(),
 
         // ---- Films: the first name column holds the director ----
-        R("Павел Грановский", "Последний паром", kDVD, gDrama, 2004, "1:58").Tags({tFavourite}).Cover()
+        R("Павел Грановский", "Последний паром", kDVD, gDrama, 2004, "1:58")
+            .Tags({tFavourite})
+            .Cover()
             .About("Драма о паромщике на северной реке.|Приз за режиссуру на кинофестивале."),
         R("Павел Грановский", "Дом у реки", kDVD, gDrama, 2008, "2:06"),
         R("Павел Грановский", "Осенний призыв", kBluRay, gDrama, 2013, "1:51").Tags({tCollector}).Cover(),
         R("Елена Сафронова", "Бабушкин сервиз", kDVD, gComedy, 2006, "1:34").Tags({tParty}),
         R("Елена Сафронова", "Квартира с видом на море", kDVD, gComedy, 2010, "1:42").Cover(),
         R("Елена Сафронова", "Тихий час", kBluRay, gDrama, 2015, "1:47"),
-        R("Елена Сафронова", "Новогодний переполох", kDVD, gComedy, 2012, "1:36").Tags({tParty, tGift}).NoDate()
+        R("Елена Сафронова", "Новогодний переполох", kDVD, gComedy, 2012, "1:36")
+            .Tags({tParty, tGift})
+            .NoDate()
             .Recent(5),
-        R("Martin Hale", "Orbit of Silence", kDVD, gSciFi, 2003, "2:12").Tags({tSubtitles}).Cover().Lent(cIrina, 41)
+        R("Martin Hale", "Orbit of Silence", kDVD, gSciFi, 2003, "2:12")
+            .Tags({tSubtitles})
+            .Cover()
+            .Lent(cIrina, 41)
             .About("Экипаж станции теряет связь с Землёй.|Две звуковые дорожки: английская и русская."),
-        R("Martin Hale", "The Long Signal", kBluRay, gSciFi, 2009, "2:24").Tags({tCollector, tSubtitles}).Cover(2)
-            .Note("стилбук").About("Коллекционное издание в металлической коробке.|"
-                                   "Второй диск — фильм о съёмках.|Русские субтитры."),
+        R("Martin Hale", "The Long Signal", kBluRay, gSciFi, 2009, "2:24")
+            .Tags({tCollector, tSubtitles})
+            .Cover(2)
+            .Note("стилбук")
+            .About("Коллекционное издание в металлической коробке.|"
+                   "Второй диск — фильм о съёмках.|Русские субтитры."),
         R("Martin Hale", "Glass Planet", kBluRay, gSciFi, 2014, "2:05").Tags({tSubtitles}),
         R("Claire Dumont", "The Lighthouse Keeper's Daughter", kDVD, gDrama, 2007, "1:49").Tags({tSubtitles}),
-        R("Claire Dumont", "Rain over Lyon", kDVD, gDrama, 2011, "1:38").Tags({tSubtitles, tRainy}).Cover()
-            .Owner(cKate).About("Диск Кейт, вернуть до отпуска."),
+        R("Claire Dumont", "Rain over Lyon", kDVD, gDrama, 2011, "1:38")
+            .Tags({tSubtitles, tRainy})
+            .Cover()
+            .Owner(cKate)
+            .About("Диск Кейт, вернуть до отпуска."),
         R("Игорь Рябинин", "Шесть соток счастья", kDVD, gComedy, 2005, "1:29").Tags({tParty}).Cover(),
-        R("Игорь Рябинин", "Операция «Дача»", kVHS, gComedy, 1996, "1:27").Copy().NoDate()
-            .Note("записано с телевизора").About("В конце записи — кусок прогноза погоды."),
+        R("Игорь Рябинин", "Операция «Дача»", kVHS, gComedy, 1996, "1:27")
+            .Copy()
+            .NoDate()
+            .Note("записано с телевизора")
+            .About("В конце записи — кусок прогноза погоды."),
         R("Игорь Рябинин", "Командировка в Урюпинск", kDVD, gComedy, 2009, "1:33"),
         R("Sam Okafor", "Cold Harbour", kDVD, gCrime, 2006, "1:56").Tags({tSubtitles}).Cover(),
         R("Sam Okafor", "The Ninth Witness", kBluRay, gCrime, 2012, "2:01").Tags({tSubtitles}),
         R("Sam Okafor", "Quiet Street, Loud Night", kDVD, gCrime, 2015, "1:44"),
-        R("Нина Корф", "Ёжик и северное сияние", kDVD, gAnimation, 2008, "1:12").Tags({tKids}).Cover().Lent(cIrina, 64)
+        R("Нина Корф", "Ёжик и северное сияние", kDVD, gAnimation, 2008, "1:12")
+            .Tags({tKids})
+            .Cover()
+            .Lent(cIrina, 64)
             .About("Рисованный мультфильм для самых маленьких.|Ирина взяла для племянницы."),
         R("Нина Корф", "Сказки старого маяка", kDVD, gAnimation, 2011, "2:40").Discs(2).Tags({tKids}),
-        R("Нина Корф", "Кот по имени Вторник", kBluRay, gAnimation, 2016, "1:24").Tags({tKids, tFavourite}).Cover(),
-        R("Kenji Arata", "The Paper Lantern Festival", kBluRay, gAnimation, 2013, "1:46").Tags({tSubtitles, tKids}).Cover(),
+        R("Нина Корф", "Кот по имени Вторник", kBluRay, gAnimation, 2016, "1:24")
+            .Tags({tKids, tFavourite})
+            .Cover(),
+        R("Kenji Arata", "The Paper Lantern Festival", kBluRay, gAnimation, 2013, "1:46")
+            .Tags({tSubtitles, tKids})
+            .Cover(),
         R("Kenji Arata", "Wind over the Rice Fields", kDVD, gAnimation, 2009, "1:38").Tags({tSubtitles}),
-        R("Kenji Arata", "Moon Rabbit Express", kBluRay, gAnimation, 2018, "1:41").Tags({tKids, tSubtitles}).Recent(12),
+        R("Kenji Arata", "Moon Rabbit Express", kBluRay, gAnimation, 2018, "1:41")
+            .Tags({tKids, tSubtitles})
+            .Recent(12),
         R("Виктор Лесков", "Дело о синем конверте", kDVD, gCrime, 2007, "1:52"),
-        R("Виктор Лесков", "Следствие ведёт Ковалёва. Сезон 1", kDVD, gCrime, 2012, "6:40").Discs(4)
-            .Tags({tCollector}).Owner(cMikhail).About("Двенадцать серий на четырёх дисках."),
+        R("Виктор Лесков", "Следствие ведёт Ковалёва. Сезон 1", kDVD, gCrime, 2012, "6:40")
+            .Discs(4)
+            .Tags({tCollector})
+            .Owner(cMikhail)
+            .About("Двенадцать серий на четырёх дисках."),
         R("Виктор Лесков", "Тень на набережной", kDVD, gCrime, 2014, "1:48").Cover(),
         R("Rosa Alvarez", "Salt Roads", kDVD, gDocumentary, 2010, "1:21").Tags({tSubtitles}).Cover(),
-        R("Rosa Alvarez", "The Last Glaciers", kBluRay, gDocumentary, 2017, "1:34").Tags({tSubtitles, tCollector}),
+        R("Rosa Alvarez", "The Last Glaciers", kBluRay, gDocumentary, 2017, "1:34")
+            .Tags({tSubtitles, tCollector}),
         R("Olaf Brekke", "Fjord Winter", kBluRay, gDocumentary, 2015, "1:28").Tags({tRainy}).Cover(),
         R("Алексей Туманов", "Звёздный паром. Часть 1: Отплытие", kDVD, gSciFi, 2012, "2:08")
-            .Tags({tCollector}).Cover().Lent(cOlga, 23).Note("трилогия в одной коробке")
+            .Tags({tCollector})
+            .Cover()
+            .Lent(cOlga, 23)
+            .Note("трилогия в одной коробке")
             .About("Космическая сага в трёх фильмах.|Все три диска отданы Ольге вместе."),
-        R("Алексей Туманов", "Звёздный паром. Часть 2: Туманность", kDVD, gSciFi, 2014, "2:15").Discs(2)
-            .Tags({tCollector}).Set().Lent(cOlga, 23),
-        R("Алексей Туманов", "Звёздный паром. Часть 3: Возвращение", kDVD, gSciFi, 2016, "2:21").Discs(3)
-            .Tags({tCollector}).Set().Lent(cOlga, 23),
-        R("Борис Ладыгин", "Весёлый круиз", kVHS, gComedy, 1985, "1:31").Copy().Tags({tRare})
+        R("Алексей Туманов", "Звёздный паром. Часть 2: Туманность", kDVD, gSciFi, 2014, "2:15")
+            .Discs(2)
+            .Tags({tCollector})
+            .Set()
+            .Lent(cOlga, 23),
+        R("Алексей Туманов", "Звёздный паром. Часть 3: Возвращение", kDVD, gSciFi, 2016, "2:21")
+            .Discs(3)
+            .Tags({tCollector})
+            .Set()
+            .Lent(cOlga, 23),
+        R("Борис Ладыгин", "Весёлый круиз", kVHS, gComedy, 1985, "1:31")
+            .Copy()
+            .Tags({tRare})
             .Note("из видеопроката"),
         R("Борис Ладыгин", "Лето на Оке", kVHS, gComedy, 1979, "1:22").Copy().NoDate(),
-        R("George Whitaker", "Broadway After Midnight", kDVD, gMusical, 1999, "2:10").Tags({tSubtitles}).Cover(),
-        R("George Whitaker", "Singing in the Subway", kDVD, gMusical, 2004, "1:55").Tags({tParty, tSubtitles}),
+        R("George Whitaker", "Broadway After Midnight", kDVD, gMusical, 1999, "2:10")
+            .Tags({tSubtitles})
+            .Cover(),
+        R("George Whitaker", "Singing in the Subway", kDVD, gMusical, 2004, "1:55")
+            .Tags({tParty, tSubtitles}),
         R("Дарья Осипова", "Письмо на Сахалин", kDVD, gDrama, 2012, "1:46"),
         R("Дарья Осипова", "Сёстры Громовы", kBluRay, gDrama, 2018, "2:03").Tags({tFavourite}).Cover(),
-        R("Глеб Северин", "Байкал. Год подо льдом", kBluRay, gDocumentary, 2019, "1:32").Tags({tCollector}).Cover()
+        R("Глеб Северин", "Байкал. Год подо льдом", kBluRay, gDocumentary, 2019, "1:32")
+            .Tags({tCollector})
+            .Cover()
             .About("Год съёмок на Байкале, от ледостава до весны."),
         R("Глеб Северин", "Реки Русского Севера", kDVD, gDocumentary, 2011, "2:30").Discs(2),
         R("Luc Moreau", "The Inspector's Umbrella", kDVD, gCrime, 2001, "1:39").Tags({tSubtitles, tParty}),
-        R("Hannah Ross", "Small Town Radio", kDVD, gDrama, 2008, "1:41").Tags({tSubtitles}).Owner(cKate)
-            .Lent(cAndrey, 12).About("Диск Кейт; с её разрешения отдан Андрею."),
+        R("Hannah Ross", "Small Town Radio", kDVD, gDrama, 2008, "1:41")
+            .Tags({tSubtitles})
+            .Owner(cKate)
+            .Lent(cAndrey, 12)
+            .About("Диск Кейт; с её разрешения отдан Андрею."),
     };
 }
 
 // ---- Deterministic helpers ----------------------------------------------------------------------------
 
 uint32_t Hash(const std::string& text) {
-    uint32_t h = 2166136261u;  // FNV-1a: the same on every platform
+    uint32_t h = 2166136261u; // FNV-1a: the same on every platform
     for (unsigned char c : text) h = (h ^ c) * 16777619u;
     return h;
 }
 
-std::string Num(int64_t v) { return std::to_string(v); }
+std::string Num(int64_t v) {
+    return std::to_string(v);
+}
 
 std::string Joined(const std::vector<int>& numbers) {
     std::string s;
@@ -400,15 +627,20 @@ std::string Joined(const std::vector<int>& numbers) {
 
 int DefaultShelf(const TItem& it) {
     switch (it.carrier) {
-    case kVinyl: return sVinylBox;
+    case kVinyl:
+        return sVinylBox;
     case kTape:
-    case kVHS: return sLoft;
-    case kHDD: return sNone;
+    case kVHS:
+        return sLoft;
+    case kHDD:
+        return sNone;
     case kDVD:
-    case kBluRay: return IsFilmGenre(it.genre) && std::find(it.tags.begin(), it.tags.end(), tKids) != it.tags.end()
-                             ? sNursery
-                             : sTvStand;
-    default: return static_cast<unsigned char>(it.artist[0]) < 0x80 ? sShelfA : sShelfB;
+    case kBluRay:
+        return IsFilmGenre(it.genre) && std::find(it.tags.begin(), it.tags.end(), tKids) != it.tags.end()
+                   ? sNursery
+                   : sTvStand;
+    default:
+        return static_cast<unsigned char>(it.artist[0]) < 0x80 ? sShelfA : sShelfB;
     }
 }
 
@@ -420,16 +652,16 @@ struct TPalette {
     QColor top, bottom, accent;
 };
 const TPalette kPalettes[] = {
-    {QColor(255, 183, 94), QColor(214, 66, 90), QColor(255, 240, 200)},     // sunset
-    {QColor(72, 198, 239), QColor(31, 64, 153), QColor(230, 248, 255)},     // sea
-    {QColor(143, 211, 127), QColor(30, 110, 90), QColor(240, 255, 220)},    // meadow
-    {QColor(196, 139, 232), QColor(74, 40, 140), QColor(255, 226, 250)},    // violet
-    {QColor(250, 220, 120), QColor(196, 110, 30), QColor(90, 40, 10)},      // amber
-    {QColor(120, 130, 160), QColor(30, 34, 52), QColor(255, 200, 90)},      // night
-    {QColor(255, 140, 140), QColor(120, 30, 60), QColor(255, 235, 220)},    // cherry
-    {QColor(150, 230, 220), QColor(40, 120, 150), QColor(20, 50, 60)},      // mint
-    {QColor(238, 226, 200), QColor(168, 138, 100), QColor(70, 50, 30)},     // paper
-    {QColor(255, 120, 60), QColor(60, 20, 80), QColor(255, 220, 120)},      // neon
+    {QColor(255, 183, 94), QColor(214, 66, 90), QColor(255, 240, 200)},  // sunset
+    {QColor(72, 198, 239), QColor(31, 64, 153), QColor(230, 248, 255)},  // sea
+    {QColor(143, 211, 127), QColor(30, 110, 90), QColor(240, 255, 220)}, // meadow
+    {QColor(196, 139, 232), QColor(74, 40, 140), QColor(255, 226, 250)}, // violet
+    {QColor(250, 220, 120), QColor(196, 110, 30), QColor(90, 40, 10)},   // amber
+    {QColor(120, 130, 160), QColor(30, 34, 52), QColor(255, 200, 90)},   // night
+    {QColor(255, 140, 140), QColor(120, 30, 60), QColor(255, 235, 220)}, // cherry
+    {QColor(150, 230, 220), QColor(40, 120, 150), QColor(20, 50, 60)},   // mint
+    {QColor(238, 226, 200), QColor(168, 138, 100), QColor(70, 50, 30)},  // paper
+    {QColor(255, 120, 60), QColor(60, 20, 80), QColor(255, 220, 120)},   // neon
 };
 
 enum class TMotif { Disc, Record, Cassette, Reel };
@@ -441,7 +673,9 @@ TMotif MotifOf(const TItem& it) {
     return TMotif::Disc;
 }
 
-double Luma(const QColor& c) { return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF(); }
+double Luma(const QColor& c) {
+    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+}
 
 // Draws text wrapped into rect, shrinking the font from maxPx until it fits.
 void FitText(QPainter& p, const QRectF& rect, const QString& text, int maxPx, int minPx, bool bold, int flags,
@@ -474,7 +708,7 @@ void DrawBackground(QPainter& p, const QRectF& r, const TPalette& pal, uint32_t 
     p.save();
     p.setPen(Qt::NoPen);
     switch (h % 3) {
-    case 0:  // soft circles
+    case 0: // soft circles
         for (int i = 0; i < 7; ++i) {
             const uint32_t k = h >> (i * 4);
             const double x = (k * 37 % 200), y = (k * 53 % 200), rad = 14 + (k % 40);
@@ -485,7 +719,7 @@ void DrawBackground(QPainter& p, const QRectF& r, const TPalette& pal, uint32_t 
             p.drawEllipse(QPointF(x, y), rad, rad);
         }
         break;
-    case 1: {  // rays from a corner
+    case 1: { // rays from a corner
         const QPointF c(r.width() * 0.85, r.height() * 0.15);
         for (int i = 0; i < 12; ++i) {
             QPainterPath ray;
@@ -499,7 +733,7 @@ void DrawBackground(QPainter& p, const QRectF& r, const TPalette& pal, uint32_t 
         }
         break;
     }
-    default:  // diagonal stripes
+    default: // diagonal stripes
         p.setPen(QPen(QColor(255, 255, 255, 28), 9));
         for (int x = -200; x < 400; x += 28) p.drawLine(QPointF(x, 200), QPointF(x + 200, 0));
         break;
@@ -655,7 +889,8 @@ void Vignette(QPainter& p) {
 }
 
 bool SerifGenre(int genre) {
-    return genre == gClassic || genre == gJazz || genre == gSongwriter || genre == gDrama || genre == gDocumentary;
+    return genre == gClassic || genre == gJazz || genre == gSongwriter || genre == gDrama ||
+           genre == gDocumentary;
 }
 
 // Layered hills behind the motif, for the quieter genres.
@@ -668,7 +903,8 @@ void DrawHills(QPainter& p, const TPalette& pal, uint32_t h) {
         const double phase = double((h >> (layer * 5)) % 100) / 16.0;
         hill.moveTo(0, 200);
         for (int x = 0; x <= 200; x += 5)
-            hill.lineTo(x, base - 14 * std::sin(x / (34.0 - layer * 6) + phase) - 6 * std::sin(x / 13.0 + phase * 2));
+            hill.lineTo(x, base - 14 * std::sin(x / (34.0 - layer * 6) + phase) -
+                               6 * std::sin(x / 13.0 + phase * 2));
         hill.lineTo(200, 200);
         hill.closeSubpath();
         QColor c = pal.bottom.darker(110 + layer * 25);
@@ -722,23 +958,25 @@ QImage FrontCover(const TItem& it) {
     DrawBackground(p, QRectF(0, 0, 200, 200), pal, h >> 8);
 
     // "№ 5" must not break at its blank.
-    const QString title = QString::fromStdString(it.title).replace(QStringLiteral("№ "), QStringLiteral("№\u00A0"));
+    const QString title =
+        QString::fromStdString(it.title).replace(QStringLiteral("№ "), QStringLiteral("№\u00A0"));
     const QString artist = QString::fromStdString(it.artist);
     const bool lightBack = Luma(pal.top) > 0.72 && Luma(pal.bottom) > 0.5;
     const QColor ink = lightBack ? QColor(40, 30, 20) : QColor(255, 255, 255);
-    const bool left = (h >> 17) & 1;  // the motif on the left or the right
+    const bool left = (h >> 17) & 1; // the motif on the left or the right
     const double cx = left ? 76 : 124;
 
     const TMotif motif = MotifOf(it);
     if (it.genre == gFolk || it.genre == gAmbient || it.genre == gClassic || it.genre == gSongwriter ||
         it.genre == gDocumentary)
         DrawHills(p, pal, h >> 3);
-    if (it.genre == gSciFi) {  // a sky of stars
+    if (it.genre == gSciFi) { // a sky of stars
         p.setPen(Qt::NoPen);
         uint32_t r = h | 1u;
         for (int i = 0; i < 40; ++i) {
             r = r * 1103515245u + 12345u;
-            const double x = double((r >> 8) % 200), y = double((r >> 18) % 130), size = 0.6 + double(r % 3) * 0.5;
+            const double x = double((r >> 8) % 200), y = double((r >> 18) % 130),
+                         size = 0.6 + double(r % 3) * 0.5;
             p.setBrush(QColor(255, 255, 255, 120 + int(r % 120)));
             p.drawEllipse(QPointF(x, y), size, size);
         }
@@ -756,8 +994,10 @@ QImage FrontCover(const TItem& it) {
         break;
     case TMotif::Disc: {
         const double radius = 52 + double((h >> 13) % 10);
-        if ((h >> 19) % 3 == 0) DrawPrintedDisc(p, QPointF(cx, 124), radius, pal, h >> 4);
-        else DrawDisc(p, QPointF(cx, 124), radius, h);
+        if ((h >> 19) % 3 == 0)
+            DrawPrintedDisc(p, QPointF(cx, 124), radius, pal, h >> 4);
+        else
+            DrawDisc(p, QPointF(cx, 124), radius, h);
         break;
     }
     }
@@ -785,7 +1025,8 @@ QImage BackCover(const TItem& it) {
     g.setColorAt(1, pal.bottom.darker(220));
     p.fillRect(QRectF(0, 0, 200, 200), g);
     FitText(p, QRectF(12, 8, 176, 30), QString::fromStdString(it.title), 13, 8, true,
-            Qt::AlignLeft | Qt::AlignTop, Luma(pal.accent) > 0.5 ? pal.accent : pal.top.lighter(130), false, false);
+            Qt::AlignLeft | Qt::AlignTop, Luma(pal.accent) > 0.5 ? pal.accent : pal.top.lighter(130), false,
+            false);
 
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(9);
@@ -841,23 +1082,25 @@ QImage BackCover(const TItem& it) {
 }
 
 bool SavePng(const QImage& img, const QString& path) {
-    return img.save(path, "PNG", 0);  // 0: the smallest file
+    return img.save(path, "PNG", 0); // 0: the smallest file
 }
 
 // ---- The base ----------------------------------------------------------------------------------------
 
 constexpr int kCols = 12;
-const int32_t kColumnCodes[kCols] = {ctName1, ctName2, ctCarrier, ctSingleBase + 1, ctMultiBase + 2, ctSingleBase + 3,
-                                     ctDigits, ctTime, ctDate, ctBool, ctText, ctDigits};
-const char* const kColumnNames[kCols] = {"Исполнитель / режиссёр", "Название", "Носитель", "Жанр", "Метки",
-                                         "Полка", "Год", "Длительность", "Куплено", "Оригинал", "Заметки", "№"};
+const int32_t kColumnCodes[kCols] = {ctName1,         ctName2,          ctCarrier, ctSingleBase + 1,
+                                     ctMultiBase + 2, ctSingleBase + 3, ctDigits,  ctTime,
+                                     ctDate,          ctBool,           ctText,    ctDigits};
+const char* const kColumnNames[kCols] = {
+    "Исполнитель / режиссёр", "Название", "Носитель", "Жанр",    "Метки", "Полка", "Год",
+    "Длительность",           "Куплено",  "Оригинал", "Заметки", "№"};
 // Widths in proportion to what each column shows: fitted into the designed window, the short values
 // (numbers, years, dates, media) show whole and the long texts end in "…".
 const int kColumnWidths[kCols] = {82, 96, 76, 55, 50, 90, 42, 42, 86, 38, 44, 32};
 // Display positions: the number first, the shelf switched off (it shows in the record editor).
 const int kColumnOrder[kCols] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1};
 const bool kColumnShown[kCols] = {true, true, true, true, true, false, true, true, true, true, true, true};
-constexpr int kNumberColumn = 12;  // 1-based: "№"
+constexpr int kNumberColumn = 12; // 1-based: "№"
 
 struct TResult {
     int records = 0;
@@ -884,9 +1127,12 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
     std::vector<std::vector<int>> units;
     std::vector<int> recent;
     for (int i = 0; i < int(items.size()); ++i) {
-        if (items[size_t(i)].recentDaysAgo > 0) recent.push_back(i);
-        else if (items[size_t(i)].continuesSet && !units.empty()) units.back().push_back(i);
-        else units.push_back({i});
+        if (items[size_t(i)].recentDaysAgo > 0)
+            recent.push_back(i);
+        else if (items[size_t(i)].continuesSet && !units.empty())
+            units.back().push_back(i);
+        else
+            units.push_back({i});
     }
     const int unitCount = int(units.size());
     int step = 47;
@@ -908,20 +1154,24 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
         for (int i : order) {
             const TItem& it = items[size_t(i)];
             int ago;
-            if (it.recentDaysAgo > 0) ago = it.recentDaysAgo;
-            else if (it.continuesSet) ago = previous;
-            else ago = kSpanDays - pos * (kSpanDays - 30) / std::max(spread - 1, 1) - int(Hash(it.title) % 4);
-            ago = std::max(ago, it.lentDaysAgo + 7);  // lent only after it was entered
+            if (it.recentDaysAgo > 0)
+                ago = it.recentDaysAgo;
+            else if (it.continuesSet)
+                ago = previous;
+            else
+                ago = kSpanDays - pos * (kSpanDays - 30) / std::max(spread - 1, 1) - int(Hash(it.title) % 4);
+            ago = std::max(ago, it.lentDaysAgo + 7); // lent only after it was entered
             enteredAgo[size_t(i)] = ago;
             previous = ago;
             ++pos;
         }
     }
-    const int32_t createDay = std::min(DayNumber(QDate(2019, 3, 14)),
-                                       todayDay - *std::max_element(enteredAgo.begin(), enteredAgo.end()) - 3);
+    const int32_t createDay =
+        std::min(DayNumber(QDate(2019, 3, 14)),
+                 todayDay - *std::max_element(enteredAgo.begin(), enteredAgo.end()) - 3);
 
     const QString path = QDir(folder).filePath(QStringLiteral("demo.ovb"));
-    QFile::remove(path);  // start from an empty document
+    QFile::remove(path); // start from an empty document
     TIniFile ini(path.toStdString(), false);
     if (ini.ReadOnly) {
         result.ok = false;
@@ -1004,7 +1254,8 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
             setBought = entered - int32_t(Hash(it.artist + it.title) % 21);
             if (DateOfDayNumber(setBought).year() < it.year) setBought = entered;
         }
-        const std::string bought = it.boughtKnown ? DateColumnText(DateOfDayNumber(setBought)) : std::string();
+        const std::string bought =
+            it.boughtKnown ? DateColumnText(DateOfDayNumber(setBought)) : std::string();
         const int shelf = it.shelf == sByRule ? DefaultShelf(it) : it.shelf;
         const std::string values[kCols] = {
             it.artist,
@@ -1026,8 +1277,8 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
         ini.WriteInteger(key, Lines, int(it.lines.size()));
 
         for (int k = 1; k <= it.covers; ++k) {
-            const QString file = QString::fromStdString(key) + (k == 1 ? QString() : QStringLiteral("-back")) +
-                                 QStringLiteral(".png");
+            const QString file = QString::fromStdString(key) +
+                                 (k == 1 ? QString() : QStringLiteral("-back")) + QStringLiteral(".png");
             result.ok &= SavePng(k == 1 ? FrontCover(it) : BackCover(it), covers.filePath(file));
             ini.WriteString(key, ImageKey(k), "covers/" + file.toStdString());
             ++result.pictures;
@@ -1042,12 +1293,12 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
     }
     result.lastId = recordNumber;
     result.ok &= ini.UpdateFile();
-    ini.Modified = false;  // written; the destructor need not write it again
+    ini.Modified = false; // written; the destructor need not write it again
     return result;
 }
 
-}  // namespace
-}  // namespace orvisto
+} // namespace
+} // namespace orvisto
 
 int main(int argc, char** argv) {
     using namespace orvisto;
@@ -1085,7 +1336,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvisto-demobase: writing into %s failed\n", qPrintable(folder));
         return 1;
     }
-    std::printf("%s/demo.ovb: %d records (last number %d), %d pictures, dated back from %s\n", qPrintable(folder),
-                made.records, made.lastId, made.pictures, qPrintable(today.toString(Qt::ISODate)));
+    std::printf("%s/demo.ovb: %d records (last number %d), %d pictures, dated back from %s\n",
+                qPrintable(folder), made.records, made.lastId, made.pictures,
+                qPrintable(today.toString(Qt::ISODate)));
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "settings/Skins.h"
 
+#include <QConicalGradient>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QConicalGradient>
 #include <QRegion>
 #include <QStringList>
 
@@ -39,17 +39,17 @@ namespace {
 
 struct TTheme {
     QString name;
-    bool shaded;            // gradients and highlights; a flat theme fills plainly
-    QColor toolbar;         // background of every toolbar cell and of the unused space
+    bool shaded;    // gradients and highlights; a flat theme fills plainly
+    QColor toolbar; // background of every toolbar cell and of the unused space
     QColor hoverTop, hoverBottom, hoverBorder;
     QColor pressedFill, pressedShadow, pressedBorder;
-    QColor glyphKey;        // background of the button pictures and small buttons
-    QColor ink;             // outlines of the toolbar icons
-    QColor glyphInk;        // outlines of the button pictures (they sit on the system's buttons)
+    QColor glyphKey; // background of the button pictures and small buttons
+    QColor ink;      // outlines of the toolbar icons
+    QColor glyphInk; // outlines of the button pictures (they sit on the system's buttons)
     QColor paper, paperLine;
     QColor blue, green, red, yellow, orange, grey, brown, violet;
     QColor discRim, discHub;
-    QColor markBack[4];     // row, lent, owner, new
+    QColor markBack[4]; // row, lent, owner, new
     QColor markInk[4];
 };
 
@@ -408,7 +408,9 @@ void IconPassword(QPainter& p, const TInk& k) {
 
 void Printer(QPainter& p, const TInk& k, qreal s, QPointF o) {
     const TTheme& t = k.t;
-    auto R = [&](qreal x, qreal y, qreal w, qreal h) { return QRectF(o.x() + x * s, o.y() + y * s, w * s, h * s); };
+    auto R = [&](qreal x, qreal y, qreal w, qreal h) {
+        return QRectF(o.x() + x * s, o.y() + y * s, w * s, h * s);
+    };
     // Paper feeding in at the back.
     p.setPen(Outline(t.paperLine));
     p.setBrush(t.shaded ? QColor(255, 255, 255) : QColor(236, 238, 242));
@@ -429,7 +431,9 @@ void Printer(QPainter& p, const TInk& k, qreal s, QPointF o) {
     p.drawEllipse(QPointF(o.x() + 18.5 * s, o.y() + 12 * s), 1.1 * s, 1.1 * s);
 }
 
-void IconPrint(QPainter& p, const TInk& k) { Printer(p, k, 1.0, QPointF(1.5, 1.5)); }
+void IconPrint(QPainter& p, const TInk& k) {
+    Printer(p, k, 1.0, QPointF(1.5, 1.5));
+}
 
 void IconAddRec(QPainter& p, const TInk& k) {
     Disc(p, k, QPointF(11.5, 11.5), 9);
@@ -507,7 +511,8 @@ void IconLog(QPainter& p, const TInk& k) {
     p.setBrush(t.shaded ? Fill(t, t.paper, book) : QBrush(t.paper));
     p.drawRect(book);
     p.setPen(Outline(t.paperLine));
-    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(9.5, 7.5 + 3 * i), QPointF(18.0 - (i % 2) * 3, 7.5 + 3 * i));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(9.5, 7.5 + 3 * i), QPointF(18.0 - (i % 2) * 3, 7.5 + 3 * i));
     // Spiral rings down the left edge.
     p.setPen(Outline(k.ink, 1.2));
     p.setBrush(Qt::NoBrush);
@@ -568,8 +573,10 @@ void IconSetup(QPainter& p, const TInk& k) {
         const int phase = i % 4;
         const qreal r = (phase == 1 || phase == 2) ? ro : ri;
         const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0) gear.moveTo(pt);
-        else gear.lineTo(pt);
+        if (i == 0)
+            gear.moveTo(pt);
+        else
+            gear.lineTo(pt);
     }
     gear.closeSubpath();
     QPainterPath hole;
@@ -653,9 +660,9 @@ using TIcon = void (*)(QPainter&, const TInk&);
 
 // In the order of the button numbers.
 const TIcon kToolbarIcons[kToolbarButtonCount] = {
-    IconNewBase, IconOpen,     IconSaveAs, IconPassword, IconPrint, IconAddRec,   IconEditRec,
-    IconDelRec,  IconCloneRec, IconDebt,   IconReturn,   IconFilter, IconLog,     IconDict,
-    IconContacts, IconSetup,   IconExit,   IconColSetup, IconSummary};
+    IconNewBase,  IconOpen,     IconSaveAs, IconPassword, IconPrint,  IconAddRec, IconEditRec,
+    IconDelRec,   IconCloneRec, IconDebt,   IconReturn,   IconFilter, IconLog,    IconDict,
+    IconContacts, IconSetup,    IconExit,   IconColSetup, IconSummary};
 
 // ---- Toolbar cells ---------------------------------------------------------------------------
 
@@ -815,12 +822,18 @@ void GlyphImport(QPainter& p, const TInk& k) {
 }
 
 void GlyphMove(QPainter& p, const TInk& k, bool down) {
-    if (down) Arrow(p, k, QPointF(10.0, 2.5), QPointF(10.0, 17.5), 5.0, 8.0, k.t.blue);
-    else Arrow(p, k, QPointF(10.0, 17.5), QPointF(10.0, 2.5), 5.0, 8.0, k.t.blue);
+    if (down)
+        Arrow(p, k, QPointF(10.0, 2.5), QPointF(10.0, 17.5), 5.0, 8.0, k.t.blue);
+    else
+        Arrow(p, k, QPointF(10.0, 17.5), QPointF(10.0, 2.5), 5.0, 8.0, k.t.blue);
 }
 
-void GlyphMoveDown(QPainter& p, const TInk& k) { GlyphMove(p, k, true); }
-void GlyphMoveUp(QPainter& p, const TInk& k) { GlyphMove(p, k, false); }
+void GlyphMoveDown(QPainter& p, const TInk& k) {
+    GlyphMove(p, k, true);
+}
+void GlyphMoveUp(QPainter& p, const TInk& k) {
+    GlyphMove(p, k, false);
+}
 
 void GlyphClear(QPainter& p, const TInk& k) {
     const TTheme& t = k.t;
@@ -856,11 +869,13 @@ void GlyphSendMail(QPainter& p, const TInk& k) {
     Arrow(p, k, QPointF(10.5, 14.5), QPointF(18.5, 14.5), 3.0, 5.0, k.t.orange);
 }
 
-void GlyphPrint(QPainter& p, const TInk& k) { Printer(p, k, 0.78, QPointF(0.8, 0.8)); }
+void GlyphPrint(QPainter& p, const TInk& k) {
+    Printer(p, k, 0.78, QPointF(0.8, 0.8));
+}
 
-const TIcon kButtonGlyphs[kButtonPictureCount] = {GlyphOk,       GlyphCancel,    GlyphAdd,   GlyphDelete,
-                                                   GlyphImport,   GlyphMoveDown,  GlyphMoveUp, GlyphClear,
-                                                   GlyphSendMail, GlyphPrint};
+const TIcon kButtonGlyphs[kButtonPictureCount] = {GlyphOk,       GlyphCancel,   GlyphAdd,    GlyphDelete,
+                                                  GlyphImport,   GlyphMoveDown, GlyphMoveUp, GlyphClear,
+                                                  GlyphSendMail, GlyphPrint};
 
 void SmallClose(QPainter& p, const TInk& k) {
     p.setPen(QPen(k.ink, 1.8, Qt::SolidLine, Qt::RoundCap));
@@ -902,10 +917,9 @@ QImage GlyphCell(const TTheme& t, TIcon draw, int size) {
 
 // "NEW" in a 5-pixel-high bitmap font: crisp at this size where an outline font blurs.
 void PixelText(QImage& img, int x, int y, const QColor& c) {
-    static const char* const glyphs[3][5] = {
-        {"X..X", "XX.X", "X.XX", "X..X", "X..X"},
-        {"XXX", "X..", "XX.", "X..", "XXX"},
-        {"X...X", "X...X", "X.X.X", "X.X.X", ".X.X."}};
+    static const char* const glyphs[3][5] = {{"X..X", "XX.X", "X.XX", "X..X", "X..X"},
+                                             {"XXX", "X..", "XX.", "X..", "XXX"},
+                                             {"X...X", "X...X", "X.X.X", "X.X.X", ".X.X."}};
     for (const auto& g : glyphs) {
         const int w = int(std::strlen(g[0]));
         for (int row = 0; row < 5; ++row)
@@ -967,8 +981,10 @@ QImage MarkCell(const TTheme& t, TMark mark) {
             const qreal rx = (i % 2 == 0) ? 11.0 : 9.0;
             const qreal ry = (i % 2 == 0) ? 6.6 : 5.0;
             const QPointF pt(c.x() + rx * std::cos(a), c.y() + ry * std::sin(a));
-            if (i == 0) burst.moveTo(pt);
-            else burst.lineTo(pt);
+            if (i == 0)
+                burst.moveTo(pt);
+            else
+                burst.lineTo(pt);
         }
         burst.closeSubpath();
         p.setPen(Outline(ink.darker(140), 1.0));
@@ -1102,7 +1118,8 @@ void DrawBanner(QPainter& p) {
     gloss.setColorAt(0, QColor(255, 255, 255, 70));
     gloss.setColorAt(1, QColor(255, 255, 255, 8));
     p.setBrush(gloss);
-    p.drawRoundedRect(QRectF(band.left() + 14, band.top() + 4, band.width() - 80, band.height() / 2 - 4), 20, 20);
+    p.drawRoundedRect(QRectF(band.left() + 14, band.top() + 4, band.width() - 80, band.height() / 2 - 4), 20,
+                      20);
 
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
@@ -1185,7 +1202,8 @@ QImage BuildCaption() {
     QPainterPath text;
     text.addText(QPointF(0, 0), font, QStringLiteral("Orvistocatalog"));
     const QRectF box = text.boundingRect();
-    text.translate((img.width() - box.width()) / 2 - box.left(), (img.height() - box.height()) / 2 - box.top());
+    text.translate((img.width() - box.width()) / 2 - box.left(),
+                   (img.height() - box.height()) / 2 - box.top());
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(40, 40, 40));
     p.drawPath(text.translated(1, 1));
@@ -1256,9 +1274,12 @@ QImage ToolbarPreview(const QImage& skin) {
     out.fill(ToolbarBackground(skin));
     QPainter p(&out);
     for (int b = 0; b < kToolbarButtonCount; ++b) {
-        const int busy = b == kEditRecButton ? kStateHover : b == kFilterButton ? kStatePressed : kStateNormal;
+        const int busy = b == kEditRecButton  ? kStateHover
+                         : b == kFilterButton ? kStatePressed
+                                              : kStateNormal;
         p.drawImage(left[b], 1, ToolbarPicture(skin, b, busy));
-        const bool usable = b == kNewBaseButton || b == kOpenBaseButton || b == kSetupButton || b == kExitButton;
+        const bool usable =
+            b == kNewBaseButton || b == kOpenBaseButton || b == kSetupButton || b == kExitButton;
         p.drawImage(left[b], 33, ToolbarPicture(skin, b, usable ? kStateNormal : kStateDisabled));
     }
     return out;
@@ -1289,11 +1310,13 @@ int main(int argc, char** argv) {
     QString preview;
     QString data = QStringLiteral("data");
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--preview") && i + 1 < args.size()) preview = args[++i];
+        if (args[i] == QLatin1String("--preview") && i + 1 < args.size())
+            preview = args[++i];
         else if (args[i].startsWith(QLatin1Char('-'))) {
             std::fprintf(stderr, "usage: orvisto-artwork [--preview FOLDER] [DATA_FOLDER]\n");
             return 2;
-        } else data = args[i];
+        } else
+            data = args[i];
     }
     const QDir root(data);
     if (!root.mkpath(QStringLiteral("skins")) || !root.mkpath(QStringLiteral("splash"))) {
@@ -1318,8 +1341,10 @@ int main(int argc, char** argv) {
     ok &= Save(mask, root.filePath(QStringLiteral("splash/about-mask.bmp")));
     ok &= Save(caption, root.filePath(QStringLiteral("splash/caption.bmp")));
     if (!preview.isEmpty()) {
-        SavePreview(SplashPreview(startup, mask, caption, false), preview + QStringLiteral("/splash-startup.png"));
-        SavePreview(SplashPreview(startup, mask, caption, true), preview + QStringLiteral("/splash-about.png"));
+        SavePreview(SplashPreview(startup, mask, caption, false),
+                    preview + QStringLiteral("/splash-startup.png"));
+        SavePreview(SplashPreview(startup, mask, caption, true),
+                    preview + QStringLiteral("/splash-about.png"));
         SavePreview(caption, preview + QStringLiteral("/caption.png"));
     }
     return ok ? 0 : 1;

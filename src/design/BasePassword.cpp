@@ -142,4 +142,4 @@ void TPasswordEntry::ReadOnlyClicked() {
     Forget(FirstEntry);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

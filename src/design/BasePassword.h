@@ -35,8 +35,8 @@ struct TPasswordRequest {
 // The window's output.
 struct TPasswordResult {
     int passResult = prCancelled;
-    std::string passwordText;           // empty with prOk while setting: remove the password
-    bool readOnlyModeSelected = false;  // setting only: "read-only without password" was chosen
+    std::string passwordText;          // empty with prOk while setting: remove the password
+    bool readOnlyModeSelected = false; // setting only: "read-only without password" was chosen
 };
 
 // The request of the password command on an open base.
@@ -50,20 +50,20 @@ bool ChangeBasePassword(TBase& base, TUserInterface& ui, const TClock& clock);
 
 // What the window does after OK.
 struct TOkOutcome {
-    bool close = false;      // close the window (after the message, if any)
-    bool clearEdit = false;  // empty the edit (the confirmation step begins)
-    std::string messageKey;  // language key of the message to show first; empty: none
+    bool close = false;     // close the window (after the message, if any)
+    bool clearEdit = false; // empty the edit (the confirmation step begins)
+    std::string messageKey; // language key of the message to show first; empty: none
 };
 
 // The state machine of the password window.
 class TPasswordEntry {
 public:
-    int EntryStep = 1;        // 1 first entry, 2 confirmation (setting only)
-    std::string FirstEntry;   // the first entry, kept for the confirmation
+    int EntryStep = 1;      // 1 first entry, 2 confirmation (setting only)
+    std::string FirstEntry; // the first entry, kept for the confirmation
     std::string PromptBaseName;
     int PassMode = pmSetPassword;
     bool NoPasswordYet = true;
-    std::string PasswordText;  // the result
+    std::string PasswordText; // the result
     int PassResult = prCancelled;
 
     void SetRequest(const TPasswordRequest& request);
@@ -86,4 +86,4 @@ private:
     void Forget(std::string& secret);
 };
 
-}  // namespace orvisto
+} // namespace orvisto

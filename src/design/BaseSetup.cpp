@@ -16,20 +16,21 @@ namespace orvisto {
 
 namespace {
 
-const char* const kTypeKeys[10] = {"ColTypeName1", "ColTypeName2", "ColTypeCarrier", "ColTypeSingleSel",
-                                   "ColTypeMultiSel", "ColTypeText", "ColTypeDigits", "ColTypeTime",
-                                   "ColTypeDate", "ColTypeBool"};
+const char* const kTypeKeys[10] = {"ColTypeName1",    "ColTypeName2", "ColTypeCarrier", "ColTypeSingleSel",
+                                   "ColTypeMultiSel", "ColTypeText",  "ColTypeDigits",  "ColTypeTime",
+                                   "ColTypeDate",     "ColTypeBool"};
 
 int TypeOfCode(int c) {
     const int t = c > 30 ? c / 10 : c;
     return t >= 0 && t <= 9 ? t : 0;
 }
 
-}  // namespace
+} // namespace
 
 void TBaseSetup::PrepareNew() {
     NewBase = true;
-    ColNames = {LangText("ColNamesName"), LangText(kTypeKeys[0]), LangText(kTypeKeys[1]), LangText(kTypeKeys[2])};
+    ColNames = {LangText("ColNamesName"), LangText(kTypeKeys[0]), LangText(kTypeKeys[1]),
+                LangText(kTypeKeys[2])};
     ColCodes = {0, ctName1, ctName2, ctCarrier};
     FirstNumValue = 1;
     AutoNumOn = AutoGroupOn = CopyPicturesOn = false;
@@ -147,8 +148,10 @@ bool TBaseSetup::DeleteColumn(TUserInterface& ui) {
     ColNames.erase(ColNames.begin() + r);
     ColCodes.erase(ColCodes.begin() + r);
     // The numbering column follows the columns that move up.
-    if (AutoNumColumn == r) AutoNumColumn = -1;
-    else if (AutoNumColumn > r) --AutoNumColumn;
+    if (AutoNumColumn == r)
+        AutoNumColumn = -1;
+    else if (AutoNumColumn > r)
+        --AutoNumColumn;
     if (Row > Columns()) Row = Columns();
     RebuildNumberColumns();
     return true;
@@ -165,7 +168,8 @@ bool TBaseSetup::AddDictionary(TUserInterface& ui) {
 
 bool TBaseSetup::RenameDictionary(int k, TUserInterface& ui) {
     if (k < 0 || k >= int(Dictionaries.size())) return false;
-    const auto name = ui.AskText(LangText("ShortGetDictName"), LangText("FullGetDictName"), Dictionaries[size_t(k)]);
+    const auto name =
+        ui.AskText(LangText("ShortGetDictName"), LangText("FullGetDictName"), Dictionaries[size_t(k)]);
     if (!name) return false;
     Dictionaries[size_t(k)] = *name;
     return true;
@@ -212,8 +216,12 @@ void TBaseSetup::ChooseNumberColumn(int index) {
     if (index >= 0 && index < int(NumberColumns.size())) AutoNumColumn = NumberColumns[size_t(index)];
 }
 
-void TBaseSetup::SetAutoNum(bool on) { AutoNumOn = on && NumberingEnabled(); }
-void TBaseSetup::SetAutoGroup(bool on) { AutoGroupOn = on && NumberingEnabled(); }
+void TBaseSetup::SetAutoNum(bool on) {
+    AutoNumOn = on && NumberingEnabled();
+}
+void TBaseSetup::SetAutoGroup(bool on) {
+    AutoGroupOn = on && NumberingEnabled();
+}
 
 bool TBaseSetup::ChooseNewBaseFile(TUserInterface& ui) {
     TFileChoice choice;
@@ -341,4 +349,4 @@ int ConfigureBaseCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, 
     return catalogue.ReloadBase(b);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -21,8 +21,8 @@ public:
     static constexpr int kMaxDictionaries = 8;
 
     bool NewBase = true;
-    std::vector<std::string> ColNames;  // item 0 the grid's header, item i column i - 1
-    std::vector<int> ColCodes;          // item i the type code of column i - 1
+    std::vector<std::string> ColNames; // item 0 the grid's header, item i column i - 1
+    std::vector<int> ColCodes;         // item i the type code of column i - 1
     int OldCols = 3;
     int OldDicts = 0;
     bool AutoNumOn = false, AutoGroupOn = false, CopyPicturesOn = false;
@@ -35,10 +35,10 @@ public:
     std::vector<int> DeletedCols;
     std::vector<int> DeletedDicts;
     std::vector<int> NumberColumns;
-    std::vector<std::string> Dictionaries;  // names
-    std::vector<std::string> CarriersMemo;  // one line each
-    int Row = 1;                            // the grid's current row
-    int DictIndex = -1;                     // the selected dictionary, -1 none
+    std::vector<std::string> Dictionaries; // names
+    std::vector<std::string> CarriersMemo; // one line each
+    int Row = 1;                           // the grid's current row
+    int DictIndex = -1;                    // the selected dictionary, -1 none
 
     // Every showing: for a new base the defaults, for a change the base's own structure.
     void PrepareNew();
@@ -48,7 +48,7 @@ public:
     // ---- The current row in the two lists ----
     void SelectRow(int r);
     bool TypeItemEnabled(int i) const;
-    int RowType() const;      // the radio shown for the current row
+    int RowType() const;       // the radio shown for the current row
     int RowDictionary() const; // the dictionary item checked for it (from 0), -1 none
     bool DictItemsEnabled() const;
     bool DeleteColEnabled() const { return Row > 3 && Row <= Columns(); }
@@ -71,7 +71,9 @@ public:
     int ChooserIndex() const;
     void ChooseNumberColumn(int index);
     void FirstNumUp() { ++FirstNumValue; }
-    void FirstNumDown() { if (FirstNumValue > 1) --FirstNumValue; }
+    void FirstNumDown() {
+        if (FirstNumValue > 1) --FirstNumValue;
+    }
     void SetAutoNum(bool on);
     void SetAutoGroup(bool on);
     bool FirstNumEnabled() const { return AutoNumOn; }
@@ -98,4 +100,4 @@ int NewBaseCommand(TCatalogue& catalogue, TDesignWindows& windows, TUserInterfac
 // changed.
 int ConfigureBaseCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, TUserInterface& ui);
 
-}  // namespace orvisto
+} // namespace orvisto

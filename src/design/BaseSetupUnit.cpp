@@ -31,13 +31,12 @@ namespace orvisto {
 
 namespace {
 
-const char* const kTypeKeys[10] = {"ColTypeName1", "ColTypeName2", "ColTypeCarrier", "ColTypeSingleSel",
-                                   "ColTypeMultiSel", "ColTypeText", "ColTypeDigits", "ColTypeTime",
-                                   "ColTypeDate", "ColTypeBool"};
+const char* const kTypeKeys[10] = {"ColTypeName1",    "ColTypeName2", "ColTypeCarrier", "ColTypeSingleSel",
+                                   "ColTypeMultiSel", "ColTypeText",  "ColTypeDigits",  "ColTypeTime",
+                                   "ColTypeDate",     "ColTypeBool"};
 constexpr const char* kPlacement = "BaseSetupFormMetrics";
 
-template <class W>
-W* named(W* widget, const char* name) {
+template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -49,9 +48,11 @@ QString Blanked(const std::string& text) {
     return s;
 }
 
-QString Padded(const std::string& key) { return WidgetText(" " + LangText(key) + " "); }
+QString Padded(const std::string& key) {
+    return WidgetText(" " + LangText(key) + " ");
+}
 
-}  // namespace
+} // namespace
 
 TBaseSetupForm::TBaseSetupForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), ui(ui) {
     setObjectName(QStringLiteral("BaseSetupForm"));
@@ -283,7 +284,8 @@ void TBaseSetupForm::ShowRow() {
     const bool dictsEnabled = state->DictItemsEnabled();
     for (int k = 0; k < Dictionaries->count(); ++k) {
         QListWidgetItem* item = Dictionaries->item(k);
-        item->setFlags(dictsEnabled || k == dict ? (item->flags() | Qt::ItemIsEnabled) : (item->flags() & ~Qt::ItemIsEnabled));
+        item->setFlags(dictsEnabled || k == dict ? (item->flags() | Qt::ItemIsEnabled)
+                                                 : (item->flags() & ~Qt::ItemIsEnabled));
     }
     const int selected = dict >= 0 ? dict : state->DictIndex;
     Dictionaries->setCurrentRow(selected);
@@ -359,4 +361,4 @@ bool TBaseSetupForm::Run(TBaseSetup& s) {
     return ok;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

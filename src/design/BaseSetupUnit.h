@@ -82,4 +82,4 @@ private:
     QPushButton* BtCancel;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

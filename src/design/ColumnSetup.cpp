@@ -101,4 +101,4 @@ bool ColumnSetupCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, T
     return true;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -16,15 +16,15 @@ struct TSetup;
 
 struct TTordr {
     std::string name;
-    int order = 1;  // display position from 1
+    int order = 1; // display position from 1
     bool show = true;
 };
 
 class TColumnSetup {
 public:
-    std::vector<TTordr> Tordr;  // in column order
+    std::vector<TTordr> Tordr; // in column order
     int LayoutBaseIndex = -1;
-    int Selected = 0;           // the selected item (display position from 0)
+    int Selected = 0; // the selected item (display position from 0)
 
     // Every showing: the entries from the base's columns, the first item selected.
     void Show(const TBase& base, int b);
@@ -52,4 +52,4 @@ public:
 bool ColumnSetupCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, TMainWindowPort& window,
                         const TSetup& setup);
 
-}  // namespace orvisto
+} // namespace orvisto

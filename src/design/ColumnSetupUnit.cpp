@@ -107,4 +107,4 @@ bool TColumnSetupForm::Run(TColumnSetup& l) {
     return ok;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -40,4 +40,4 @@ private:
     QPushButton* btDown;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -1,9 +1,9 @@
 #include "design/PasswordUnit.h"
 
-#include "window/QtUserInterface.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
+#include "window/QtUserInterface.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -22,15 +22,13 @@ namespace orvisto {
 std::function<void()> TPasswordForm::CloseSplash;
 
 namespace {
-template <class W>
-W* named(W* widget, const char* name) {
+template <class W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
-}  // namespace
+} // namespace
 
-TPasswordForm::TPasswordForm(TUserInterface* ui, QWidget* parent)
-    : QDialog(parent), ui(ui) {
+TPasswordForm::TPasswordForm(TUserInterface* ui, QWidget* parent) : QDialog(parent), ui(ui) {
     setObjectName(QStringLiteral("PasswordForm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -79,7 +77,9 @@ TPasswordForm::TPasswordForm(TUserInterface* ui, QWidget* parent)
     connect(PassEdit, &QLineEdit::textChanged, this, [this] { UpdateGroupEnabled(); });
 }
 
-bool TPasswordForm::readOnlyModeSelected() const { return modeRO->isChecked(); }
+bool TPasswordForm::readOnlyModeSelected() const {
+    return modeRO->isChecked();
+}
 
 void TPasswordForm::ApplyTexts() {
     setWindowTitle(WidgetText(LangText("PasswordFormCaption", QuotedText(PromptBaseName))));
@@ -152,7 +152,9 @@ void TPasswordForm::btOkClick() {
     }
 }
 
-void TPasswordForm::btCancelClick() { reject(); }
+void TPasswordForm::btCancelClick() {
+    reject();
+}
 
 // Escape and the window's close button end the window like Cancel.
 void TPasswordForm::reject() {
@@ -167,4 +169,4 @@ void TPasswordForm::btROnlyClick() {
     done(QDialog::Rejected);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

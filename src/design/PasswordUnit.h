@@ -62,4 +62,4 @@ private:
     QPushButton* btROnly;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -300,7 +300,8 @@ bool TDictEditor::Delete() {
             const std::string name = row.size() > size_t(rfFirstColumn) + 1
                                          ? MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1])
                                          : std::string();
-            ui.ShowMessage(LangText("MessageDictRecordIsUsed", QuotedText(base->name), name), TMessageKind::Warning);
+            ui.ShowMessage(LangText("MessageDictRecordIsUsed", QuotedText(base->name), name),
+                           TMessageKind::Warning);
             return false;
         }
     }

@@ -1,13 +1,13 @@
 #include "dictionaries/DictioUnit.h"
 
 #include "dictionaries/ColorSelUnit.h"
-#include "window/QtUserInterface.h"
 #include "platform/UserInterface.h"
 #include "settings/FormPlacement.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
+#include "window/QtUserInterface.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,7 +17,9 @@ namespace orvisto {
 
 namespace {
 
-bool IsDictionaryType(int t) { return (t >= 31 && t <= 39) || (t >= 41 && t <= 49); }
+bool IsDictionaryType(int t) {
+    return (t >= 31 && t <= 39) || (t >= 41 && t <= 49);
+}
 
 // The stored "F-T" split at its first "-": the part before ("0" when the "-" comes first) and after
 // ("0" when nothing follows), each an integer with default 0. Without a "-" there is no range.
@@ -29,7 +31,9 @@ bool SplitStored(std::string_view stored, int64_t& from, int64_t& to) {
     return true;
 }
 
-std::string DateText(int64_t day) { return DateColumnText(DateOfDayNumber(day)); }
+std::string DateText(int64_t day) {
+    return DateColumnText(DateOfDayNumber(day));
+}
 
 std::string TimeText(int64_t key) {
     // The key is the day fraction times a million, cut after adding 0.99: the nearest minute is the
@@ -86,10 +90,14 @@ std::vector<int> EntryNumbers(std::string_view stored) {
     return numbers;
 }
 
-}  // namespace
+} // namespace
 
-void TFilterDialog::WildCardsClick(TSetup& setup, bool checked) { setup.UseWildCards = checked; }
-void TFilterDialog::SubStringClick(TSetup& setup, bool checked) { setup.AsSubString = checked; }
+void TFilterDialog::WildCardsClick(TSetup& setup, bool checked) {
+    setup.UseWildCards = checked;
+}
+void TFilterDialog::SubStringClick(TSetup& setup, bool checked) {
+    setup.AsSubString = checked;
+}
 
 void TFilterDialog::Activate(const TBase& base, int filterBase) {
     FilterBase = filterBase;
@@ -114,12 +122,18 @@ TFilterEditor TFilterDialog::EditorOf(int t) {
     switch (t) {
     case ctName1:
     case ctName2:
-    case ctText: return TFilterEditor::Text;
-    case ctDigits: return TFilterEditor::Digits;
-    case ctTime: return TFilterEditor::Time;
-    case ctDate: return TFilterEditor::Date;
-    case ctBool: return TFilterEditor::YesNo;
-    default: return IsDictionaryType(t) ? TFilterEditor::Dictionary : TFilterEditor::None;
+    case ctText:
+        return TFilterEditor::Text;
+    case ctDigits:
+        return TFilterEditor::Digits;
+    case ctTime:
+        return TFilterEditor::Time;
+    case ctDate:
+        return TFilterEditor::Date;
+    case ctBool:
+        return TFilterEditor::YesNo;
+    default:
+        return IsDictionaryType(t) ? TFilterEditor::Dictionary : TFilterEditor::None;
     }
 }
 
@@ -130,9 +144,12 @@ TFilterEditor TFilterDialog::RowEditor(int row) const {
 
 std::string TFilterDialog::EditMask(int row) const {
     switch (RowEditor(row)) {
-    case TFilterEditor::Time: return "00:00 - 00:00;_";
-    case TFilterEditor::Date: return "00-00-0000 - 00-00-0000;_";
-    default: return {};
+    case TFilterEditor::Time:
+        return "00:00 - 00:00;_";
+    case TFilterEditor::Date:
+        return "00-00-0000 - 00-00-0000;_";
+    default:
+        return {};
     }
 }
 
@@ -159,13 +176,17 @@ std::string TFilterDialog::EditText(const TBase& base, int row) const {
     const std::string& s = Filter[size_t(row)][1];
     const int type = RowTypes[size_t(row)];
     switch (EditorOf(type)) {
-    case TFilterEditor::Dictionary: return DictValueText(base, type % 10, s, false);
+    case TFilterEditor::Dictionary:
+        return DictValueText(base, type % 10, s, false);
     case TFilterEditor::YesNo:
         if (s.empty()) return {};
         return s == "1" ? LangText("FieldChecked") : LangText("FieldNonChecked");
-    case TFilterEditor::Date: return DateRangeEditText(s);
-    case TFilterEditor::Time: return TimeRangeEditText(s);
-    default: return s;
+    case TFilterEditor::Date:
+        return DateRangeEditText(s);
+    case TFilterEditor::Time:
+        return TimeRangeEditText(s);
+    default:
+        return s;
     }
 }
 
@@ -195,17 +216,24 @@ void TFilterDialog::SetEditText(int row, std::string_view text) {
             cell = "0";
         break;
     }
-    case TFilterEditor::Date: cell = StoreDateRange(text); break;
-    case TFilterEditor::Time: cell = StoreTimeRange(text); break;
+    case TFilterEditor::Date:
+        cell = StoreDateRange(text);
+        break;
+    case TFilterEditor::Time:
+        cell = StoreTimeRange(text);
+        break;
     case TFilterEditor::Digits: {
         cell.clear();
         for (const char c : TrimView(text))
             if ((c >= '0' && c <= '9') || c == '*' || c == '?') cell += c;
         break;
     }
-    case TFilterEditor::Text: cell = std::string(TrimView(text)); break;
+    case TFilterEditor::Text:
+        cell = std::string(TrimView(text));
+        break;
     case TFilterEditor::Dictionary:
-    case TFilterEditor::None: break;
+    case TFilterEditor::None:
+        break;
     }
 }
 
@@ -226,10 +254,14 @@ std::string TFilterDialog::DisplayText(const TBase& base, int row) const {
     const std::string& s = Filter[size_t(row)][1];
     switch (RowEditor(row)) {
     case TFilterEditor::Dictionary:
-    case TFilterEditor::YesNo: return Blanked(EditText(base, row));
-    case TFilterEditor::Date: return Blanked(RangeDisplay(s, true));
-    case TFilterEditor::Time: return Blanked(RangeDisplay(s, false));
-    default: return Blanked(s);
+    case TFilterEditor::YesNo:
+        return Blanked(EditText(base, row));
+    case TFilterEditor::Date:
+        return Blanked(RangeDisplay(s, true));
+    case TFilterEditor::Time:
+        return Blanked(RangeDisplay(s, false));
+    default:
+        return Blanked(s);
     }
 }
 
@@ -237,33 +269,51 @@ TFilterKey TFilterDialog::AcceptKey(int row, char32_t key) {
     switch (RowEditor(row)) {
     case TFilterEditor::Digits:
         return (key >= U'0' && key <= U'9') || key == U'*' || key == U'?' ? TFilterKey::Accept
-                                                                           : TFilterKey::Reject;
+                                                                          : TFilterKey::Reject;
     case TFilterEditor::YesNo:
         switch (key) {
-        case U'1': case U'Y': case U'y': case U'\u0414': case U'\u0434':
+        case U'1':
+        case U'Y':
+        case U'y':
+        case U'\u0414':
+        case U'\u0434':
             Filter[size_t(row)][1] = "1";
             return TFilterKey::Stored;
-        case U'0': case U'N': case U'n': case U'\u041D': case U'\u043D':
+        case U'0':
+        case U'N':
+        case U'n':
+        case U'\u041D':
+        case U'\u043D':
             Filter[size_t(row)][1] = "0";
             return TFilterKey::Stored;
-        default: return TFilterKey::Reject;
+        default:
+            return TFilterKey::Reject;
         }
-    case TFilterEditor::Dictionary: return TFilterKey::OpenChooser;
-    case TFilterEditor::None: return TFilterKey::Reject;
-    default: return TFilterKey::Accept;
+    case TFilterEditor::Dictionary:
+        return TFilterKey::OpenChooser;
+    case TFilterEditor::None:
+        return TFilterKey::Reject;
+    default:
+        return TFilterKey::Accept;
     }
 }
 
 std::string TFilterDialog::Hint(int row, const TSetup& setup) const {
     if (HintTexts.size() < 6) return {};
     switch (RowEditor(row)) {
-    case TFilterEditor::Text: return HintTexts[setup.UseWildCards ? 0 : 5];
-    case TFilterEditor::Digits: return HintTexts[setup.UseWildCards ? 1 : 5];
+    case TFilterEditor::Text:
+        return HintTexts[setup.UseWildCards ? 0 : 5];
+    case TFilterEditor::Digits:
+        return HintTexts[setup.UseWildCards ? 1 : 5];
     case TFilterEditor::Time:
-    case TFilterEditor::Date: return HintTexts[3];
-    case TFilterEditor::YesNo: return HintTexts[4];
-    case TFilterEditor::Dictionary: return HintTexts[2];
-    case TFilterEditor::None: return {};
+    case TFilterEditor::Date:
+        return HintTexts[3];
+    case TFilterEditor::YesNo:
+        return HintTexts[4];
+    case TFilterEditor::Dictionary:
+        return HintTexts[2];
+    case TFilterEditor::None:
+        return {};
     }
     return {};
 }
@@ -296,7 +346,7 @@ void TFilterDialog::Ok(TBase& base) const {
     }
 }
 
-}  // namespace orvisto
+} // namespace orvisto
 
 #include "platform/DesignWindows.h"
 #include "platform/MainWindowPort.h"
@@ -313,4 +363,4 @@ bool FilterCommand(TBase& base, int b, TDesignWindows& windows, TMainWindowPort&
     return true;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

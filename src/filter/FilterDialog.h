@@ -24,8 +24,8 @@ class TFilterDialog {
 public:
     // Row 0 holds the two headers; row k (from 1) column 0 the column's name, column 1 its condition.
     std::vector<std::vector<std::string>> Filter;
-    std::vector<int> RowTypes;    // per row: the column type (row 0 unused)
-    std::vector<int> RowColumns;  // per row: the base column it edits (row 0 unused)
+    std::vector<int> RowTypes;   // per row: the column type (row 0 unused)
+    std::vector<int> RowColumns; // per row: the base column it edits (row 0 unused)
     std::vector<std::string> HintTexts;
     std::string FromText, ToText;
     int FilterBase = -1;
@@ -75,7 +75,7 @@ private:
     std::string RangeDisplay(std::string_view stored, bool date) const;
 };
 
-}  // namespace orvisto
+} // namespace orvisto
 
 namespace orvisto {
 
@@ -86,4 +86,4 @@ class TMainWindowPort;
 // which is filtered and shown again. True on OK.
 bool FilterCommand(TBase& base, int b, TDesignWindows& windows, TMainWindowPort& window);
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -49,9 +49,12 @@ public:
         case Qt::DisplayRole:
             return index.column() == 0 ? WidgetText(dialog->Filter[size_t(row)][0])
                                        : WidgetText(dialog->DisplayText(*base, row));
-        case Qt::EditRole: return index.column() == 0 ? QVariant() : WidgetText(dialog->EditText(*base, row));
-        case Qt::ToolTipRole: return index.column() == 1 ? WidgetText(dialog->Hint(row, setup)) : QVariant();
-        default: return {};
+        case Qt::EditRole:
+            return index.column() == 0 ? QVariant() : WidgetText(dialog->EditText(*base, row));
+        case Qt::ToolTipRole:
+            return index.column() == 1 ? WidgetText(dialog->Hint(row, setup)) : QVariant();
+        default:
+            return {};
         }
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
@@ -87,7 +90,8 @@ public:
     TFilterDelegate(TFilterModel& model, QObject* keyFilter, QObject* parent)
         : QStyledItemDelegate(parent), model(model), keyFilter(keyFilter) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
         const int row = index.row() + 1;
         if (model.dialog->RowEditor(row) == TFilterEditor::YesNo) {
             auto* box = new QComboBox(parent);
@@ -127,7 +131,7 @@ private:
     QObject* keyFilter;
 };
 
-}  // namespace
+} // namespace
 
 TFilterForm::TFilterForm(TSetup& setup, TUserInterface& ui, QWidget* parent)
     : QDialog(parent), setup(setup), ui(ui) {
@@ -219,7 +223,7 @@ void TFilterForm::PlaceWindow() {
     int area = h >= 162 ? h + 4 : 166;
     QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect screenRect = where ? where->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int extra = 60;  // the check boxes and buttons below the grid
+    const int extra = 60; // the check boxes and buttons below the grid
     if (area + extra > screenRect.height() - 64) area = screenRect.height() - 64 - extra - 11;
     RXFilter->setMinimumHeight(std::min(area, 166));
     resize(std::max(width(), 427), area + extra + 11);
@@ -258,8 +262,8 @@ void TFilterForm::OpenChooser(int row) {
 
 void TFilterForm::btOkClick() {
     // An edit still open counts as typed.
-    if (QWidget* editor = QApplication::focusWidget(); editor && RXFilter->isAncestorOf(editor) &&
-                                                        editor->parentWidget() == RXFilter->viewport())
+    if (QWidget* editor = QApplication::focusWidget();
+        editor && RXFilter->isAncestorOf(editor) && editor->parentWidget() == RXFilter->viewport())
         RXFilter->itemDelegate()->setModelData(editor, model, RXFilter->currentIndex());
     accept();
 }
@@ -283,10 +287,16 @@ bool TFilterForm::eventFilter(QObject* watched, QEvent* event) {
         const TFilterEditor editor = dialog->RowEditor(row);
         if (editor != TFilterEditor::YesNo && editor != TFilterEditor::Dictionary) return false;
         switch (dialog->AcceptKey(row, typed)) {
-        case TFilterKey::Stored: model->Changed(row); return true;
-        case TFilterKey::OpenChooser: OpenChooser(row); return true;
-        case TFilterKey::Reject: return true;
-        case TFilterKey::Accept: return false;
+        case TFilterKey::Stored:
+            model->Changed(row);
+            return true;
+        case TFilterKey::OpenChooser:
+            OpenChooser(row);
+            return true;
+        case TFilterKey::Reject:
+            return true;
+        case TFilterKey::Accept:
+            return false;
         }
         return false;
     }
@@ -297,4 +307,4 @@ bool TFilterForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

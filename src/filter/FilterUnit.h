@@ -57,4 +57,4 @@ private:
     QCheckBox* SubString;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -32,4 +32,4 @@ private:
 // The program-wide system clock, for code that is not handed another one.
 const TClock& SystemClock();
 
-}  // namespace orvisto
+} // namespace orvisto

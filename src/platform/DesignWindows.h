@@ -46,4 +46,4 @@ public:
     }
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -17,7 +17,7 @@ size_t MappedSize(size_t size) {
     return (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
-}  // namespace
+} // namespace
 
 void* AllocateLarge(size_t size, bool sparse) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -29,13 +29,13 @@ void* AllocateLarge(size_t size, bool sparse) {
         void* p = ::mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE, flags, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         char* const raw = static_cast<char*>(p);
-        char* const start =
-            reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+        char* const start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) &
+                                                    ~uintptr_t(kHugePage - 1));
         if (start != raw) ::munmap(raw, size_t(start - raw));
         char* const end = start + mapped;
         char* const rawEnd = raw + mapped + kHugePage;
         if (rawEnd != end) ::munmap(end, size_t(rawEnd - end));
-        ::madvise(start, mapped, MADV_HUGEPAGE);  // only advice: without huge pages the block still works
+        ::madvise(start, mapped, MADV_HUGEPAGE); // only advice: without huge pages the block still works
         return start;
     }
 #endif
@@ -54,4 +54,4 @@ void FreeLarge(void* p, size_t size) noexcept {
     ::operator delete(p);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

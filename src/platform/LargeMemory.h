@@ -19,21 +19,16 @@ void FreeLarge(void* p, size_t size) noexcept;
 
 // The allocator of standard containers whose arrays grow large (the rows of a base, the section
 // list of a document, sort keys).
-template <typename T>
-struct TLargeAllocator {
+template <typename T> struct TLargeAllocator {
     using value_type = T;
     TLargeAllocator() = default;
-    template <typename U>
-    TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
+    template <typename U> TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
     T* allocate(size_t n) {
         if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
         return static_cast<T*>(AllocateLarge(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const TLargeAllocator<U>&) const noexcept {
-        return true;
-    }
+    template <typename U> bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -14,7 +14,7 @@ public:
     // The tab row, one tab per open base in the same order.
     virtual void AddTab(const std::string& caption) = 0;
     virtual void RemoveTab(int index) = 0;
-    virtual int CurrentTab() const = 0;  // -1 when no tab exists
+    virtual int CurrentTab() const = 0; // -1 when no tab exists
     virtual void SetCurrentTab(int index) = 0;
 
     // Refills the record list with base b; previous is the base shown before (-1 none).
@@ -45,7 +45,8 @@ public:
     void SetCurrentTab(int index) override { current = index; }
     void ShowBase(int b, int previous, bool first) override {
         current = b;
-        calls.push_back("ShowBase " + std::to_string(b) + " " + std::to_string(previous) + (first ? " first" : ""));
+        calls.push_back("ShowBase " + std::to_string(b) + " " + std::to_string(previous) +
+                        (first ? " first" : ""));
     }
     void SortBase(int b) override { calls.push_back("SortBase " + std::to_string(b)); }
     void SaveColumnWidths(int b) override { calls.push_back("SaveColumnWidths " + std::to_string(b)); }
@@ -61,4 +62,4 @@ public:
     int current = -1;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

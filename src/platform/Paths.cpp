@@ -25,7 +25,7 @@ std::string withSeparator(QString path) {
 bool folderWritable(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
-}  // namespace
+} // namespace
 
 const TClock& SystemClock() {
     static const TSystemClock clock;
@@ -34,8 +34,8 @@ const TClock& SystemClock() {
 
 std::string ProgramFolder() {
     if (!overrideFolder().empty()) return overrideFolder();
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QDir::currentPath();
+    const QString exeDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     if (QFileInfo(exeDir + QStringLiteral("/languages")).isDir()) return withSeparator(exeDir);
     // An installed program finds its data beside its bin/ folder, wherever the prefix was moved.
     const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/orvisto2"));
@@ -61,4 +61,4 @@ std::string SettingsFilePath() {
     return withSeparator(config) + "Orvisto2.ini";
 }
 
-}  // namespace orvisto
+} // namespace orvisto

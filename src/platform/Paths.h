@@ -19,4 +19,4 @@ std::string ResolveInProgramFolder(const std::string& fileName);
 // configuration folder.
 std::string SettingsFilePath();
 
-}  // namespace orvisto
+} // namespace orvisto

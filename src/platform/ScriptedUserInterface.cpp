@@ -5,14 +5,14 @@
 namespace orvisto {
 
 namespace {
-template <class Queue>
-auto takeFront(Queue& queue, const char* what, const std::string& text) {
-    if (queue.empty()) throw TScriptedUserInterface::Unscripted(std::string("no scripted answer for ") + what + ": " + text);
+template <class Queue> auto takeFront(Queue& queue, const char* what, const std::string& text) {
+    if (queue.empty())
+        throw TScriptedUserInterface::Unscripted(std::string("no scripted answer for ") + what + ": " + text);
     auto value = std::move(queue.front());
     queue.pop_front();
     return value;
 }
-}  // namespace
+} // namespace
 
 void TScriptedUserInterface::ShowMessage(const std::string& text, TMessageKind kind) {
     transcript.push_back({TInteraction::Kind::Message, text, kind});
@@ -24,7 +24,8 @@ bool TScriptedUserInterface::AskYesNo(const std::string& text) {
 }
 
 TPasswordAnswer TScriptedUserInterface::AskPassword(const std::string& caption, bool allowReadOnly) {
-    transcript.push_back({TInteraction::Kind::Password, caption + (allowReadOnly ? " [read-only allowed]" : "")});
+    transcript.push_back(
+        {TInteraction::Kind::Password, caption + (allowReadOnly ? " [read-only allowed]" : "")});
     TPasswordAnswer answer = takeFront(passwords, "password prompt", caption);
     if (answer.outcome == TPasswordOutcome::ReadOnly && !allowReadOnly)
         throw Unscripted("read-only button is not offered here: " + caption);
@@ -32,11 +33,13 @@ TPasswordAnswer TScriptedUserInterface::AskPassword(const std::string& caption, 
 }
 
 TNewPasswordAnswer TScriptedUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet) {
-    transcript.push_back({TInteraction::Kind::NewPassword, baseName + (noPasswordYet ? " [no password yet]" : "")});
+    transcript.push_back(
+        {TInteraction::Kind::NewPassword, baseName + (noPasswordYet ? " [no password yet]" : "")});
     return takeFront(newPasswords, "password window", baseName);
 }
 
-std::optional<std::string> TScriptedUserInterface::AskText(const std::string& caption, const std::string& prompt,
+std::optional<std::string> TScriptedUserInterface::AskText(const std::string& caption,
+                                                           const std::string& prompt,
                                                            const std::string& initial) {
     transcript.push_back({TInteraction::Kind::Text, caption + " | " + prompt + " | " + initial});
     return takeFront(texts, "text input", prompt);
@@ -61,7 +64,7 @@ std::string FileChoiceText(const TFileChoice& choice) {
     if (!choice.fileName.empty()) text += " | " + choice.fileName;
     return text;
 }
-}  // namespace
+} // namespace
 
 std::optional<std::string> TScriptedUserInterface::ChooseOpenFile(const TFileChoice& choice) {
     transcript.push_back({TInteraction::Kind::OpenFile, FileChoiceText(choice)});
@@ -79,7 +82,8 @@ std::optional<std::string> TScriptedUserInterface::ChooseSaveFile(const TFileCho
     }
 }
 
-std::optional<std::string> TScriptedUserInterface::ChooseFolder(const std::string& caption, const std::string& folder) {
+std::optional<std::string> TScriptedUserInterface::ChooseFolder(const std::string& caption,
+                                                                const std::string& folder) {
     transcript.push_back({TInteraction::Kind::Folder, caption + " | " + folder});
     return takeFront(files, "folder dialog", caption);
 }
@@ -99,7 +103,9 @@ bool TScriptedUserInterface::OpenInShell(const std::string& target) {
     return shellResult;
 }
 
-std::vector<std::string> TScriptedUserInterface::Messages() const { return TextsOf(TInteraction::Kind::Message); }
+std::vector<std::string> TScriptedUserInterface::Messages() const {
+    return TextsOf(TInteraction::Kind::Message);
+}
 
 std::vector<std::string> TScriptedUserInterface::TextsOf(TInteraction::Kind kind) const {
     std::vector<std::string> out;
@@ -115,4 +121,4 @@ std::vector<TMessageKind> TScriptedUserInterface::MessageKinds() const {
     return out;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -13,12 +13,23 @@ namespace orvisto {
 
 struct TInteraction {
     enum class Kind {
-        Message, Question, Password, NewPassword, Text, Date, Choice, OpenFile, SaveFile, Folder,
-        ProgressShown, ProgressHidden, Shell
+        Message,
+        Question,
+        Password,
+        NewPassword,
+        Text,
+        Date,
+        Choice,
+        OpenFile,
+        SaveFile,
+        Folder,
+        ProgressShown,
+        ProgressHidden,
+        Shell
     };
     Kind kind;
     std::string text;
-    TMessageKind messageKind = TMessageKind::Info;  // Message only
+    TMessageKind messageKind = TMessageKind::Info; // Message only
 };
 
 class TScriptedUserInterface : public TUserInterface {
@@ -86,4 +97,4 @@ private:
     bool progressVisible = false;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

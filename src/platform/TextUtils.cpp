@@ -84,4 +84,4 @@ std::string ElideToWidth(std::string text, int room, const std::function<int(std
     return text;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -48,8 +48,8 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 // into the next, since every byte is below 0x80.
 inline uint64_t AsciiUpperWord(uint64_t x) {
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    const uint64_t fromA = x + 0x1F1F1F1F1F1F1F1FULL;   // high bit set from "a" (0x61) on
-    const uint64_t pastZ = x + 0x0505050505050505ULL;   // high bit set from "{" (0x7B) on
+    const uint64_t fromA = x + 0x1F1F1F1F1F1F1F1FULL; // high bit set from "a" (0x61) on
+    const uint64_t pastZ = x + 0x0505050505050505ULL; // high bit set from "{" (0x7B) on
     return x - (((fromA & ~pastZ) & kHigh) >> 2);
 }
 
@@ -146,4 +146,4 @@ inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 // no room even for the ellipsis, the ellipsis alone.
 std::string ElideToWidth(std::string text, int room, const std::function<int(std::string_view)>& textWidth);
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -18,7 +18,7 @@ enum class TMessageKind { Info, Warning, Error };
 
 struct TPasswordAnswer {
     TPasswordOutcome outcome = TPasswordOutcome::Cancel;
-    std::string password;  // UTF-8; meaningful only with Ok
+    std::string password; // UTF-8; meaningful only with Ok
 };
 
 // The answer of the window that sets or removes a base's password.
@@ -32,7 +32,7 @@ struct TNewPasswordAnswer {
 // proposed file name, the filters ("Orvistocatalog (*.ovb)", first one chosen) and the extension
 // added to a name typed without one.
 struct TFileChoice {
-    std::string name;  // the dialog's name ("OpenBase", "SaveBase")
+    std::string name; // the dialog's name ("OpenBase", "SaveBase")
     std::string caption;
     std::string folder;
     std::string fileName;
@@ -71,7 +71,8 @@ public:
     virtual std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) = 0;
     // The folder dialog, starting in folder.
-    virtual std::optional<std::string> ChooseFolder(const std::string& caption, const std::string& folder) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& caption,
+                                                    const std::string& folder) = 0;
     // The small progress message window, shown until HideProgress.
     virtual void ShowProgress(const std::string& text) = 0;
     virtual void HideProgress() = 0;
@@ -79,4 +80,4 @@ public:
     virtual bool OpenInShell(const std::string& target) = 0;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -23,6 +23,8 @@ inline constexpr TFixedText kReportTitleText{"ReportTitle", "Orvistocatalog repo
 inline constexpr TFixedText kBaseFileFilterText{"BaseFileFilter", "Orvistocatalog (*.ovb)"};
 inline constexpr TFixedText kAllFilesFilterText{"AllFilesFilter", "All files (*)"};
 
-inline std::string FixedText(const TFixedText& fixed) { return LangTextOr(fixed.key, fixed.text); }
+inline std::string FixedText(const TFixedText& fixed) {
+    return LangTextOr(fixed.key, fixed.text);
+}
 
-}  // namespace orvisto
+} // namespace orvisto

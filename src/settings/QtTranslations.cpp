@@ -30,4 +30,4 @@ bool LoadQtTranslations(const std::string& qtLanguage) {
     return true;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

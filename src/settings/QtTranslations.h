@@ -10,4 +10,4 @@ namespace orvisto {
 // translation for, leaves Qt's own English. True when a translation is installed now.
 bool LoadQtTranslations(const std::string& qtLanguage);
 
-}  // namespace orvisto
+} // namespace orvisto

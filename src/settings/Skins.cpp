@@ -73,10 +73,14 @@ QRect SmallButtonRect(int which) {
 
 QRect MarkRect(TMark mark) {
     switch (mark) {
-    case TMark::Row: return QRect(31, 134, kRowMarkWidth, kMarkHeight);
-    case TMark::Lent: return QRect(46, 134, kStateMarkWidth, kMarkHeight);
-    case TMark::Owner: return QRect(71, 134, kStateMarkWidth, kMarkHeight);
-    case TMark::New: return QRect(96, 134, kStateMarkWidth, kMarkHeight);
+    case TMark::Row:
+        return QRect(31, 134, kRowMarkWidth, kMarkHeight);
+    case TMark::Lent:
+        return QRect(46, 134, kStateMarkWidth, kMarkHeight);
+    case TMark::Owner:
+        return QRect(71, 134, kStateMarkWidth, kMarkHeight);
+    case TMark::New:
+        return QRect(96, 134, kStateMarkWidth, kMarkHeight);
     }
     return QRect();
 }
@@ -103,16 +107,32 @@ QImage MarkPicture(const QImage& skin, TMark mark) {
     return Cut(skin, area, area.size());
 }
 
-QColor MarkBackground(const QImage& skin, TMark mark) { return PixelOf(skin, MarkBackgroundPoint(mark)); }
+QColor MarkBackground(const QImage& skin, TMark mark) {
+    return PixelOf(skin, MarkBackgroundPoint(mark));
+}
 
-QImage ToolbarPicture(int button, int state) { return ToolbarPicture(SkinBitmap(), button, state); }
-QImage ButtonPicture(int k) { return ButtonPicture(SkinBitmap(), k); }
-QImage SmallButtonPicture(int which) { return SmallButtonPicture(SkinBitmap(), which); }
-QImage MarkPicture(TMark mark) { return MarkPicture(SkinBitmap(), mark); }
-QColor MarkBackground(TMark mark) { return MarkBackground(SkinBitmap(), mark); }
+QImage ToolbarPicture(int button, int state) {
+    return ToolbarPicture(SkinBitmap(), button, state);
+}
+QImage ButtonPicture(int k) {
+    return ButtonPicture(SkinBitmap(), k);
+}
+QImage SmallButtonPicture(int which) {
+    return SmallButtonPicture(SkinBitmap(), which);
+}
+QImage MarkPicture(TMark mark) {
+    return MarkPicture(SkinBitmap(), mark);
+}
+QColor MarkBackground(TMark mark) {
+    return MarkBackground(SkinBitmap(), mark);
+}
 
-QColor ToolbarBackground(const QImage& skin) { return PixelOf(skin, QPoint(0, 0)); }
-QColor ToolbarBackground() { return ToolbarBackground(SkinBitmap()); }
+QColor ToolbarBackground(const QImage& skin) {
+    return PixelOf(skin, QPoint(0, 0));
+}
+QColor ToolbarBackground() {
+    return ToolbarBackground(SkinBitmap());
+}
 
 QImage TransparentGlyph(const QImage& picture) {
     if (picture.isNull()) return picture;

@@ -44,7 +44,9 @@ bool SaveBaseAsCommand(TCatalogue& catalogue, TUserInterface& ui, int b) {
     if (current.empty()) return false;
     TFileChoice choice = BaseFileChoice(true, current);
     // An open base is refused before anyone asks whether to replace it.
-    choice.refusedByCommand = [&catalogue](const std::string& path) { return catalogue.IndexOfOpenBase(path) >= 0; };
+    choice.refusedByCommand = [&catalogue](const std::string& path) {
+        return catalogue.IndexOfOpenBase(path) >= 0;
+    };
     const std::optional<std::string> file = ui.ChooseSaveFile(choice);
     if (!file) return false;
     return catalogue.SaveAs(*file);

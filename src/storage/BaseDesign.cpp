@@ -39,7 +39,8 @@ void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
 
     const size_t cols = design.columnCodes.size();
     ini.WriteInteger("Format", "Cols", int32_t(cols));
-    for (size_t i = 0; i < cols; ++i) ini.WriteInteger("Format", "Col" + std::to_string(i), design.columnCodes[i]);
+    for (size_t i = 0; i < cols; ++i)
+        ini.WriteInteger("Format", "Col" + std::to_string(i), design.columnCodes[i]);
     ini.WriteInteger("Format", "Dicts", int32_t(design.dictionaries.size()));
     for (size_t d = 0; d < design.dictionaries.size(); ++d) {
         const std::string section = "Dict" + std::to_string(d + 1);
@@ -56,4 +57,4 @@ void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
     WriteCarriers(ini, design.carriers);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -21,8 +21,8 @@ struct TBaseDesign {
     int32_t firstNum = 1;
     int32_t autoNumField = -1;
     bool copyPicture = false;
-    std::string pictureDir;                // as stored
-    std::vector<std::string> carriers;     // the base's own carriers, one per line as typed
+    std::string pictureDir;            // as stored
+    std::vector<std::string> carriers; // the base's own carriers, one per line as typed
 };
 
 // Clears the document and writes the design into it: LastID 0, version 201, the signature of a base
@@ -34,4 +34,4 @@ void WriteCarriers(TIniFile& ini, const std::vector<std::string>& lines);
 // (compared without regard to case), so a folder inside the base's one stays relative.
 std::string StoredPictureDir(std::string folder, const std::string& baseFile);
 
-}  // namespace orvisto
+} // namespace orvisto

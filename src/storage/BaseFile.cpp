@@ -489,7 +489,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
     }
 
     if (fullPassword || readOnlyPassword) {
-        const TPasswordAnswer answer = ui.AskPassword(ini->ReadString(Common, BaseName, ""), readOnlyPassword);
+        const TPasswordAnswer answer =
+            ui.AskPassword(ini->ReadString(Common, BaseName, ""), readOnlyPassword);
         if (answer.outcome == TPasswordOutcome::Cancel) return nullptr;
         if (readOnlyPassword) {
             ini->ApplyKey(signature.readOnlyPassword);
@@ -521,7 +522,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
 
     if (damaged) {
         ini->ReadOnly = true;
-        ui.ShowMessage(LangTextOfCopy("MessageBaseDamaged", file, ChangeFileExt(file, ".bak")), TMessageKind::Warning);
+        ui.ShowMessage(LangTextOfCopy("MessageBaseDamaged", file, ChangeFileExt(file, ".bak")),
+                       TMessageKind::Warning);
     }
     if (damagedOut) *damagedOut = damaged;
 
@@ -551,8 +553,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
     base->viewValid = false;
     base->shown.clear();
 
-    base->log = std::make_unique<TLog>(ChangeFileExt(doc.FileName, ".log"), doc.ReadOnly || !options.logEnabled, &ui,
-                                       doc.FileName);
+    base->log = std::make_unique<TLog>(ChangeFileExt(doc.FileName, ".log"),
+                                       doc.ReadOnly || !options.logEnabled, &ui, doc.FileName);
     if (fullPassword) base->log->ApplyKey(doc.Key);
     if (options.logEnabled && options.logLimitKB >= 0) base->log->SetLimitKB(options.logLimitKB);
     return base;

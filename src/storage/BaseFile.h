@@ -146,7 +146,8 @@ struct TOpenOptions {
 // is not opened. The document's "MinorVersion" is raised to the current one when it was lower. A
 // base found damaged (cut short) opens read-only after a message, and *damaged is set.
 std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions& options, TUserInterface& ui,
-                                const TClock& clock, std::vector<TOverdueEntry>& overdue, bool* damaged = nullptr);
+                                const TClock& clock, std::vector<TOverdueEntry>& overdue,
+                                bool* damaged = nullptr);
 
 // ---- Records -------------------------------------------------------------------------------------
 

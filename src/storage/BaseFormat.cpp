@@ -26,23 +26,32 @@ std::string& productText() {
     static std::string text = kDefaultProductText;
     return text;
 }
-}  // namespace
+} // namespace
 
-const std::string& ProductText() { return productText(); }
+const std::string& ProductText() {
+    return productText();
+}
 
-void SetProductText(std::string text) { productText() = text.empty() ? std::string(kDefaultProductText) : std::move(text); }
+void SetProductText(std::string text) {
+    productText() = text.empty() ? std::string(kDefaultProductText) : std::move(text);
+}
 
 std::string SignatureKey() {
     // Reversed by characters, not bytes, so a product text in any script gives a valid UTF-8 key.
     QString text = QString::fromStdString(ProductText());
     const QList<uint> codePoints = text.toUcs4();
     QList<uint> reversed(codePoints.rbegin(), codePoints.rend());
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(reversed.constData()), reversed.size()).toStdString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(reversed.constData()), reversed.size())
+        .toStdString();
 }
 
-int32_t DayNumber(const QDate& date) { return int32_t(date.toJulianDay() - kDayZeroJulian); }
+int32_t DayNumber(const QDate& date) {
+    return int32_t(date.toJulianDay() - kDayZeroJulian);
+}
 
-QDate DateOfDayNumber(int64_t day) { return QDate::fromJulianDay(day + kDayZeroJulian); }
+QDate DateOfDayNumber(int64_t day) {
+    return QDate::fromJulianDay(day + kDayZeroJulian);
+}
 
 std::string DottedDateText(int32_t day) {
     const QDate date = DateOfDayNumber(day);
@@ -63,9 +72,13 @@ std::string TimeColumnText(int hour, int minute) {
     return text;
 }
 
-int32_t IntegerValue(std::string_view text, int32_t defaultValue) { return ParseInteger(text).value_or(defaultValue); }
+int32_t IntegerValue(std::string_view text, int32_t defaultValue) {
+    return ParseInteger(text).value_or(defaultValue);
+}
 
-bool YesNoValue(std::string_view text, bool defaultValue) { return IntegerValue(text, defaultValue ? 1 : 0) != 0; }
+bool YesNoValue(std::string_view text, bool defaultValue) {
+    return IntegerValue(text, defaultValue ? 1 : 0) != 0;
+}
 
 std::string RecordKey(int32_t recordNumber) {
     char text[16];
@@ -77,11 +90,15 @@ int32_t SignatureCreateDay(TIniFile& ini, const TClock& clock) {
     return ini.ReadInteger("Common", "CreateDate", DayNumber(clock.Today()));
 }
 
-int32_t CheckValueCreateDay(TIniFile& ini) { return ini.ReadInteger("Common", "CreateDate", 0); }
+int32_t CheckValueCreateDay(TIniFile& ini) {
+    return ini.ReadInteger("Common", "CreateDate", 0);
+}
 
 namespace {
-std::string signatureBeginning(int32_t createDay) { return DottedDateText(createDay) + " " + ProductText(); }
-}  // namespace
+std::string signatureBeginning(int32_t createDay) {
+    return DottedDateText(createDay) + " " + ProductText();
+}
+} // namespace
 
 std::string MakeSignature(int32_t createDay, std::string_view readOnlyPassword) {
     std::string plain = signatureBeginning(createDay);
@@ -147,11 +164,16 @@ TBaseFileStart CheckBaseFileStart(const std::string& path) {
 }
 
 bool FormatDeciphers(TIniFile& ini, std::string_view password) {
-    auto plain = [&](std::string_view key) { return TextCoDec::decode(ini.ReadView("Format", key, ""), password); };
+    auto plain = [&](std::string_view key) {
+        return TextCoDec::decode(ini.ReadView("Format", key, ""), password);
+    };
     const auto cols = ParseInteger(plain("Cols"));
-    return cols && *cols >= 3 && *cols <= 63 && plain("Col0") == "0" && plain("Col1") == "1" && plain("Col2") == "2";
+    return cols && *cols >= 3 && *cols <= 63 && plain("Col0") == "0" && plain("Col1") == "1" &&
+           plain("Col2") == "2";
 }
 
-bool HasFullPassword(TIniFile& ini) { return !ini.Key.empty() && ini.ReadBool("Common", "Password", false); }
+bool HasFullPassword(TIniFile& ini) {
+    return !ini.Key.empty() && ini.ReadBool("Common", "Password", false);
+}
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -19,7 +19,7 @@ class TClock;
 // of section "Base"), with kDefaultProductText when the setting is absent.
 extern const char kDefaultProductText[];
 const std::string& ProductText();
-void SetProductText(std::string text);  // empty restores the default
+void SetProductText(std::string text); // empty restores the default
 // The product text with its characters (code points) in reverse order, built when needed.
 std::string SignatureKey();
 
@@ -39,26 +39,50 @@ std::string TimeColumnText(int hour, int minute);
 // An integer value: signed decimal; missing or malformed gives the default.
 int32_t IntegerValue(std::string_view text, int32_t defaultValue);
 // A yes/no value: "1" or "0" written; any integer other than 0 reads as yes.
-inline const char* YesNoText(bool yes) { return yes ? "1" : "0"; }
+inline const char* YesNoText(bool yes) {
+    return yes ? "1" : "0";
+}
 bool YesNoValue(std::string_view text, bool defaultValue);
 // The record key: the record number left-padded with "0" to five digits; also the section name.
 std::string RecordKey(int32_t recordNumber);
 // "LastID" may be stored plain ("12") or as a record key ("00012"); both mean 12.
-inline int32_t LastIdValue(std::string_view text) { return IntegerValue(text, 0); }
+inline int32_t LastIdValue(std::string_view text) {
+    return IntegerValue(text, 0);
+}
 
 // ---- Column types ----------------------------------------------------------------------------------
 
 enum TColumnType : int32_t {
-    ctName1 = 0, ctName2 = 1, ctCarrier = 2, ctText = 5, ctDigits = 6, ctTime = 7, ctDate = 8, ctBool = 9,
-    ctSingleBase = 30, ctMultiBase = 40,
+    ctName1 = 0,
+    ctName2 = 1,
+    ctCarrier = 2,
+    ctText = 5,
+    ctDigits = 6,
+    ctTime = 7,
+    ctDate = 8,
+    ctBool = 9,
+    ctSingleBase = 30,
+    ctMultiBase = 40,
 };
-inline bool IsDictColumn(int32_t code) { return code > 30; }
-inline bool IsSingleChoice(int32_t code) { return code > 30 && code / 10 == 3; }
-inline bool IsMultiChoice(int32_t code) { return code > 30 && code / 10 == 4; }
-inline int32_t DictOfColumn(int32_t code) { return code % 10; }
+inline bool IsDictColumn(int32_t code) {
+    return code > 30;
+}
+inline bool IsSingleChoice(int32_t code) {
+    return code > 30 && code / 10 == 3;
+}
+inline bool IsMultiChoice(int32_t code) {
+    return code > 30 && code / 10 == 4;
+}
+inline int32_t DictOfColumn(int32_t code) {
+    return code % 10;
+}
 // A carrier cell: list index (from 1) * 64 + number (1 to 63); number 0 means no carrier.
-inline int32_t CarrierList(int32_t value) { return value / 64; }
-inline int32_t CarrierNumber(int32_t value) { return value % 64; }
+inline int32_t CarrierList(int32_t value) {
+    return value / 64;
+}
+inline int32_t CarrierNumber(int32_t value) {
+    return value % 64;
+}
 
 // ---- Signature and password check value ------------------------------------------------------------
 
@@ -72,7 +96,7 @@ std::string MakeSignature(int32_t createDay, std::string_view readOnlyPassword);
 
 struct TSignatureCheck {
     bool valid = false;
-    std::string readOnlyPassword;  // the rest after the fixed beginning and its blank
+    std::string readOnlyPassword; // the rest after the fixed beginning and its blank
 };
 TSignatureCheck CheckSignature(std::string_view storedSignature, int32_t createDay);
 
@@ -84,9 +108,9 @@ constexpr int64_t kLargestBaseFile = int64_t(1) << 30;
 constexpr size_t kFirstSectionWithin = 64 * 1024;
 
 enum class TBaseFileStart {
-    Readable,    // may be a base: read it whole
-    TooLarge,    // larger than kLargestBaseFile
-    NoSections,  // no section header in its first kFirstSectionWithin bytes (zeros, a foreign file)
+    Readable,   // may be a base: read it whole
+    TooLarge,   // larger than kLargestBaseFile
+    NoSections, // no section header in its first kFirstSectionWithin bytes (zeros, a foreign file)
 };
 // Looks at the size and the first bytes of a file before it is read whole. A file that cannot be
 // opened is Readable: the reading then finds it empty.
@@ -105,4 +129,4 @@ std::string PlainCheckValue(int32_t createDay);
 // The stored "Summ" value (ciphered with the password, as on disk) matches the typed password.
 bool CheckValueMatches(std::string_view storedCiphered, std::string_view password, int32_t createDay);
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -13,7 +13,7 @@ struct alignas(64) TRowPool::TBlocks {
         size_t size;
     };
     std::vector<TBlock> list;
-    size_t holders = 1;  // the pool
+    size_t holders = 1; // the pool
     ~TBlocks() {
         for (const TBlock& block : list) FreeLarge(block.begin, block.size);
     }
@@ -21,7 +21,9 @@ struct alignas(64) TRowPool::TBlocks {
 
 TRowPool::TRowPool() : blocks(new TBlocks) {}
 
-TRowPool::~TRowPool() { Release(blocks); }
+TRowPool::~TRowPool() {
+    Release(blocks);
+}
 
 void TRowPool::Release(TBlocks* blocks) noexcept {
     if (--blocks->holders == 0) delete blocks;
@@ -85,8 +87,7 @@ void TRow::Resize(size_t newCount) {
 namespace {
 
 // n bytes (one to two words) as the first and the last word, which may overlap.
-template <typename TWord>
-inline void CopyTwoWords(char* to, const char* from, size_t n) {
+template <typename TWord> inline void CopyTwoWords(char* to, const char* from, size_t n) {
     TWord first, last;
     std::memcpy(&first, from, sizeof first);
     std::memcpy(&last, from + n - sizeof last, sizeof last);
@@ -110,7 +111,7 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool, std::string_view readable) {
     size_t texts = 0;
@@ -148,8 +149,10 @@ void TRow::Assign(const std::vector<std::string_view>& values, TRowPool* pool, s
             std::memcpy(ends + i * sizeof stored, &stored, sizeof stored);
         }
     };
-    if (wideNext) fill(uint32_t());
-    else fill(uint16_t());
+    if (wideNext)
+        fill(uint32_t());
+    else
+        fill(uint16_t());
     // The pool's blocks are held before this row lets go of what it held (they may be the same).
     TRowPool::TBlocks* const holds = pool != nullptr && next != nullptr ? pool->blocks : nullptr;
     if (holds) ++holds->holders;
@@ -192,7 +195,8 @@ std::string DictValueText(const TBase& base, int k, std::string_view value, bool
         // A number without an entry contributes nothing.
         const std::string* text = nullptr;
         if (k == 0) {
-            if (size_t(n) < base.contacts.size()) text = mail ? &base.contacts[size_t(n)].mail : &base.contacts[size_t(n)].name;
+            if (size_t(n) < base.contacts.size())
+                text = mail ? &base.contacts[size_t(n)].mail : &base.contacts[size_t(n)].name;
         } else if (k >= 1 && size_t(k) <= base.dictionaries.size()) {
             const auto& dict = base.dictionaries[size_t(k - 1)];
             if (size_t(n) < dict.size()) text = &dict[size_t(n)];
@@ -202,11 +206,13 @@ std::string DictValueText(const TBase& base, int k, std::string_view value, bool
         result += *text;
     };
     for (const char c : value) {
-        if (c == ';') take();
-        else if (c != ' ') collected.push_back(c);
+        if (c == ';')
+            take();
+        else if (c != ' ')
+            collected.push_back(c);
     }
     take();
     return result;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -28,14 +28,14 @@ struct TContacts {
     std::string phone;
     std::string mail;
     std::string comment;
-    int32_t ownerFont = -1;  // ".cc"
-    int32_t ownerBack = -1;  // ".bc"
-    int32_t debtFont = -1;   // ".cd"
-    int32_t debtBack = -1;   // ".bd"
+    int32_t ownerFont = -1; // ".cc"
+    int32_t ownerBack = -1; // ".bc"
+    int32_t debtFont = -1;  // ".cd"
+    int32_t debtBack = -1;  // ".bd"
 };
 
 struct TFilter {
-    std::vector<std::string> values;  // one filter text per column
+    std::vector<std::string> values; // one filter text per column
     int32_t sortCol = 0;
     bool sortBack = false;
     int32_t listRow = 0;
@@ -133,7 +133,7 @@ public:
                 std::string_view readable = {});
 
 private:
-    static constexpr size_t kNarrowLimit = 0xFFFF;  // largest text total with two-byte offsets
+    static constexpr size_t kNarrowLimit = 0xFFFF; // largest text total with two-byte offsets
     size_t OffsetSize() const { return wide ? sizeof(uint32_t) : sizeof(uint16_t); }
     size_t TextsBegin() const { return size_t(count) * OffsetSize(); }
     size_t TextsSize() const { return count == 0 ? 0 : EndOf(count - 1); }
@@ -151,8 +151,10 @@ private:
     std::vector<std::string_view> Views(size_t first, size_t last) const;
     void CopyFrom(const TRow& other);
     void Release() noexcept {
-        if (pooled) TRowPool::Release(pooled);
-        else delete[] data;
+        if (pooled)
+            TRowPool::Release(pooled);
+        else
+            delete[] data;
         data = nullptr;
         pooled = nullptr;
     }
@@ -167,8 +169,8 @@ private:
     // count end offsets (each relative to the first text), then the slots' texts one after another.
     char* data = nullptr;
     uint32_t count = 0;
-    bool wide = false;                      // four-byte offsets
-    TRowPool::TBlocks* pooled = nullptr;    // the pool blocks data lies in, held by this row
+    bool wide = false;                   // four-byte offsets
+    TRowPool::TBlocks* pooled = nullptr; // the pool blocks data lies in, held by this row
 };
 
 // The rows of a base, megabytes for a large one.
@@ -192,7 +194,7 @@ public:
     int32_t dicts = 0;
     std::vector<TColumnMetrics> columns;
     std::vector<TContacts> contacts;                    // element 0 stands for "nobody"
-    std::vector<std::vector<std::string>> dictionaries;  // item 0 the name, item n entry n
+    std::vector<std::vector<std::string>> dictionaries; // item 0 the name, item n entry n
     std::vector<int> colOrder;
     // Where the loaded rows' texts lie; declared before the rows, so it goes after them.
     std::vector<std::unique_ptr<TRowPool>> rowPools;
@@ -213,4 +215,4 @@ int64_t DigitsToInt(std::string_view text, int64_t defaultValue);
 // The display text of a stored dictionary value (dictionary k, 1 to 8) or contact value (k = 0).
 std::string DictValueText(const TBase& base, int k, std::string_view value, bool mail);
 
-}  // namespace orvisto
+} // namespace orvisto

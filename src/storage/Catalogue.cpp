@@ -21,7 +21,8 @@ std::vector<std::string> FilterToRemember(TBase& base) {
     return base.filter.values;
 }
 
-TCatalogue::TCatalogue(const TCatalogueSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock)
+TCatalogue::TCatalogue(const TCatalogueSetup& setup, TUserInterface& ui, TMainWindowPort& window,
+                       const TClock& clock)
     : setup(setup), ui(ui), window(window), clock(clock) {}
 
 TCatalogue::~TCatalogue() = default;
@@ -40,8 +41,9 @@ std::string TCatalogue::RecentCaption(const std::string& fileName) {
     const QString name = QString::fromStdString(fileName);
     const QList<uint> chars = name.toUcs4();
     if (chars.size() <= 64) return fileName;
-    return "..." + QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + (chars.size() - 61), 61)
-                       .toStdString();
+    return "..." +
+           QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + (chars.size() - 61), 61)
+               .toStdString();
 }
 
 int TCatalogue::IndexOfOpenBase(const std::string& fileName) const {
@@ -101,7 +103,8 @@ void TCatalogue::MakeBackUp(const std::string& path) {
     const QByteArray bytes = source.readAll();
     if (bytes.size() != source.size()) return;
     WriteFileAtomically(
-        ChangeFileExt(path, ".bak"), [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, path);
+        ChangeFileExt(path, ".bak"), [&](QIODevice& device) { return device.write(bytes) == bytes.size(); },
+        path);
 }
 
 TLoadOptions TCatalogue::LoadOptions(int b) const {
@@ -116,8 +119,9 @@ TLoadOptions TCatalogue::LoadOptions(int b) const {
 
 void TCatalogue::LoadBase(int b) {
     const std::string loadingText = LangText("MessageLoadingBase");
-    orvisto::LoadBase(*Bases[size_t(b)], LoadOptions(b), OverdueList,
-                      [&](int percent) { ui.ShowProgress(loadingText + " " + std::to_string(percent) + "%"); });
+    orvisto::LoadBase(*Bases[size_t(b)], LoadOptions(b), OverdueList, [&](int percent) {
+        ui.ShowProgress(loadingText + " " + std::to_string(percent) + "%");
+    });
     ui.HideProgress();
 }
 
@@ -189,7 +193,7 @@ bool TCatalogue::CloseCurrentBase() {
             return false;
         }
     }
-    base.ini->ReadOnly = true;  // written just now: destroying it must not write it again
+    base.ini->ReadOnly = true; // written just now: destroying it must not write it again
 
     DropBase(b);
     Closing = false;
@@ -226,7 +230,7 @@ bool TCatalogue::SaveAs(const std::string& newName) {
         return false;
     }
     const std::string oldName = Bases[size_t(b)]->ini->FileName;
-    if (!CloseCurrentBase()) return false;  // its changes stay in memory, nothing is copied
+    if (!CloseCurrentBase()) return false; // its changes stay in memory, nothing is copied
 
     auto reopenOld = [&] {
         Message("MessageNoCreate", newName, TMessageKind::Error);
@@ -239,7 +243,8 @@ bool TCatalogue::SaveAs(const std::string& newName) {
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return reopenOld();
     QFile source(QString::fromStdString(oldName));
     const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-    const bool copied = target.write(bytes) == bytes.size() && target.flush() && ::fsync(target.handle()) == 0;
+    const bool copied =
+        target.write(bytes) == bytes.size() && target.flush() && ::fsync(target.handle()) == 0;
     target.close();
     if (!copied || target.error() != QFileDevice::NoError) return reopenOld();
 
@@ -256,7 +261,9 @@ bool TCatalogue::ExitProgram(const std::function<void()>& saveSettings) {
 
     // Each base is closed once; one that cannot be written stays open and the next one is tried.
     std::vector<const TBase*> unsaved;
-    auto wasTried = [&](const TBase* base) { return std::find(unsaved.begin(), unsaved.end(), base) != unsaved.end(); };
+    auto wasTried = [&](const TBase* base) {
+        return std::find(unsaved.begin(), unsaved.end(), base) != unsaved.end();
+    };
     while (Bases.size() > unsaved.size()) {
         int current = window.CurrentTab();
         if (current < 0 || current >= int(Bases.size()) || wasTried(Bases[size_t(current)].get())) {
@@ -281,4 +288,4 @@ bool TCatalogue::ExitProgram(const std::function<void()>& saveSettings) {
     return true;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -23,7 +23,8 @@ public:
     static constexpr size_t kRecentCapacity = 9;
 
     // setup is the program's settings record (or a test's), read at each use.
-    TCatalogue(const TCatalogueSetup& setup, TUserInterface& ui, TMainWindowPort& window, const TClock& clock);
+    TCatalogue(const TCatalogueSetup& setup, TUserInterface& ui, TMainWindowPort& window,
+               const TClock& clock);
     ~TCatalogue();
 
     // Opens a base into a new tab, or shows it when it is open already; the index in Bases or -1.
@@ -80,4 +81,4 @@ private:
 // whose filter texts would otherwise lie in plain in the settings file.
 std::vector<std::string> FilterToRemember(TBase& base);
 
-}  // namespace orvisto
+} // namespace orvisto

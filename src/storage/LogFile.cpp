@@ -108,11 +108,15 @@ private:
     size_t pos = 0;
 };
 
-void putU8(std::string& out, uint8_t v) { out.push_back(char(v)); }
+void putU8(std::string& out, uint8_t v) {
+    out.push_back(char(v));
+}
 void putU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xff));
 }
-void putI32(std::string& out, int32_t v) { putU32(out, uint32_t(v)); }
+void putI32(std::string& out, int32_t v) {
+    putU32(out, uint32_t(v));
+}
 void putF64(std::string& out, double v) {
     const uint64_t u = std::bit_cast<uint64_t>(v);
     for (int i = 0; i < 8; ++i) out.push_back(char((u >> (8 * i)) & 0xff));
@@ -141,7 +145,8 @@ int64_t cipheredLength(size_t length) {
 // The entry's size in a file written with (or without) a key.
 int64_t entrySizeOnDisk(const TLogEntry& e, bool ciphered) {
     if (!ciphered) return entrySize(e);
-    return int64_t(TLog::kEntryFixedSize) + cipheredLength(e.ContactName.size()) + cipheredLength(e.RecordName.size());
+    return int64_t(TLog::kEntryFixedSize) + cipheredLength(e.ContactName.size()) +
+           cipheredLength(e.RecordName.size());
 }
 
 void setShortText(std::string_view text, uint8_t& length, char (&chars)[kShortTextSize]) {
@@ -152,15 +157,19 @@ void setShortText(std::string_view text, uint8_t& length, char (&chars)[kShortTe
 }
 
 // The stored number of a short text; 0 when it is not a number.
-int32_t numberOf(std::string_view text) { return ParseInteger(text).value_or(0); }
+int32_t numberOf(std::string_view text) {
+    return ParseInteger(text).value_or(0);
+}
 
 // Day numbers of 1 January 0001 and 31 December 9999: the dates a four-digit year can show.
 constexpr int64_t kFirstDay = -693593;
 constexpr int64_t kLastDay = 2958465;
 
-}  // namespace
+} // namespace
 
-TLog::TLog() { LogReadOnly = true; }
+TLog::TLog() {
+    LogReadOnly = true;
+}
 
 TLog::TLog(const std::string& fileName, bool readOnly, TUserInterface* ui, const std::string& modeFrom)
     : LogFileName(fileName), LogReadOnly(readOnly), ui(ui), modeFrom(modeFrom) {
@@ -287,11 +296,14 @@ bool TLog::CopyDamagedAside() {
     const std::string copy = DamagedCopyName();
     if (PathExists(copy)) return true;
     const int fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return !PathExists(LogFileName);  // gone meanwhile: nothing left to keep
+    if (fd < 0) return !PathExists(LogFileName); // gone meanwhile: nothing left to keep
     const std::string bytes = readToEnd(fd);
     ::close(fd);
     const bool copied = WriteFileAtomically(
-        copy, [&](QIODevice& device) { return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()); },
+        copy,
+        [&](QIODevice& device) {
+            return device.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+        },
         LogFileName);
     if (!copied) return ReportWriteError(copy);
     if (ui) ui->ShowMessage(LangTextOfCopy("MessageLogDamaged", LogFileName, copy), TMessageKind::Warning);
@@ -306,13 +318,15 @@ bool TLog::WriteOut() {
             int64_t size = int64_t(kHeaderSize + kCountSize);
             for (const TLogEntry& e : LogEntries) size += entrySizeOnDisk(e, ciphered);
             size_t drop = 0;
-            while (drop < LogEntries.size() && size > SizeLimit) size -= entrySizeOnDisk(LogEntries[drop++], ciphered);
+            while (drop < LogEntries.size() && size > SizeLimit)
+                size -= entrySizeOnDisk(LogEntries[drop++], ciphered);
             LogEntries.erase(LogEntries.begin(), LogEntries.begin() + ptrdiff_t(drop));
         }
         // A failed write leaves the old log as it was and keeps the entries for the next try.
         if (LogDamaged && !CopyDamagedAside()) return false;
         LogDamaged = false;
-        if (!WriteFileAtomically(LogFileName, [this](QIODevice& device) { return WriteTo(device); }, modeFrom))
+        if (!WriteFileAtomically(
+                LogFileName, [this](QIODevice& device) { return WriteTo(device); }, modeFrom))
             return ReportWriteError(LogFileName);
     }
     LogEntries.clear();
@@ -380,9 +394,12 @@ std::string TLog::EntryRecordName(int i, const TBase& base) const {
 
 ptrdiff_t TLog::FindRecord(const TBase& base, int32_t number) const {
     const std::string key = RecordKey(number);
-    auto isAt = [&](size_t row) { return row < base.base.size() && base.base[row].size() > size_t(rfKey) &&
-                                         base.base[row][rfKey] == key; };
-    const bool current = rowIndex.base == &base && rowIndex.rows == base.base.size() && rowIndex.lastId == base.lastId;
+    auto isAt = [&](size_t row) {
+        return row < base.base.size() && base.base[row].size() > size_t(rfKey) &&
+               base.base[row][rfKey] == key;
+    };
+    const bool current =
+        rowIndex.base == &base && rowIndex.rows == base.base.size() && rowIndex.lastId == base.lastId;
     if (current) {
         const auto it = rowIndex.rowOf.find(number);
         if (it == rowIndex.rowOf.end()) return -1;
@@ -405,4 +422,4 @@ ptrdiff_t TLog::FindRecord(const TBase& base, int32_t number) const {
     return it == rowIndex.rowOf.end() ? -1 : ptrdiff_t(it->second);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -33,7 +33,7 @@ struct TLogEntry {
     double When = 0;
     uint8_t WhenParts = 0;
     uint8_t ContactNoLength = 0;
-    char ContactNo[10] = {};  // bytes beyond the length are written back as read
+    char ContactNo[10] = {}; // bytes beyond the length are written back as read
     std::string ContactName;
     uint8_t RecordNoLength = 0;
     char RecordNo[10] = {};
@@ -45,14 +45,16 @@ struct TLogEntry {
 
 class TLog {
 public:
-    static constexpr char kHeader[] = "Orvistocatalog 2 log file. Please don't edit this file manually!!!\x1a";
+    static constexpr char kHeader[] =
+        "Orvistocatalog 2 log file. Please don't edit this file manually!!!\x1a";
     static constexpr size_t kHeaderSize = 67;
     static constexpr size_t kEntryFixedSize = 44;
 
     // Opens and reads the log; a missing file is created empty (unless readOnly). ui hears of a
     // write-out that failed and of a damaged log; it may be null. A log file made here takes the
     // mode, owner and group of modeFrom (the base) where allowed.
-    TLog(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr, const std::string& modeFrom = {});
+    TLog(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr,
+         const std::string& modeFrom = {});
     // An empty read-only log bound to no file.
     TLog();
 
@@ -82,13 +84,13 @@ public:
     bool WriteTo(QIODevice& device) const;
 
     std::string LogFileName;
-    std::string Key;  // cipher key of the names on disk; empty = plain
+    std::string Key; // cipher key of the names on disk; empty = plain
     bool LogReadOnly = false;
     // The file read was not a whole log (a foreign header, a cut or damaged entry, bytes after the
     // last entry): written over, it would lose what it held.
     bool LogDamaged = false;
     bool LogModified = false;
-    int64_t SizeLimit = 0;  // bytes; 0 = no bound
+    int64_t SizeLimit = 0; // bytes; 0 = no bound
     std::vector<TLogEntry> LogEntries;
 
 private:
@@ -113,4 +115,4 @@ private:
     mutable TRowIndex rowIndex;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -156,7 +156,8 @@ void TIniFile::LoadFromBytes(std::string bytes) {
 }
 
 void TIniFile::SkipByteOrderMark() {
-    if (bufferSize >= 3 && std::memcmp(buffer.get(), "\xEF\xBB\xBF", 3) == 0) std::memset(buffer.get(), '\n', 3);
+    if (bufferSize >= 3 && std::memcmp(buffer.get(), "\xEF\xBB\xBF", 3) == 0)
+        std::memset(buffer.get(), '\n', 3);
 }
 
 bool TIniFile::LastLineComplete() const {
@@ -202,7 +203,8 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
         auto readParts = [&] {
             try {
                 for (size_t p; (p = nextRead.fetch_add(1, std::memory_order_relaxed)) < kParts;)
-                    if (read && !read(bufferSize * p / kParts, bufferSize * (p + 1) / kParts)) readFailed = true;
+                    if (read && !read(bufferSize * p / kParts, bufferSize * (p + 1) / kParts))
+                        readFailed = true;
             } catch (...) {
                 readFailed = true;
                 readsDone.count_down();
@@ -215,7 +217,7 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
         const char* splits[kParts + 1];
         std::latch splitsKnown(1);
         std::mutex claims;
-        size_t front = 0, back = kParts;  // the parts not yet taken
+        size_t front = 0, back = kParts; // the parts not yet taken
         auto claim = [&](bool fromFront) {
             std::lock_guard lock(claims);
             if (front == back) return kParts;
@@ -306,9 +308,9 @@ struct TNarrowScan {
         const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eqs = _mm_set1_epi8('=');
         for (int i = 0; i < 4; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            m.breaks |=
-                uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
-                << (16 * i);
+            m.breaks |= uint64_t(uint32_t(
+                            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+                        << (16 * i);
             m.equalSigns |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)))) << (16 * i);
             m.highBytes |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (16 * i);
         }
@@ -538,7 +540,7 @@ uint64_t NameHash(std::string_view name) {
     return std::hash<std::string_view>()(UpperText(name));
 }
 
-}  // namespace
+} // namespace
 
 const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t hash) const {
     if (sectionIndex.empty()) return nullptr;
@@ -547,7 +549,8 @@ const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t 
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const TIndexSlot& slot = sectionIndex[i];
         if (slot.section == kFreeSlot) return nullptr;
-        if (slot.section != kErasedSlot && slot.tag == tag && SameText(Sections[slot.section], name)) return &slot;
+        if (slot.section != kErasedSlot && slot.tag == tag && SameText(Sections[slot.section], name))
+            return &slot;
     }
 }
 
@@ -557,7 +560,8 @@ TIniFile::TIndexSlot& TIniFile::IndexAdd(std::string_view name, uint32_t section
         if (known->section != section) duplicateNames = true;
         return const_cast<TIndexSlot&>(*known);
     }
-    if ((indexFilled + 1) * 2 > sectionIndex.size()) IndexRebuild(std::max<size_t>(64, sectionIndex.size() * 2));
+    if ((indexFilled + 1) * 2 > sectionIndex.size())
+        IndexRebuild(std::max<size_t>(64, sectionIndex.size() * 2));
     const size_t mask = sectionIndex.size() - 1;
     size_t i = hash & mask;
     while (sectionIndex[i].section != kFreeSlot && sectionIndex[i].section != kErasedSlot) i = (i + 1) & mask;
@@ -833,7 +837,7 @@ void appendStoredValue(std::string& out, std::string_view value) {
         if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
 
-}  // namespace
+} // namespace
 
 std::string TIniFile::StoredValue(std::string_view value) {
     std::string out;

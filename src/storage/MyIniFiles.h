@@ -37,7 +37,7 @@ public:
              const TSpeedOptions& speed = {});
     // An empty document bound to no file, never written (for parsing bytes held in memory).
     TIniFile();
-    ~TIniFile();  // writes the document out first, like UpdateFile
+    ~TIniFile(); // writes the document out first, like UpdateFile
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
@@ -72,15 +72,16 @@ public:
     private:
         friend class TIniFile;
         std::vector<std::string> keys, defaults;
-        std::vector<uint32_t> plainEq;      // kPlainName | length for a plain ASCII key, else 0
-        std::vector<uint8_t> notPrevious;   // key i is plain and can never name the line key i-1 names exactly
+        std::vector<uint32_t> plainEq;    // kPlainName | length for a plain ASCII key, else 0
+        std::vector<uint8_t> notPrevious; // key i is plain and can never name the line key i-1 names exactly
     };
     // values[i] = ReadView(section, key i, default i) for every key of the list in turn, with the
     // section looked up once: loading reads each record's keys this way. values holds keys.size().
     void ReadKeys(std::string_view section, const TKeyList& keys, std::string_view* values) {
         ReadKeysWith({SectionCursor, KeyCursor}, section, keys, values);
     }
-    void ReadKeys(TReadCursor& cursor, std::string_view section, const TKeyList& keys, std::string_view* values) const {
+    void ReadKeys(TReadCursor& cursor, std::string_view section, const TKeyList& keys,
+                  std::string_view* values) const {
         ReadKeysWith({cursor.section, cursor.key}, section, keys, values);
     }
     // The value is stored as one line, as the next reading of the file gives it back: each line
@@ -146,8 +147,8 @@ private:
     // A line is a view into buffer, or (when owned) the text ownedText[pos].
     struct TLine {
         uint32_t pos = 0;
-        uint32_t len = 0;           // kOwned set: pos indexes ownedText
-        uint32_t eq = kNoEquals;    // position of the first "=", found once; kPlainName may be set
+        uint32_t len = 0;        // kOwned set: pos indexes ownedText
+        uint32_t eq = kNoEquals; // position of the first "=", found once; kPlainName may be set
     };
     static constexpr uint32_t kOwned = 0x80000000u;
     static constexpr uint32_t kNoEquals = 0x7FFFFFFFu;
@@ -199,7 +200,8 @@ private:
     // of the key's bytes per line; false means that the full search must decide.
     // exact: the line found has the key's bytes as its whole name.
     __attribute__((always_inline)) bool KeyAtCursor(size_t& keyCursor, const TSectionLines& lines,
-                                                    std::string_view key, std::string_view& value, bool& exact) const {
+                                                    std::string_view key, std::string_view& value,
+                                                    bool& exact) const {
         exact = true;
         const size_t j = keyCursor;
         const size_t k = key.size();
@@ -237,16 +239,18 @@ private:
         return true;
     }
     // The same in the cursor's section, when it has exactly the name asked for.
-    __attribute__((always_inline)) bool FindAtCursor(TCursorRef c, std::string_view section, std::string_view key,
-                                                     std::string_view& value) const {
+    __attribute__((always_inline)) bool FindAtCursor(TCursorRef c, std::string_view section,
+                                                     std::string_view key, std::string_view& value) const {
         if (c.section >= Sections.size()) return false;
         const std::string& name = Sections.data()[c.section];
-        if (name.size() != section.size() || !SameBytes(name.data(), section.data(), section.size())) return false;
+        if (name.size() != section.size() || !SameBytes(name.data(), section.data(), section.size()))
+            return false;
         bool exact;
         return KeyAtCursor(c.key, SectionLines.data()[c.section], key, value, exact);
     }
     const TLine* FindKeyInSection(size_t& keyCursor, size_t section, std::string_view key) const;
-    void ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list, std::string_view* values) const;
+    void ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list,
+                      std::string_view* values) const;
     const TLine* FindLine(TCursorRef c, std::string_view section, std::string_view key) const;
     void SetLine(TLine& line, std::string text);
     // Builds the document from the buffer; read, when given, fills buffer bytes [from, to) first
@@ -320,16 +324,16 @@ private:
     static TBuffer AllocateBuffer(size_t size) {
         return TBuffer(static_cast<char*>(AllocateLarge(size)), TLargeFree{size});
     }
-    TBuffer buffer;  // the file's bytes; values deciphered in place
+    TBuffer buffer; // the file's bytes; values deciphered in place
     size_t bufferSize = 0;
-    std::deque<std::string> ownedText;  // lines written since loading (stable addresses)
+    std::deque<std::string> ownedText; // lines written since loading (stable addresses)
     TUserInterface* ui = nullptr;
 
     // The first section of each name (case aside), built by the first write: an open-addressed
     // table of eight bytes a slot, half full at most, keyed by a hash of the name's upper case.
     struct TIndexSlot {
-        uint32_t tag = 0;              // the upper half of the hash
-        uint32_t section = kFreeSlot;  // kFreeSlot, kErasedSlot or a section index
+        uint32_t tag = 0;             // the upper half of the hash
+        uint32_t section = kFreeSlot; // kFreeSlot, kErasedSlot or a section index
     };
     static constexpr uint32_t kFreeSlot = UINT32_MAX;
     static constexpr uint32_t kErasedSlot = UINT32_MAX - 1;
@@ -339,9 +343,9 @@ private:
     TIndexSlot& IndexAdd(std::string_view name, uint32_t section);
     void IndexRebuild(size_t slotCount);
     std::vector<TIndexSlot, TLargeAllocator<TIndexSlot>> sectionIndex;
-    size_t indexFilled = 0;  // slots in use or erased
+    size_t indexFilled = 0; // slots in use or erased
     bool sectionIndexValid = false;
-    bool duplicateNames = false;  // some name was indexed for two sections
+    bool duplicateNames = false; // some name was indexed for two sections
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -19,7 +19,8 @@ constexpr size_t kLongestName = NAME_MAX;
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    return slash == std::string::npos ? std::string(".")
+                                      : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 void syncFolder(const std::string& folder) {
@@ -78,7 +79,7 @@ TTempFile acquireTemp(const std::string& folder) {
     return {fd, pattern};
 }
 
-}  // namespace
+} // namespace
 
 bool PathExists(const std::string& path) {
     struct stat st;
@@ -122,8 +123,10 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(QIODe
 
     // Who may read the new file is settled before anything is in it.
     const std::string& model = modeFrom.empty() ? target : modeFrom;
-    if (PathExists(model)) TakeModeOf(fd, model);
-    else (void)::fchmod(fd, 0666 & ~currentUmask());
+    if (PathExists(model))
+        TakeModeOf(fd, model);
+    else
+        (void)::fchmod(fd, 0666 & ~currentUmask());
 
     bool ok;
     {
@@ -142,4 +145,4 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(QIODe
     return ok;
 }
 
-}  // namespace orvisto
+} // namespace orvisto

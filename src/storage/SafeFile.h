@@ -33,4 +33,4 @@ void TakeModeOf(int fd, const std::string& model);
 bool WriteFileAtomically(const std::string& path, const std::function<bool(QIODevice&)>& writer,
                          const std::string& modeFrom = {});
 
-}  // namespace orvisto
+} // namespace orvisto

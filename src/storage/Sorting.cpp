@@ -165,7 +165,8 @@ inline uint64_t TextHash(std::string_view text) {
             a = x;
             b = y;
         } else if (n > 0) {
-            a = uint64_t(static_cast<unsigned char>(p[0])) << 16 | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+            a = uint64_t(static_cast<unsigned char>(p[0])) << 16 |
+                uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
                 uint64_t(static_cast<unsigned char>(p[n - 1]));
         }
         return mix(a ^ h, b);
@@ -205,7 +206,9 @@ public:
             }
             if (slot.tag == tag) {
                 const TSpan span = spans[slot.id];
-                if (span.size == text.size() && SameBytes(texts.data() + span.begin, text.data(), text.size())) return slot.id;
+                if (span.size == text.size() &&
+                    SameBytes(texts.data() + span.begin, text.data(), text.size()))
+                    return slot.id;
             }
         }
     }
@@ -272,9 +275,10 @@ private:
         }
     }
 
-    std::vector<TSlot, TLargeAllocator<TSlot>> table;  // a power of two, at most three quarters full
-    std::basic_string<char, std::char_traits<char>, TLargeAllocator<char>> texts;  // the distinct texts, one after the other
-    std::vector<TSpan, TLargeAllocator<TSpan>> spans;  // where each text lies in texts, by number
+    std::vector<TSlot, TLargeAllocator<TSlot>> table; // a power of two, at most three quarters full
+    std::basic_string<char, std::char_traits<char>, TLargeAllocator<char>>
+        texts;                                        // the distinct texts, one after the other
+    std::vector<TSpan, TLargeAllocator<TSpan>> spans; // where each text lies in texts, by number
 };
 
 // The rank of each dictionary entry by its text (equal texts share a rank): comparing ranks gives
@@ -292,8 +296,9 @@ std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
-std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot, std::vector<int32_t>& groupOfRow,
-                             size_t& groupCount, TSortProgress& progress, size_t parallelRows) {
+std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot,
+                             std::vector<int32_t>& groupOfRow, size_t& groupCount, TSortProgress& progress,
+                             size_t parallelRows) {
     const size_t n = base.base.size();
     int32_t c = base.filter.sortCol;
     // A deleted sort column leaves an index past the columns: sort by the first name instead.
@@ -451,7 +456,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         inHalves([&](size_t from, size_t to) {
             for (size_t r = from; r < to; ++r) items[r] = uint64_t(keyOf(r)) << rowBits | r;
         });
-        RadixSortBits(items, rowBits, rowBits + keyBits, [](uint64_t item, int shift) { return item >> shift; });
+        RadixSortBits(items, rowBits, rowBits + keyBits,
+                      [](uint64_t item, int shift) { return item >> shift; });
         progress.Report(kKeysSorted);
         const uint64_t rowMask = (uint64_t(1) << rowBits) - 1;
         for (size_t p = 0; p < n; ++p) order[p] = int(items[p] & rowMask);
@@ -466,7 +472,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         RadixSortBits(items, 0, std::min(keyBits, 64),
                       [](const TSortItem& item, int shift) { return item.lo >> shift; });
         if (keyBits > 64)
-            RadixSortBits(items, 0, keyBits - 64, [](const TSortItem& item, int shift) { return item.hi >> shift; });
+            RadixSortBits(items, 0, keyBits - 64,
+                          [](const TSortItem& item, int shift) { return item.hi >> shift; });
         progress.Report(kKeysSorted);
         for (size_t p = 0; p < n; ++p) order[p] = int(items[p].row);
     }
@@ -613,8 +620,8 @@ void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TS
         const size_t groupSlot = grouping ? size_t(base.autoNumField) + 9 : SIZE_MAX;
         std::vector<int32_t> groupOfRow;
         size_t groupCount = 0;
-        std::vector<int> order =
-            SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount, progress, speed.parallelSortRows);
+        std::vector<int> order = SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount,
+                                             progress, speed.parallelSortRows);
 
         if (grouping) {
             std::vector<int32_t> groupOf(n);

@@ -31,8 +31,12 @@ void storeBlock(uint64_t v, unsigned char* b) {
     std::memcpy(b, &v, 8);
 }
 
-constexpr uint64_t rotr(uint64_t v, unsigned bits) { return bits == 0 ? v : (v >> bits) | (v << (64 - bits)); }
-constexpr uint64_t rotl(uint64_t v, unsigned bits) { return bits == 0 ? v : (v << bits) | (v >> (64 - bits)); }
+constexpr uint64_t rotr(uint64_t v, unsigned bits) {
+    return bits == 0 ? v : (v >> bits) | (v << (64 - bits));
+}
+constexpr uint64_t rotl(uint64_t v, unsigned bits) {
+    return bits == 0 ? v : (v << bits) | (v >> (64 - bits));
+}
 
 // Output byte i, bit n, is bit n of reordered byte (i + r(n)) mod 8: each bit plane n is rotated
 // by r(n) bytes.
@@ -86,7 +90,8 @@ struct TDecodeTable {
             const auto c = static_cast<unsigned char>(kCharTable[v]);
             for (int k = 0; k < 4; ++k) {
                 const int shift = 6 - 2 * k;
-                bits[k][c] = (((v >> 4) & 3u) << shift) | (((v >> 2) & 3u) << (8 + shift)) | ((v & 3u) << (16 + shift));
+                bits[k][c] = (((v >> 4) & 3u) << shift) | (((v >> 2) & 3u) << (8 + shift)) |
+                             ((v & 3u) << (16 + shift));
             }
         }
     }
@@ -96,10 +101,10 @@ const TDecodeTable kDecode;
 // The three bytes of the group of four characters at c, in bits 0..23.
 inline uint32_t groupBits(const unsigned char* c) {
     if constexpr (std::endian::native == std::endian::little) {
-        uint32_t w;  // the four characters in one load
+        uint32_t w; // the four characters in one load
         std::memcpy(&w, c, 4);
-        return kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] | kDecode.bits[2][(w >> 16) & 0xFFu] |
-               kDecode.bits[3][w >> 24];
+        return kDecode.bits[0][w & 0xFFu] | kDecode.bits[1][(w >> 8) & 0xFFu] |
+               kDecode.bits[2][(w >> 16) & 0xFFu] | kDecode.bits[3][w >> 24];
     }
     return kDecode.bits[0][c[0]] | kDecode.bits[1][c[1]] | kDecode.bits[2][c[2]] | kDecode.bits[3][c[3]];
 }
@@ -114,7 +119,7 @@ void appendGroup(unsigned char b0, unsigned char b1, unsigned char b2, std::stri
     out.append(chars, 4);
 }
 
-}  // namespace
+} // namespace
 
 void encodeAppend(std::string_view text, std::string_view key, std::string& out) {
     if (key.empty() || text.empty()) {
@@ -150,7 +155,7 @@ void encodeAppend(std::string_view text, std::string_view key, std::string& out)
         }
     }
     if (npending > 0) {
-        for (size_t i = npending; i < 3; ++i) pending[i] = 0;  // fillers, not combined with the key
+        for (size_t i = npending; i < 3; ++i) pending[i] = 0; // fillers, not combined with the key
         appendGroup(pending[0], pending[1], pending[2], out);
     }
 }
@@ -181,7 +186,8 @@ size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key) {
             size_t n = 8;
             if (len == 26) {
                 const uint64_t second = v2 >> 16 | group(3) << 8 | group(4) << 32 | group(5) << 56;
-                storeBlock(unscrambleByTable(second ^ loadBlock(pattern + (key.period == 8 ? 0 : 8))), out + 8);
+                storeBlock(unscrambleByTable(second ^ loadBlock(pattern + (key.period == 8 ? 0 : 8))),
+                           out + 8);
                 n = 16;
             }
             return p8 <= n ? n - p8 : 0;
@@ -249,4 +255,4 @@ std::string decode(std::string_view text, std::string_view key) {
     return out;
 }
 
-}  // namespace orvisto::TextCoDec
+} // namespace orvisto::TextCoDec

@@ -20,7 +20,7 @@ public:
 
 private:
     friend size_t decodeInPlace(char* data, size_t len, const TKeyPattern& key);
-    std::string pattern;  // pattern[i]: the key character that data character i is combined with
+    std::string pattern; // pattern[i]: the key character that data character i is combined with
     size_t period = 0;
 };
 
@@ -34,4 +34,4 @@ extern const unsigned char kByteOrder[8];
 extern const unsigned char kBitRotation[8];
 extern const char kCharTable[65];
 
-}  // namespace orvisto::TextCoDec
+} // namespace orvisto::TextCoDec

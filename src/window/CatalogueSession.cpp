@@ -10,9 +10,9 @@
 #include "output/CopyRecords.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
-#include "records/RecordCommands.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
+#include "records/RecordCommands.h"
 #include "settings/FileAssociation.h"
 #include "settings/Help.h"
 #include "settings/Settings.h"
@@ -113,9 +113,15 @@ void TCatalogueSession::CloseCurrentBase() {
 void TCatalogueSession::NewBase() {
     if (designWindows) NewBaseCommand(catalogue, *designWindows, ui, clock);
 }
-void TCatalogueSession::PrintBase() { PrintCommand(outputWindows, list); }
-void TCatalogueSession::CreateHtml() { HtmlCommand(outputWindows, list); }
-void TCatalogueSession::ShowBaseLog() { RecordViewCommand(outputWindows, list, TViewMode::Log); }
+void TCatalogueSession::PrintBase() {
+    PrintCommand(outputWindows, list);
+}
+void TCatalogueSession::CreateHtml() {
+    HtmlCommand(outputWindows, list);
+}
+void TCatalogueSession::ShowBaseLog() {
+    RecordViewCommand(outputWindows, list, TViewMode::Log);
+}
 void TCatalogueSession::ConfigureBase() {
     if (designWindows) ConfigureBaseCommand(catalogue, CurrentBase(), *designWindows, ui);
 }
@@ -133,10 +139,18 @@ template <class Command> void TCatalogueSession::OnRecords(Command command) {
     command(context, b);
 }
 
-void TCatalogueSession::AddNewRecord() { OnRecords(orvisto::AddRecord); }
-void TCatalogueSession::CloneRecord() { OnRecords(orvisto::CloneRecord); }
-void TCatalogueSession::EditRecord() { OnRecords(orvisto::EditRecord); }
-void TCatalogueSession::DeleteRecords() { OnRecords(orvisto::DeleteRecords); }
+void TCatalogueSession::AddNewRecord() {
+    OnRecords(orvisto::AddRecord);
+}
+void TCatalogueSession::CloneRecord() {
+    OnRecords(orvisto::CloneRecord);
+}
+void TCatalogueSession::EditRecord() {
+    OnRecords(orvisto::EditRecord);
+}
+void TCatalogueSession::DeleteRecords() {
+    OnRecords(orvisto::DeleteRecords);
+}
 template <class Command> void TCatalogueSession::OnLending(Command command) {
     const int b = CurrentBase();
     if (b < 0 || !lendingWindows) return;
@@ -144,14 +158,24 @@ template <class Command> void TCatalogueSession::OnLending(Command command) {
     command(context, b);
 }
 
-void TCatalogueSession::LendRecord() { OnLending(orvisto::LendRecords); }
-void TCatalogueSession::ReturnRecord() { OnLending(orvisto::ReturnRecords); }
-void TCatalogueSession::ShowSummary() { RecordViewCommand(outputWindows, list, TViewMode::Summary); }
-void TCatalogueSession::ShowInfo() { RecordViewCommand(outputWindows, list, TViewMode::Info); }
+void TCatalogueSession::LendRecord() {
+    OnLending(orvisto::LendRecords);
+}
+void TCatalogueSession::ReturnRecord() {
+    OnLending(orvisto::ReturnRecords);
+}
+void TCatalogueSession::ShowSummary() {
+    RecordViewCommand(outputWindows, list, TViewMode::Summary);
+}
+void TCatalogueSession::ShowInfo() {
+    RecordViewCommand(outputWindows, list, TViewMode::Info);
+}
 void TCatalogueSession::CreateMail() {
     OnLending([this](TLendingContext& c, int b) { orvisto::CreateMail(c, overdueReminder, b); });
 }
-void TCatalogueSession::NumberRecords() { OnRecords(orvisto::NumberRecords); }
+void TCatalogueSession::NumberRecords() {
+    OnRecords(orvisto::NumberRecords);
+}
 void TCatalogueSession::CopyRecordsTo(int targetBase) {
     const int b = CurrentBase();
     if (b < 0 || !AskCopyMapping) return;
@@ -168,21 +192,33 @@ void TCatalogueSession::EditDictionary(int dictionary) {
     if (confirmed) ShowAfterDictionaryEdit(list, window, b);
 }
 
-void TCatalogueSession::EditContacts() { EditDictionary(0); }
+void TCatalogueSession::EditContacts() {
+    EditDictionary(0);
+}
 void TCatalogueSession::ProgramSetup() {
     setup.SkinChanged = false;
     setup.LanguageChanged = false;
     if (!RunSetupDialog || !RunSetupDialog()) return;
-    if (AfterSettings) AfterSettings();
-    else SettingsAccepted();
+    if (AfterSettings)
+        AfterSettings();
+    else
+        SettingsAccepted();
 }
 
-void TCatalogueSession::HelpContent() { HelpContentCommand(ui); }
-void TCatalogueSession::HelpHomeSite() { HelpHomeSiteCommand(ui, setup); }
-void TCatalogueSession::HelpMail() { HelpMailCommand(ui, setup); }
+void TCatalogueSession::HelpContent() {
+    HelpContentCommand(ui);
+}
+void TCatalogueSession::HelpHomeSite() {
+    HelpHomeSiteCommand(ui, setup);
+}
+void TCatalogueSession::HelpMail() {
+    HelpMailCommand(ui, setup);
+}
 void TCatalogueSession::ShowOverdueReminder() {
     if (lendingWindows && !catalogue.OverdueList.empty()) lendingWindows->ShowReminder(overdueReminder);
 }
-void TCatalogueSession::RegisterFileType() { orvisto::RegisterFileType(); }
+void TCatalogueSession::RegisterFileType() {
+    orvisto::RegisterFileType();
+}
 
 } // namespace orvisto

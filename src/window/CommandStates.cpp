@@ -40,7 +40,9 @@ std::vector<std::string> TabCaptions(const std::vector<std::unique_ptr<TBase>>& 
         for (size_t k = 0; k < bases.size() && !twin; ++k)
             twin = k != i && SameText(TrimView(bases[k]->name), TrimView(bases[i]->name));
         if (twin && bases[i]->ini)
-            caption += " (" + QFileInfo(QString::fromStdString(bases[i]->ini->FileName)).fileName().toStdString() + ")";
+            caption += " (" +
+                       QFileInfo(QString::fromStdString(bases[i]->ini->FileName)).fileName().toStdString() +
+                       ")";
         captions.push_back(std::move(caption));
     }
     return captions;

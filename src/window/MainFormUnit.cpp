@@ -5,23 +5,23 @@
 #include "lending/QtLendingWindows.h"
 #include "output/CopyToUnit.h"
 #include "output/QtOutputWindows.h"
-#include "window/QtDesignWindows.h"
-#include "records/RecordEditUnit.h"
-#include "settings/QtHelpKey.h"
-#include "settings/SetupUnit.h"
-#include "window/InfoPanelUnit.h"
-#include "window/PictureViewUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "records/RecordEditUnit.h"
 #include "settings/LanguageTexts.h"
+#include "settings/QtHelpKey.h"
 #include "settings/QtTranslations.h"
 #include "settings/Settings.h"
+#include "settings/SetupUnit.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
+#include "storage/Sorting.h"
+#include "window/InfoPanelUnit.h"
+#include "window/PictureViewUnit.h"
+#include "window/QtDesignWindows.h"
 #include "window/QtUserInterface.h"
 #include "window/RecordListUnit.h"
-#include "storage/Sorting.h"
 #include "window/SplashScreenUnit.h"
 #include "window/TemporaryMessagesUnit.h"
 
@@ -56,7 +56,7 @@ namespace {
 constexpr char kWindowCaption[] = "Orvistocatalog 2.01 ";
 constexpr char kPlacementSection[] = "MainFormMetrics";
 constexpr int kButtonPanelHeight = 30;
-constexpr int kToolbarMargin = 4;  // the buttons' distance from the panel's left edge
+constexpr int kToolbarMargin = 4; // the buttons' distance from the panel's left edge
 constexpr int kHeaderPanelHeight = 23;
 constexpr int kSmallButtonSide = 18;
 constexpr int kSplitterWidth = 4;
@@ -97,13 +97,16 @@ void EmptyMenu(QMenu* menu) {
 
 TMouseButton CoreButton(Qt::MouseButton button) {
     switch (button) {
-    case Qt::LeftButton: return TMouseButton::Left;
-    case Qt::RightButton: return TMouseButton::Right;
-    default: return TMouseButton::Middle;
+    case Qt::LeftButton:
+        return TMouseButton::Left;
+    case Qt::RightButton:
+        return TMouseButton::Right;
+    default:
+        return TMouseButton::Middle;
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- Toolbar button -----------------------------------------------------------------------------------
 
@@ -118,8 +121,10 @@ TToolButtonImage::TToolButtonImage(TMainForm& form, int number, QWidget* parent)
 void TToolButtonImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPixmap& picture = form.ToolbarPixmap(number, form.toolbar.DrawnState(number));
-    if (picture.isNull()) painter.fillRect(rect(), palette().window());
-    else painter.drawPixmap(0, 0, picture);
+    if (picture.isNull())
+        painter.fillRect(rect(), palette().window());
+    else
+        painter.drawPixmap(0, 0, picture);
 }
 
 void TToolButtonImage::enterEvent(QEnterEvent* event) {
@@ -139,7 +144,8 @@ void TToolButtonImage::mousePressEvent(QMouseEvent* event) {
 
 void TToolButtonImage::mouseReleaseEvent(QMouseEvent* event) {
     // The release comes here even when the pointer left the button after the press.
-    form.toolbar.MouseUp(number, event->button() == Qt::LeftButton, [this](int button) { form.RunToolButton(button); });
+    form.toolbar.MouseUp(number, event->button() == Qt::LeftButton,
+                         [this](int button) { form.RunToolButton(button); });
     event->accept();
 }
 
@@ -152,31 +158,28 @@ void TToolButtonImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash, const TClock& clock,
                      TUserInterface* userInterface, QWidget* parent)
-    : QMainWindow(parent),
-      clock(clock),
-      commandLineFiles(commandLineFiles),
-      splash(splash),
+    : QMainWindow(parent), clock(clock), commandLineFiles(commandLineFiles), splash(splash),
       qtUserInterface(userInterface ? nullptr : std::make_unique<TQtUserInterface>(this)),
       ui(userInterface ? *userInterface : *qtUserInterface),
-      session(Setup(), ui, *this, clock, [this](bool enabled) { enabled ? eventTimer.start() : eventTimer.stop(); },
-              [this](uint8_t code) {
-                  if (code == deReopenBases) ReopenBases();
-                  else if (code == deOverdueReminder) ShowOverdueReminder();
-              }),
-      catalogue(session.catalogue),
-      list(session.list),
-      quickSearch(session.quickSearch),
-      toolbar(session.toolbar),
-      eventQueue(session.eventQueue),
-      rowHints(session.rowHints),
-      countdowns(session.countdowns),
-      commandStates(session.commandStates) {
+      session(
+          Setup(), ui, *this, clock,
+          [this](bool enabled) { enabled ? eventTimer.start() : eventTimer.stop(); },
+          [this](uint8_t code) {
+              if (code == deReopenBases)
+                  ReopenBases();
+              else if (code == deOverdueReminder)
+                  ShowOverdueReminder();
+          }),
+      catalogue(session.catalogue), list(session.list), quickSearch(session.quickSearch),
+      toolbar(session.toolbar), eventQueue(session.eventQueue), rowHints(session.rowHints),
+      countdowns(session.countdowns), commandStates(session.commandStates) {
     setObjectName(QStringLiteral("MainForm"));
     BuildWindow();
     BuildMenus();
     outputWindows = std::make_unique<TQtOutputWindows>(ui, this);
     session.outputWindows = outputWindows.get();
-    designWindows = std::make_unique<TQtDesignWindows>(session.Setup(), ui, this, [this] { FitColumns(true); });
+    designWindows =
+        std::make_unique<TQtDesignWindows>(session.Setup(), ui, this, [this] { FitColumns(true); });
     session.designWindows = designWindows.get();
     lendingWindows = std::make_unique<TQtLendingWindows>(ui, qtUserInterface.get(), clock, this);
     session.lendingWindows = lendingWindows.get();
@@ -186,7 +189,9 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     };
 
     if (qtUserInterface) {
-        qtUserInterface->onShowProgress = [this](const std::string& text) { tempMess->ShowTempMessage(text); };
+        qtUserInterface->onShowProgress = [this](const std::string& text) {
+            tempMess->ShowTempMessage(text);
+        };
         qtUserInterface->onHideProgress = [this] { tempMess->HideTempMessage(); };
         qtUserInterface->onModal = [this](bool open) {
             if (!this->splash) return;
@@ -253,15 +258,16 @@ void TMainForm::FormCreate() {
     splashClosed = false;
 
     // 3. Hint timing.
-    if (!dynamic_cast<THintTimingStyle*>(QApplication::style())) QApplication::setStyle(new THintTimingStyle());
+    if (!dynamic_cast<THintTimingStyle*>(QApplication::style()))
+        QApplication::setStyle(new THintTimingStyle());
 
     // 4. Caption.
     setWindowTitle(QString::fromLatin1(kWindowCaption));
 
     // 5. Settings; the window's own placement first, since the splitter bounds depend on its size.
     RestorePlacement();
-    const int infoPanelHeight =
-        std::max(0, height() - kButtonPanelHeight - menuBar()->sizeHint().height() - statusBar()->sizeHint().height());
+    const int infoPanelHeight = std::max(0, height() - kButtonPanelHeight - menuBar()->sizeHint().height() -
+                                                statusBar()->sizeHint().height());
     LoadSettings(Setup(), SettingsFilePath(), {width(), infoPanelHeight}, catalogue.RecentFiles);
 
     // 6. File association.
@@ -277,8 +283,10 @@ void TMainForm::FormCreate() {
     ShowNoBaseState();
 
     // 9. The bases are opened once the window is on screen and every window exists.
-    if (Setup().BasesToOpen.empty() && commandLineFiles.isEmpty()) CloseSplash();
-    else QueueEvent(deReopenBases);
+    if (Setup().BasesToOpen.empty() && commandLineFiles.isEmpty())
+        CloseSplash();
+    else
+        QueueEvent(deReopenBases);
 
     // 10. The first fit always runs.
     infoPanel.InfoBase = -1;
@@ -301,7 +309,8 @@ void TMainForm::BuildWindow() {
     ButtonPanel->setAutoFillBackground(true);
     for (int i = 0; i < kToolButtonCount; ++i) {
         auto* button = new TToolButtonImage(*this, i, ButtonPanel);
-        button->move(kToolbarMargin + kToolButtons[size_t(i)].left, (kButtonPanelHeight - kToolButtonSize) / 2);
+        button->move(kToolbarMargin + kToolButtons[size_t(i)].left,
+                     (kButtonPanelHeight - kToolButtonSize) / 2);
         toolButtons[size_t(i)] = button;
     }
     layout->addWidget(ButtonPanel);
@@ -396,7 +405,7 @@ void TMainForm::BuildWindow() {
     TabCtrl->setUsesScrollButtons(true);
     TabCtrl->setElideMode(Qt::ElideNone);
     TabCtrl->setFocusPolicy(Qt::NoFocus);
-    TabCtrl->setMouseTracking(true);  // hot tracking
+    TabCtrl->setMouseTracking(true); // hot tracking
     pageLayout->addWidget(TabCtrl);
     connect(TabCtrl, &QTabBar::currentChanged, this, &TMainForm::TabCtrlChange);
 
@@ -422,7 +431,7 @@ void TMainForm::BuildWindow() {
     StatusPanel2 = new QLabel(statusBar());
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     for (QLabel* panel : {StatusPanel1, StatusPanel2}) {
-        panel->setTextFormat(Qt::PlainText);  // names from the base are shown as they are
+        panel->setTextFormat(Qt::PlainText); // names from the base are shown as they are
         panel->setFixedWidth(50);
         panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         statusBar()->addWidget(panel);
@@ -439,7 +448,8 @@ void TMainForm::BuildWindow() {
     connect(header, &TRecordHeader::released, this, [this](Qt::MouseButton button, int c, QPoint at) {
         MainTableMouseUp(button, c, c >= 0 ? 0 : -1, at);
     });
-    connect(header, &TRecordHeader::moved, this, [this](QPoint at, int c) { MainTableMouseMove(at, c, c >= 0 ? 0 : -1); });
+    connect(header, &TRecordHeader::moved, this,
+            [this](QPoint at, int c) { MainTableMouseMove(at, c, c >= 0 ? 0 : -1); });
     connect(header, &QHeaderView::sectionResized, this, [this](int c, int, int width) {
         if (!syncingWidths) list.SetColumnWidth(c, width);
     });
@@ -507,10 +517,12 @@ void TMainForm::BuildMenus() {
     MenuRecord = topMenu("MenuRecord");
     MakeAction(MenuRecord, "MenuFilter", QKeySequence(Qt::Key_F6), &TMainForm::MenuFilterClick);
     MenuRecord->addSeparator();
-    MakeAction(MenuRecord, "MenuAddNewRecord", QKeySequence(Qt::Key_Insert), &TMainForm::MenuAddNewRecordClick);
+    MakeAction(MenuRecord, "MenuAddNewRecord", QKeySequence(Qt::Key_Insert),
+               &TMainForm::MenuAddNewRecordClick);
     MakeAction(MenuRecord, "MenuCloneRecord", QKeySequence(Qt::Key_F3), &TMainForm::MenuCloneRecordClick);
     MakeAction(MenuRecord, "MenuEditRecord", QKeySequence(Qt::Key_F2), &TMainForm::MenuEditRecordClick);
-    MakeAction(MenuRecord, "MenuDeleteRecord", QKeySequence(Qt::Key_Delete), &TMainForm::MenuDeleteRecordClick);
+    MakeAction(MenuRecord, "MenuDeleteRecord", QKeySequence(Qt::Key_Delete),
+               &TMainForm::MenuDeleteRecordClick);
     MenuRecord->addSeparator();
     MakeAction(MenuRecord, "MenuDebtItem", QKeySequence(Qt::Key_F11), &TMainForm::MenuDebtItemClick);
     MakeAction(MenuRecord, "MenuReturnItem", QKeySequence(Qt::Key_F12), &TMainForm::MenuReturnItemClick);
@@ -548,9 +560,8 @@ void TMainForm::BuildMenus() {
     MakeAction(MainPopUp, "PopFilter", {}, &TMainForm::MenuFilterClick);
     MakeAction(MainPopUp, "PopCreateMail", {}, &TMainForm::MenuCreateMailClick);
     PopMenuCopyRecordsTo = subMenu(MainPopUp, "PopMenuCopyRecordsTo");
-    connect(mainTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        MainPopUp->popup(mainTable->viewport()->mapToGlobal(at));
-    });
+    connect(mainTable, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MainPopUp->popup(mainTable->viewport()->mapToGlobal(at)); });
 
     DictPop = new QMenu(this);
     DictPop->setObjectName(QStringLiteral("DictPop"));
@@ -570,8 +581,9 @@ void TMainForm::RestorePlacement() {
     // the designed size is a cramped window on today's screens, and cuts the list's texts.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize first(std::clamp(desktop.width() * 4 / 5, kMinimumWidth, std::max(kMinimumWidth, desktop.width())),
-                      std::clamp(desktop.height() * 4 / 5, kMinimumHeight, std::max(kMinimumHeight, desktop.height())));
+    const QSize first(
+        std::clamp(desktop.width() * 4 / 5, kMinimumWidth, std::max(kMinimumWidth, desktop.width())),
+        std::clamp(desktop.height() * 4 / 5, kMinimumHeight, std::max(kMinimumHeight, desktop.height())));
     resize(first);
     move(desktop.center() - QPoint(first.width() / 2, first.height() / 2));
 
@@ -586,7 +598,8 @@ void TMainForm::RestorePlacement() {
         // A place that no screen shows any more (a monitor was removed) is dropped for the centre.
         bool onScreen = false;
         for (const QScreen* s : QGuiApplication::screens())
-            if (left != INT32_MIN && top != INT32_MIN && s->availableGeometry().intersects(wanted)) onScreen = true;
+            if (left != INT32_MIN && top != INT32_MIN && s->availableGeometry().intersects(wanted))
+                onScreen = true;
         if (!onScreen) wanted.moveCenter(desktop.center());
         setGeometry(wanted);
     }
@@ -604,16 +617,21 @@ void TMainForm::SavePlacement() {
     ini.WriteBool(kPlacementSection, "Maximized", isMaximized());
 }
 
-void TMainForm::SaveProgramSettings() { SaveSettings(Setup(), SettingsFilePath(), session.SessionState(), &ui); }
+void TMainForm::SaveProgramSettings() {
+    SaveSettings(Setup(), SettingsFilePath(), session.SessionState(), &ui);
+}
 
-void TMainForm::RegisterFileType() { session.RegisterFileType(); }
+void TMainForm::RegisterFileType() {
+    session.RegisterFileType();
+}
 
 // ---- Texts and skin -----------------------------------------------------------------------------------
 
 void TMainForm::ApplyLanguageTexts() {
     // Qt's own buttons and dialogs speak the interface language too.
     LoadQtTranslations(LanguageQtName());
-    for (QMenu* menu : {MenuBase, MenuRecord, MenuSetup, MenuHelp, MenuBaseRecentList, MenuCopyRecordsTo, MenuDicts})
+    for (QMenu* menu :
+         {MenuBase, MenuRecord, MenuSetup, MenuHelp, MenuBaseRecentList, MenuCopyRecordsTo, MenuDicts})
         menu->setTitle(MenuText(menu->objectName().toLatin1().constData()));
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         const QString& name = it.key();
@@ -632,7 +650,8 @@ void TMainForm::ApplyLanguageTexts() {
     PopMenuCopyRecordsTo->setTitle(MenuText("MenuCopyRecordsTo"));
 
     for (int i = 0; i < kToolButtonCount; ++i)
-        toolButtons[size_t(i)]->setToolTip(WidgetText(LangText(std::string(kToolButtons[size_t(i)].name) + "Hint")));
+        toolButtons[size_t(i)]->setToolTip(
+            WidgetText(LangText(std::string(kToolButtons[size_t(i)].name) + "Hint")));
     ColSizing->setToolTip(WidgetText(LangText("ColSizingHint")));
     CloseCurrentBase->setToolTip(WidgetText(LangText("CloseCurrentBaseHint")));
     InfoPanel->setToolTip(WidgetText(LangText("InfoHint")));
@@ -662,8 +681,10 @@ void TMainForm::ApplySkin() {
 
     // The program's own disc, as on the splash; the skin's open-folder picture only without it.
     const QImage disc = ProgramIconImage();
-    setWindowIcon(QIcon(QPixmap::fromImage(disc.isNull() ? ToolbarPicture(kOpenBaseButton, kStateNormal) : disc)));
-    CloseCurrentBase->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallCloseBase)))));
+    setWindowIcon(
+        QIcon(QPixmap::fromImage(disc.isNull() ? ToolbarPicture(kOpenBaseButton, kStateNormal) : disc)));
+    CloseCurrentBase->setIcon(
+        QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallCloseBase)))));
     ColSizing->setIcon(QIcon(QPixmap::fromImage(TransparentGlyph(SmallButtonPicture(kSmallColSizing)))));
 
     QPalette tablePalette = mainTable->palette();
@@ -679,7 +700,8 @@ void TMainForm::DrawToolbar() {
 
 // ---- Command states -----------------------------------------------------------------------------------
 
-void TMainForm::FillEntryMenu(QMenu* menu, const std::vector<TMenuEntry>& entries, void (TMainForm::*handler)(int)) {
+void TMainForm::FillEntryMenu(QMenu* menu, const std::vector<TMenuEntry>& entries,
+                              void (TMainForm::*handler)(int)) {
     EmptyMenu(menu);
     for (const TMenuEntry& entry : entries) {
         QAction* item = menu->addAction(EntryCaption(entry.caption));
@@ -769,14 +791,18 @@ TDictioForm& TMainForm::DictioForm() {
     return *ownDictioForm;
 }
 
-bool TMainForm::EditEntries(TBase& base, int dictionary) { return DictioForm().EditEntries(base, dictionary); }
+bool TMainForm::EditEntries(TBase& base, int dictionary) {
+    return DictioForm().EditEntries(base, dictionary);
+}
 
 TRecordEdit& TMainForm::RecordEdit() {
     if (!recordEdit) recordEdit = new TRecordEdit(this);
     return *recordEdit;
 }
 
-bool TMainForm::EditRecord(TRecordEditor& editor) { return RecordEdit().Run(editor); }
+bool TMainForm::EditRecord(TRecordEditor& editor) {
+    return RecordEdit().Run(editor);
+}
 
 // ---- The main-window port -----------------------------------------------------------------------------
 
@@ -798,7 +824,9 @@ void TMainForm::RemoveTab(int index) {
     if (TabCtrl->count() == 0) TabCtrl->hide();
 }
 
-int TMainForm::CurrentTab() const { return TabCtrl->currentIndex(); }
+int TMainForm::CurrentTab() const {
+    return TabCtrl->currentIndex();
+}
 
 void TMainForm::SetCurrentTab(int index) {
     const QSignalBlocker blocker(TabCtrl);
@@ -810,9 +838,13 @@ void TMainForm::SortBase(int b) {
     orvisto::SortBase(*catalogue.Bases[size_t(b)], Setup(), ui);
 }
 
-void TMainForm::SaveColumnWidths(int b) { list.SaveColumnWidths(b); }
+void TMainForm::SaveColumnWidths(int b) {
+    list.SaveColumnWidths(b);
+}
 
-void TMainForm::QueueEvent(int event) { eventQueue.QueueEvent(uint8_t(event)); }
+void TMainForm::QueueEvent(int event) {
+    eventQueue.QueueEvent(uint8_t(event));
+}
 
 void TMainForm::SetClosing(bool closing) {
     catalogue.Closing = closing;
@@ -885,7 +917,9 @@ void TMainForm::FitColumns(bool force) {
     if (list.FitColumns(force, ListFitWidth())) ApplyColumnWidths();
 }
 
-void TMainForm::ColSizingClick() { FitColumns(true); }
+void TMainForm::ColSizingClick() {
+    FitColumns(true);
+}
 
 void TMainForm::SelectCurrentRowInView() {
     const int row = list.CurrentRow() - 1;
@@ -898,9 +932,10 @@ void TMainForm::SelectCurrentRowInView() {
     const int scrolled = horizontal->value();
     const int column = std::clamp(list.SearchCol(), 0, model.columnCount() - 1);
     const QModelIndex index = model.index(row, column);
-    mainTable->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    mainTable->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
     mainTable->scrollTo(index);
-    horizontal->setValue(scrolled);  // only the rows scroll to the current record
+    horizontal->setValue(scrolled); // only the rows scroll to the current record
     syncingRow = false;
 }
 
@@ -921,11 +956,13 @@ void TMainForm::MainTableClick() {
 }
 
 void TMainForm::MainTableMouseUp(Qt::MouseButton button, int gridCol, int gridRow, QPoint at) {
-    const TListMouseUp result =
-        list.MouseUp(CoreButton(button), gridCol, gridRow, mouseDownPos.x(), mouseDownPos.y(), at.x(), at.y());
+    const TListMouseUp result = list.MouseUp(CoreButton(button), gridCol, gridRow, mouseDownPos.x(),
+                                             mouseDownPos.y(), at.x(), at.y());
     if (!result.handled) return;
-    if (result.repaintRow == 0) mainTable->Header().viewport()->update();
-    else if (result.repaintRow > 0) mainTable->Model().RowChanged(result.repaintRow);
+    if (result.repaintRow == 0)
+        mainTable->Header().viewport()->update();
+    else if (result.repaintRow > 0)
+        mainTable->Model().RowChanged(result.repaintRow);
     if (result.marksChanged) mainTable->viewport()->update();
     if (result.rowChosen) {
         UpdateStatusLine();
@@ -940,30 +977,48 @@ int TMainForm::TextWidth(std::string_view text) const {
 }
 
 void TMainForm::MainTableMouseMove(QPoint at, int gridCol, int gridRow) {
-    const TRowHints::TAction action = rowHints.MouseMove(list, at.x(), at.y(), gridCol, gridRow, Setup().ShowHints,
-                                                         [this](std::string_view t) { return TextWidth(t); });
+    const TRowHints::TAction action =
+        rowHints.MouseMove(list, at.x(), at.y(), gridCol, gridRow, Setup().ShowHints,
+                           [this](std::string_view t) { return TextWidth(t); });
     if (action.kind == TRowHints::TKind::Show)
         // Record values are shown as written, never taken for markup.
-        QToolTip::showText(mainTable->mapToGlobal(at), Qt::convertFromPlainText(WidgetText(action.text)), mainTable,
-                           QRect(), kHintShowMs);
+        QToolTip::showText(mainTable->mapToGlobal(at), Qt::convertFromPlainText(WidgetText(action.text)),
+                           mainTable, QRect(), kHintShowMs);
     else if (action.kind == TRowHints::TKind::Hide)
         QToolTip::hideText();
 }
 
 void TMainForm::MainTableDblClick() {
     switch (list.DoubleClickCommand()) {
-    case TDoubleClickCommand::EditRecord: MenuEditRecordClick(); break;
-    case TDoubleClickCommand::Summary: MenuSvodkaItemClick(); break;
-    case TDoubleClickCommand::AddRecord: MenuAddNewRecordClick(); break;
-    case TDoubleClickCommand::CloneRecord: MenuCloneRecordClick(); break;
-    case TDoubleClickCommand::Filter: MenuFilterClick(); break;
-    case TDoubleClickCommand::Lend: MenuDebtItemClick(); break;
-    case TDoubleClickCommand::Return: MenuReturnItemClick(); break;
-    case TDoubleClickCommand::None: break;
+    case TDoubleClickCommand::EditRecord:
+        MenuEditRecordClick();
+        break;
+    case TDoubleClickCommand::Summary:
+        MenuSvodkaItemClick();
+        break;
+    case TDoubleClickCommand::AddRecord:
+        MenuAddNewRecordClick();
+        break;
+    case TDoubleClickCommand::CloneRecord:
+        MenuCloneRecordClick();
+        break;
+    case TDoubleClickCommand::Filter:
+        MenuFilterClick();
+        break;
+    case TDoubleClickCommand::Lend:
+        MenuDebtItemClick();
+        break;
+    case TDoubleClickCommand::Return:
+        MenuReturnItemClick();
+        break;
+    case TDoubleClickCommand::None:
+        break;
     }
 }
 
-void TMainForm::MainTableKeyPress(char32_t key) { ApplyQuickSearch(quickSearch.QuickSearchKey(key, false)); }
+void TMainForm::MainTableKeyPress(char32_t key) {
+    ApplyQuickSearch(quickSearch.QuickSearchKey(key, false));
+}
 
 void TMainForm::ApplyQuickSearch(const TQuickSearchResult& result) {
     if (result.stopTimer) qsTimer.stop();
@@ -988,7 +1043,8 @@ void TMainForm::UpdateStatusLine() {
     // The bar's own margins, the gap between the panels and the size grip take the rest.
     const int grip = statusBar()->isSizeGripEnabled() ? 20 : 0;
     FitStatusLine(line, statusBar()->contentsRect().width() - grip - 12, width);
-    for (const auto& [panel, shown] : {std::pair{StatusPanel1, &line.state}, std::pair{StatusPanel2, &line.counts}}) {
+    for (const auto& [panel, shown] :
+         {std::pair{StatusPanel1, &line.state}, std::pair{StatusPanel2, &line.counts}}) {
         panel->setText(WidgetText(shown->text));
         panel->setFixedWidth(shown->width);
         panel->setToolTip(WidgetText(shown->hint));
@@ -1042,7 +1098,9 @@ void TMainForm::ScheduleInfoRefresh() {
 
 // ---- Timers and the deferred events --------------------------------------------------------------------
 
-void TMainForm::EventTimerTimer() { eventQueue.EventTimerTimer(); }
+void TMainForm::EventTimerTimer() {
+    eventQueue.EventTimerTimer();
+}
 
 void TMainForm::MicroTimerTimer() {
     const TMicroCountdowns::TTick tick = countdowns.Tick();
@@ -1051,7 +1109,9 @@ void TMainForm::MicroTimerTimer() {
     if (tick.refreshInfo) RefreshInfoPanel();
 }
 
-void TMainForm::ShowOverdueReminder() { session.ShowOverdueReminder(); }
+void TMainForm::ShowOverdueReminder() {
+    session.ShowOverdueReminder();
+}
 
 void TMainForm::ReopenBases() {
     std::vector<std::string> files;
@@ -1077,7 +1137,7 @@ void TMainForm::TabCtrlChange(int index) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     ScheduleInfoRefresh();
-    UpdateStatusLine();  // the panels share the bar's new width
+    UpdateStatusLine(); // the panels share the bar's new width
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -1116,26 +1176,65 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::RunToolButton(int button) {
     switch (button) {
-    case tbNewBase: MenuBaseNewClick(); break;
-    case tbOpenBase: MenuBaseOpenClick(); break;
-    case tbSaveAs: MenuBaseSaveAsClick(); break;
-    case tbPassword: MenuBasePasswordClick(); break;
-    case tbPrint: MenuBasePrintClick(); break;
-    case tbAddRec: MenuAddNewRecordClick(); break;
-    case tbEditRec: MenuEditRecordClick(); break;
-    case tbDelRec: MenuDeleteRecordClick(); break;
-    case tbCloneRec: MenuCloneRecordClick(); break;
-    case tbDebt: MenuDebtItemClick(); break;
-    case tbReturn: MenuReturnItemClick(); break;
-    case tbFilter: MenuFilterClick(); break;
-    case tbMag: MenuBaseLogClick(); break;
-    case tbDict: PopUpDictionaries(); break;
-    case tbContact: MenuContactsClick(); break;
-    case tbSetup: MenuProgramSetupClick(); break;
-    case tbExit: MenuBaseExitClick(); break;
-    case tbColSetup: MenuBaseColumnConfigClick(); break;
-    case tbSvodka: MenuSvodkaItemClick(); break;
-    default: break;
+    case tbNewBase:
+        MenuBaseNewClick();
+        break;
+    case tbOpenBase:
+        MenuBaseOpenClick();
+        break;
+    case tbSaveAs:
+        MenuBaseSaveAsClick();
+        break;
+    case tbPassword:
+        MenuBasePasswordClick();
+        break;
+    case tbPrint:
+        MenuBasePrintClick();
+        break;
+    case tbAddRec:
+        MenuAddNewRecordClick();
+        break;
+    case tbEditRec:
+        MenuEditRecordClick();
+        break;
+    case tbDelRec:
+        MenuDeleteRecordClick();
+        break;
+    case tbCloneRec:
+        MenuCloneRecordClick();
+        break;
+    case tbDebt:
+        MenuDebtItemClick();
+        break;
+    case tbReturn:
+        MenuReturnItemClick();
+        break;
+    case tbFilter:
+        MenuFilterClick();
+        break;
+    case tbMag:
+        MenuBaseLogClick();
+        break;
+    case tbDict:
+        PopUpDictionaries();
+        break;
+    case tbContact:
+        MenuContactsClick();
+        break;
+    case tbSetup:
+        MenuProgramSetupClick();
+        break;
+    case tbExit:
+        MenuBaseExitClick();
+        break;
+    case tbColSetup:
+        MenuBaseColumnConfigClick();
+        break;
+    case tbSvodka:
+        MenuSvodkaItemClick();
+        break;
+    default:
+        break;
     }
 }
 
@@ -1151,17 +1250,29 @@ void TMainForm::PopUpDictionaries() {
     DictPop->popup(button->mapToGlobal(QPoint(8, button->height())));
 }
 
-void TMainForm::MenuBaseOpenClick() { session.OpenBase(); }
+void TMainForm::MenuBaseOpenClick() {
+    session.OpenBase();
+}
 
-void TMainForm::RecentListClick(const std::string& fileName) { session.OpenRecentBase(fileName); }
+void TMainForm::RecentListClick(const std::string& fileName) {
+    session.OpenRecentBase(fileName);
+}
 
-void TMainForm::MenuBaseSaveAsClick() { session.SaveBaseAs(); }
+void TMainForm::MenuBaseSaveAsClick() {
+    session.SaveBaseAs();
+}
 
-void TMainForm::MenuBasePasswordClick() { session.ChangeBasePassword(); }
+void TMainForm::MenuBasePasswordClick() {
+    session.ChangeBasePassword();
+}
 
-void TMainForm::CloseCurrentBaseClick() { session.CloseCurrentBase(); }
+void TMainForm::CloseCurrentBaseClick() {
+    session.CloseCurrentBase();
+}
 
-void TMainForm::MenuBaseExitClick() { close(); }
+void TMainForm::MenuBaseExitClick() {
+    close();
+}
 
 void TMainForm::MenuHelpAboutClick() {
     TSplashScreen* about = splash;
@@ -1181,29 +1292,77 @@ void TMainForm::SettingsAccepted() {
 }
 
 // The commands of the other subsystems: the session runs them on the current base.
-void TMainForm::MenuBaseNewClick() { session.NewBase(); }
-void TMainForm::MenuBasePrintClick() { session.PrintBase(); }
-void TMainForm::MenuBaseCreateHtmlClick() { session.CreateHtml(); }
-void TMainForm::MenuBaseLogClick() { session.ShowBaseLog(); }
-void TMainForm::MenuBaseConfigClick() { session.ConfigureBase(); }
-void TMainForm::MenuBaseColumnConfigClick() { session.ConfigureColumns(); }
-void TMainForm::MenuFilterClick() { session.Filter(); }
-void TMainForm::MenuAddNewRecordClick() { session.AddNewRecord(); }
-void TMainForm::MenuCloneRecordClick() { session.CloneRecord(); }
-void TMainForm::MenuEditRecordClick() { session.EditRecord(); }
-void TMainForm::MenuDeleteRecordClick() { session.DeleteRecords(); }
-void TMainForm::MenuDebtItemClick() { session.LendRecord(); }
-void TMainForm::MenuReturnItemClick() { session.ReturnRecord(); }
-void TMainForm::MenuSvodkaItemClick() { session.ShowSummary(); }
-void TMainForm::InfoDblClick() { session.ShowInfo(); }
-void TMainForm::MenuCreateMailClick() { session.CreateMail(); }
-void TMainForm::MenuNumberingRecsClick() { session.NumberRecords(); }
-void TMainForm::CopyRecordsToClick(int targetBase) { session.CopyRecordsTo(targetBase); }
-void TMainForm::DictionaryClick(int dictionary) { session.EditDictionary(dictionary); }
-void TMainForm::MenuContactsClick() { session.EditContacts(); }
-void TMainForm::MenuProgramSetupClick() { session.ProgramSetup(); }
-void TMainForm::MenuHelpContentClick() { session.HelpContent(); }
-void TMainForm::MenuHelpHomeSiteClick() { session.HelpHomeSite(); }
-void TMainForm::MenuHelpMailClick() { session.HelpMail(); }
+void TMainForm::MenuBaseNewClick() {
+    session.NewBase();
+}
+void TMainForm::MenuBasePrintClick() {
+    session.PrintBase();
+}
+void TMainForm::MenuBaseCreateHtmlClick() {
+    session.CreateHtml();
+}
+void TMainForm::MenuBaseLogClick() {
+    session.ShowBaseLog();
+}
+void TMainForm::MenuBaseConfigClick() {
+    session.ConfigureBase();
+}
+void TMainForm::MenuBaseColumnConfigClick() {
+    session.ConfigureColumns();
+}
+void TMainForm::MenuFilterClick() {
+    session.Filter();
+}
+void TMainForm::MenuAddNewRecordClick() {
+    session.AddNewRecord();
+}
+void TMainForm::MenuCloneRecordClick() {
+    session.CloneRecord();
+}
+void TMainForm::MenuEditRecordClick() {
+    session.EditRecord();
+}
+void TMainForm::MenuDeleteRecordClick() {
+    session.DeleteRecords();
+}
+void TMainForm::MenuDebtItemClick() {
+    session.LendRecord();
+}
+void TMainForm::MenuReturnItemClick() {
+    session.ReturnRecord();
+}
+void TMainForm::MenuSvodkaItemClick() {
+    session.ShowSummary();
+}
+void TMainForm::InfoDblClick() {
+    session.ShowInfo();
+}
+void TMainForm::MenuCreateMailClick() {
+    session.CreateMail();
+}
+void TMainForm::MenuNumberingRecsClick() {
+    session.NumberRecords();
+}
+void TMainForm::CopyRecordsToClick(int targetBase) {
+    session.CopyRecordsTo(targetBase);
+}
+void TMainForm::DictionaryClick(int dictionary) {
+    session.EditDictionary(dictionary);
+}
+void TMainForm::MenuContactsClick() {
+    session.EditContacts();
+}
+void TMainForm::MenuProgramSetupClick() {
+    session.ProgramSetup();
+}
+void TMainForm::MenuHelpContentClick() {
+    session.HelpContent();
+}
+void TMainForm::MenuHelpHomeSiteClick() {
+    session.HelpHomeSite();
+}
+void TMainForm::MenuHelpMailClick() {
+    session.HelpMail();
+}
 
-}  // namespace orvisto
+} // namespace orvisto

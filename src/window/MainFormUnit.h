@@ -206,7 +206,8 @@ private:
     void FormCreate();
     void BuildWindow();
     void BuildMenus();
-    QAction* MakeAction(QMenu* menu, const char* name, const QKeySequence& shortcut, void (TMainForm::*handler)());
+    QAction* MakeAction(QMenu* menu, const char* name, const QKeySequence& shortcut,
+                        void (TMainForm::*handler)());
     void SetActionEnabled(const char* name, bool enabled);
     void RestorePlacement();
     void SavePlacement();
@@ -242,7 +243,7 @@ private:
     TSplashScreen* splash;
     std::unique_ptr<TSplashScreen> ownSplash;
 
-    std::unique_ptr<TQtUserInterface> qtUserInterface;  // the window's own port, unless one was passed in
+    std::unique_ptr<TQtUserInterface> qtUserInterface; // the window's own port, unless one was passed in
     TUserInterface& ui;
     QPointer<TDictioForm> ownDictioForm;
     QPointer<TRecordEdit> recordEdit;
@@ -317,4 +318,4 @@ private:
     TCopyToForm* copyToForm = nullptr; // a child of the window, made on first use
 };
 
-}  // namespace orvisto
+} // namespace orvisto

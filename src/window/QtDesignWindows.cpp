@@ -30,4 +30,4 @@ void TQtDesignWindows::FitListColumns() {
     if (fitColumns) fitColumns();
 }
 
-}  // namespace orvisto
+} // namespace orvisto

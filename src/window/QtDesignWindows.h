@@ -37,4 +37,4 @@ private:
     TBaseSetupForm* baseSetupForm = nullptr;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -32,7 +32,7 @@ QString WidgetText(const std::string& text) {
 
 QString ButtonText(const char* key) {
     const std::string text = LangText(key);
-    if (text == key) return {};  // LangText gives the key back when the language lacks it
+    if (text == key) return {}; // LangText gives the key back when the language lacks it
     return WidgetText(text);
 }
 
@@ -73,7 +73,7 @@ void captionButtons(QDialogButtonBox* box) {
     captionButton(box->button(QDialogButtonBox::Cancel), "ButtonCancel");
 }
 
-}  // namespace
+} // namespace
 
 TQtUserInterface::TQtUserInterface(QWidget* parent) : parent(parent) {}
 
@@ -146,7 +146,7 @@ TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName,
     form.SetRequest({baseName, pmSetPassword, noPasswordYet});
     form.exec();
     const TPasswordResult result = form.Result();
-    form.CancelClicked();  // the window keeps no copy of the password
+    form.CancelClicked(); // the window keeps no copy of the password
     TNewPasswordAnswer answer;
     answer.accepted = result.passResult == prOk;
     if (answer.accepted) {
@@ -213,16 +213,17 @@ namespace {
 // already follow the folder listing that its model reads on another thread.
 std::optional<std::string> ExecFileDialog(QFileDialog& dialog) {
     QStringList chosen;
-    const QMetaObject::Connection taken = QObject::connect(
-        &dialog, &QFileDialog::filesSelected, &dialog, [&chosen](const QStringList& files) { chosen = files; });
+    const QMetaObject::Connection taken =
+        QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog,
+                         [&chosen](const QStringList& files) { chosen = files; });
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    QObject::disconnect(taken);  // the dialog may be shown again
+    QObject::disconnect(taken); // the dialog may be shown again
     if (!accepted || chosen.isEmpty()) return std::nullopt;
     return chosen.front().toStdString();
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& choice, QFileDialog::AcceptMode mode,
-                                         QFileDialog::FileMode fileMode) {
+std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& choice,
+                                         QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode) {
     QFileDialog dialog(parent, WidgetText(choice.caption));
     dialog.setObjectName(QString::fromStdString(choice.name));
     dialog.setAcceptMode(mode);
@@ -244,15 +245,15 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& cho
         const QString question =
             QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
                 .arg(QFileInfo(QString::fromStdString(*path)).fileName());
-        QMessageBox box(QMessageBox::Warning, dialog.windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                        &dialog);
+        QMessageBox box(QMessageBox::Warning, dialog.windowTitle(), question,
+                        QMessageBox::Yes | QMessageBox::No, &dialog);
         box.setObjectName(QStringLiteral("ReplaceQuestion"));
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() == QMessageBox::Yes) return path;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> TQtUserInterface::ChooseOpenFile(const TFileChoice& choice) {
     return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptOpen,
@@ -264,7 +265,8 @@ std::optional<std::string> TQtUserInterface::ChooseSaveFile(const TFileChoice& c
     return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
-std::optional<std::string> TQtUserInterface::ChooseFolder(const std::string& caption, const std::string& folder) {
+std::optional<std::string> TQtUserInterface::ChooseFolder(const std::string& caption,
+                                                          const std::string& folder) {
     QFileDialog dialog(boxParent(parent), WidgetText(caption));
     dialog.setObjectName(QStringLiteral("FolderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
@@ -292,4 +294,4 @@ bool TQtUserInterface::OpenInShell(const std::string& target) {
     return QDesktopServices::openUrl(url);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

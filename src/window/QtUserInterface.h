@@ -65,4 +65,4 @@ private:
     QPointer<TDictioForm> dictioForm;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

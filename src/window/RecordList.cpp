@@ -429,7 +429,8 @@ int TRecordList::ShownRowOfKey(int b, std::string_view key) const {
     const size_t records = B->shown.size();
     constexpr size_t kAhead = 64;
     auto prefetch = [&](size_t p) {
-        if (const int rec = B->shown[p]; rec >= 0 && size_t(rec) < B->base.size()) B->base[size_t(rec)].Prefetch();
+        if (const int rec = B->shown[p]; rec >= 0 && size_t(rec) < B->base.size())
+            B->base[size_t(rec)].Prefetch();
     };
     for (size_t p = 0; p < std::min(records, kAhead); ++p) prefetch(p);
     for (size_t p = 0; p < records; ++p) {

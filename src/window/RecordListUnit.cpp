@@ -25,9 +25,11 @@ QColor BrushColour(const TPaintColour& colour, const QImage& skin) {
     return ResolveColor(colour.value);
 }
 
-QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-}  // namespace
+} // namespace
 
 void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& cell, const QFont& font,
                    const QImage* skinPicture) {
@@ -51,9 +53,9 @@ void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& cell,
         QFont textFont = font;
         textFont.setBold(cell.bold);
         const QFontMetrics metrics(textFont);
-        const std::string fitted = FitCellText(cell.text, cell.arrowRoom, rect.width(), [&](std::string_view t) {
-            return metrics.horizontalAdvance(ToQString(t));
-        });
+        const std::string fitted =
+            FitCellText(cell.text, cell.arrowRoom, rect.width(),
+                        [&](std::string_view t) { return metrics.horizontalAdvance(ToQString(t)); });
         painter.setFont(textFont);
         painter.setPen(ResolveColor(cell.font));
         // 2 pixels from the top in a row of the designed height; centred in a taller one.
@@ -78,7 +80,8 @@ void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& cell,
 
 // ---- Model ------------------------------------------------------------------------------------------
 
-TRecordListModel::TRecordListModel(TRecordList& list, QObject* parent) : QAbstractTableModel(parent), list(list) {}
+TRecordListModel::TRecordListModel(TRecordList& list, QObject* parent)
+    : QAbstractTableModel(parent), list(list) {}
 
 int TRecordListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !list.Visible()) return 0;
@@ -117,11 +120,14 @@ void TRecordListModel::ColumnChanged(int gridCol) {
 
 // ---- Delegate ---------------------------------------------------------------------------------------
 
-TRecordListDelegate::TRecordListDelegate(TRecordList& list, QObject* parent) : QStyledItemDelegate(parent), list(list) {}
+TRecordListDelegate::TRecordListDelegate(TRecordList& list, QObject* parent)
+    : QStyledItemDelegate(parent), list(list) {}
 
-void TRecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TRecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
     const bool selected = option.state & QStyle::State_Selected;
-    PaintListCell(*painter, option.rect, list.CellPaint(index.column(), index.row() + 1, selected), option.font);
+    PaintListCell(*painter, option.rect, list.CellPaint(index.column(), index.row() + 1, selected),
+                  option.font);
 }
 
 QSize TRecordListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
@@ -130,7 +136,8 @@ QSize TRecordListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 
 // ---- Header -----------------------------------------------------------------------------------------
 
-TRecordHeader::TRecordHeader(TRecordList& list, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), list(list) {
+TRecordHeader::TRecordHeader(TRecordList& list, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), list(list) {
     setObjectName(QStringLiteral("MainTableHeader"));
     // Clicks are the list's own (marking, sorting); the header only paints and resizes.
     setSectionsClickable(false);
@@ -189,7 +196,7 @@ TMainTable::TMainTable(TRecordList& list, QWidget* parent) : QTableView(parent),
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
-    setShowGrid(false);  // the cells draw their own lines
+    setShowGrid(false); // the cells draw their own lines
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -211,7 +218,9 @@ void TMainTable::SetRowHeight(int height) {
     header->setFixedHeight(rowHeight);
 }
 
-QPoint TMainTable::ToTable(QPoint viewportPos) const { return viewport()->mapTo(this, viewportPos); }
+QPoint TMainTable::ToTable(QPoint viewportPos) const {
+    return viewport()->mapTo(this, viewportPos);
+}
 
 void TMainTable::CellAt(QPoint tablePos, int& gridCol, int& gridRow) const {
     gridCol = -1;
@@ -235,7 +244,8 @@ void TMainTable::CellAt(QPoint tablePos, int& gridCol, int& gridRow) const {
 
 QRect TMainTable::CellRect(int gridCol, int gridRow) const {
     if (gridRow == 0) {
-        return QRect(header->sectionViewportPosition(gridCol), 0, header->sectionSize(gridCol), header->height());
+        return QRect(header->sectionViewportPosition(gridCol), 0, header->sectionSize(gridCol),
+                     header->height());
     }
     return visualRect(listModel->index(gridRow - 1, gridCol));
 }
@@ -300,4 +310,4 @@ bool TMainTable::viewportEvent(QEvent* event) {
     return QTableView::viewportEvent(event);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

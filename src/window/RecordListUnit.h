@@ -56,7 +56,8 @@ class TRecordListDelegate : public QStyledItemDelegate {
 
 public:
     TRecordListDelegate(TRecordList& list, QObject* parent = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
@@ -133,4 +134,4 @@ private:
     Qt::MouseButton pressButton = Qt::NoButton;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

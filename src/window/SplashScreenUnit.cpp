@@ -42,7 +42,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 QImage ProgramIconImage() {
     const QImage picture = SplashPicture("startup.bmp");
@@ -101,7 +101,8 @@ TSplashScreen::TSplashScreen(QWidget* parent)
     }
 
     // Clicks land on the window itself, whichever picture lies under the pointer.
-    for (QWidget* child : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(VerNum), static_cast<QWidget*>(Image3)})
+    for (QWidget* child :
+         {static_cast<QWidget*>(Image1), static_cast<QWidget*>(VerNum), static_cast<QWidget*>(Image3)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -134,7 +135,9 @@ QRegion TSplashScreen::ShapeRegion() const {
     return RegionOf(picture);
 }
 
-QString TSplashScreen::VersionText() const { return VerNum->text(); }
+QString TSplashScreen::VersionText() const {
+    return VerNum->text();
+}
 
 void TSplashScreen::ApplyShape() {
     setMask(ShapeRegion());
@@ -189,4 +192,4 @@ void TSplashScreen::reject() {
     if (!SplashStartup) QDialog::reject();
 }
 
-}  // namespace orvisto
+} // namespace orvisto

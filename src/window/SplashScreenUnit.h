@@ -57,11 +57,11 @@ private:
 
     int steppedBack = 0;
     bool startupShowing = false;
-    QImage startupPicture;  // Image1
-    QImage aboutMask;       // Image2
+    QImage startupPicture; // Image1
+    QImage aboutMask;      // Image2
     QLabel* Image1;
     QLabel* VerNum;
     QLabel* Image3;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -14,8 +14,8 @@
 namespace orvisto {
 
 TTempMess::TTempMess(QWidget* anchor)
-    : QWidget(anchor, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(anchor,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       anchor(anchor) {
     setObjectName(QStringLiteral("TempMess"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -37,9 +37,13 @@ TTempMess::TTempMess(QWidget* anchor)
     layout->addWidget(MessagePan);
 }
 
-TTempMess::~TTempMess() { RestoreCursor(); }
+TTempMess::~TTempMess() {
+    RestoreCursor();
+}
 
-QString TTempMess::MessageText() const { return MessagePan->text(); }
+QString TTempMess::MessageText() const {
+    return MessagePan->text();
+}
 
 void TTempMess::PlaceNearAnchor() {
     if (!anchor) return;
@@ -101,4 +105,4 @@ void TTempMess::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -48,4 +48,4 @@ private:
     bool waitCursor = false;
 };
 
-}  // namespace orvisto
+} // namespace orvisto

@@ -19,7 +19,7 @@ using orvisto::test::TTempFolder;
 
 namespace {
 
-constexpr int32_t kCreateDay = 45000;  // 15.03.2023
+constexpr int32_t kCreateDay = 45000; // 15.03.2023
 const TFixedClock kClock(QDate(2026, 5, 4));
 
 using TValues = std::map<std::pair<std::string, std::string>, std::string>;
@@ -27,11 +27,16 @@ using TValues = std::map<std::pair<std::string, std::string>, std::string>;
 // The values outside "Common" of the minimal base, as they are in the plain file.
 const TValues& PlainValues() {
     static const TValues values = {
-        {{"Format", "Cols"}, "3"},          {{"Format", "Col0"}, "0"},
-        {{"Format", "Col1"}, "1"},          {{"Format", "Col2"}, "2"},
-        {{"Format", "Dicts"}, "0"},         {{"Columns", "Name1"}, "Artist"},
-        {{"00001", "Ent"}, "45001"},        {{"00001", "Col0"}, "Hidden Treasure"},
-        {{"00001", "Col1"}, "Side B"},      {{"00001", "Lines"}, "1"},
+        {{"Format", "Cols"}, "3"},
+        {{"Format", "Col0"}, "0"},
+        {{"Format", "Col1"}, "1"},
+        {{"Format", "Col2"}, "2"},
+        {{"Format", "Dicts"}, "0"},
+        {{"Columns", "Name1"}, "Artist"},
+        {{"00001", "Ent"}, "45001"},
+        {{"00001", "Col0"}, "Hidden Treasure"},
+        {{"00001", "Col1"}, "Side B"},
+        {{"00001", "Lines"}, "1"},
         {{"00001", "Line1"}, "a private note about the disc"},
     };
     return values;
@@ -61,7 +66,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& path, const std::string& key)
     return base;
 }
 
-void Protect(const std::string& path, const std::string& oldKey, const std::string& password, TProtection mode) {
+void Protect(const std::string& path, const std::string& oldKey, const std::string& password,
+             TProtection mode) {
     auto base = OpenBase(path, oldKey);
     SetBasePassword(*base, password, mode, kClock);
     ASSERT_TRUE(base->ini->UpdateFile());
@@ -73,7 +79,7 @@ struct TFileState {
     bool readOnly = false;
     TSignatureCheck signature;
     bool hasCheckSum = false;
-    std::string rawSumm;  // as on disk
+    std::string rawSumm; // as on disk
 };
 
 TFileState ReadState(const std::string& path) {
@@ -82,7 +88,8 @@ TFileState ReadState(const std::string& path) {
     TFileState state;
     state.password = ini.ReadBool("Common", "Password", false);
     state.readOnly = ini.ReadBool("Common", "ReadOnly", false);
-    state.signature = CheckSignature(ini.ReadString("Common", "Signature", ""), SignatureCreateDay(ini, kClock));
+    state.signature =
+        CheckSignature(ini.ReadString("Common", "Signature", ""), SignatureCreateDay(ini, kClock));
     state.hasCheckSum = ini.FindSection("CheckSum") >= 0;
     state.rawSumm = ini.ReadString("CheckSum", "Summ", "");
     return state;
@@ -110,7 +117,7 @@ void ExpectPlain(const std::string& path) {
         EXPECT_EQ(raw.ReadString(where.first, where.second, ""), plain) << where.first << "/" << where.second;
 }
 
-}  // namespace
+} // namespace
 
 TEST(BasePassword, ReadOnlyPasswordTravelsInTheSignatureAndCiphersTheValues) {
     for (const std::string password : {"Secret", "Пароль 7", "Zq9!"}) {
@@ -161,7 +168,7 @@ TEST(BasePassword, FullPasswordIsProvedByTheCheckValue) {
 TEST(BasePassword, ChangingAndRemovingTheProtection) {
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, TProtection>> steps;  // password and mode, applied in order
+        std::vector<std::pair<std::string, TProtection>> steps; // password and mode, applied in order
     };
     const auto RO = TProtection::ReadOnlyWithoutPassword;
     const auto Denied = TProtection::DeniedWithoutPassword;
@@ -209,11 +216,12 @@ TEST(BasePassword, SignatureDateIsTodayWhenTheBaseHasNoCreateDate) {
     {
         TIniFile ini(path, false);
         ini.DeleteKey("Common", "CreateDate");
-        ini.Modified = true;  // DeleteKey alone does not mark the document
+        ini.Modified = true; // DeleteKey alone does not mark the document
     }
     Protect(path, "", "Secret", TProtection::ReadOnlyWithoutPassword);
     TIniFile ini(path, true);
-    const TSignatureCheck check = CheckSignature(ini.ReadString("Common", "Signature", ""), DayNumber(kClock.Today()));
+    const TSignatureCheck check =
+        CheckSignature(ini.ReadString("Common", "Signature", ""), DayNumber(kClock.Today()));
     ASSERT_TRUE(check.valid);
     EXPECT_EQ(check.readOnlyPassword, "Secret");
     EXPECT_EQ(ini.ReadString("Common", "CreateDate", ""), "") << "the command adds no date";
@@ -256,9 +264,11 @@ namespace {
 // One user action on the window.
 struct TAction {
     enum Kind { Ok, Cancel, ReadOnly } kind;
-    std::string text;  // typed before OK
+    std::string text; // typed before OK
 };
-TAction Ok(std::string text) { return {TAction::Ok, std::move(text)}; }
+TAction Ok(std::string text) {
+    return {TAction::Ok, std::move(text)};
+}
 const TAction kCancel{TAction::Cancel, {}};
 const TAction kReadOnly{TAction::ReadOnly, {}};
 
@@ -293,7 +303,7 @@ TRun Drive(TPasswordEntry& entry, const std::vector<TAction>& actions) {
     return run;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PasswordEntry, Rules) {
     struct Case {
@@ -308,7 +318,14 @@ TEST(PasswordEntry, Rules) {
     };
     const Case cases[] = {
         {"empty first entry refused", 0, true, {Ok("")}, {"NoEmptyPassword"}, false, prCancelled, ""},
-        {"refused, then set", 0, true, {Ok(""), Ok("abc"), Ok("abc")}, {"NoEmptyPassword"}, true, prOk, "abc"},
+        {"refused, then set",
+         0,
+         true,
+         {Ok(""), Ok("abc"), Ok("abc")},
+         {"NoEmptyPassword"},
+         true,
+         prOk,
+         "abc"},
         {"empty entry removes", 0, false, {Ok("")}, {"PasswordReset"}, true, prOk, ""},
         {"two equal entries", 0, true, {Ok("Abc 1"), Ok("Abc 1")}, {}, true, prOk, "Abc 1"},
         {"protected base, new password", 0, false, {Ok("new"), Ok("new")}, {}, true, prOk, "new"},

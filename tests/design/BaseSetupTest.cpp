@@ -48,8 +48,8 @@ TEST_F(BaseSetupTest, ANewBaseHasTheThreeDefaultColumnsAndOpensInANewTab) {
         EXPECT_EQ(s.Columns(), 3);
         EXPECT_FALSE(s.DeleteColEnabled());
         s.SelectRow(3);
-        EXPECT_FALSE(s.DeleteColEnabled());  // the first three columns stay
-        EXPECT_FALSE(s.TypeItemEnabled(5));  // existing columns keep their type
+        EXPECT_FALSE(s.DeleteColEnabled()); // the first three columns stay
+        EXPECT_FALSE(s.TypeItemEnabled(5)); // existing columns keep their type
         return s.ChooseNewBaseFile(ui);
     };
     const int nb = NewBaseCommand(catalogue, windows, ui, clock);
@@ -80,9 +80,9 @@ TEST_F(BaseSetupTest, ANewBaseWithSixTypedColumnsAndTwoDictionaries) {
             s.SelectRow(s.Columns());
             s.ChooseType(t);
         }
-        s.ChooseDictionary(1);  // the date row is no dictionary column: nothing changes
+        s.ChooseDictionary(1); // the date row is no dictionary column: nothing changes
         s.SelectRow(4);
-        s.ChooseDictionary(1);  // several choices from the second dictionary
+        s.ChooseDictionary(1); // several choices from the second dictionary
         s.CarriersMemo = {"  Blu-ray ", "", "   ", "MiniDisc"};
         s.PictureDirText = folder.File("covers");
         s.SetAutoNum(true);
@@ -107,7 +107,7 @@ TEST_F(BaseSetupTest, DeletingAnExistingColumnIsCarriedIntoEveryRecord) {
     b = Open();
     ui.AnswerYesNo(true);
     const int nb = Change([&](TBaseSetup& s) {
-        s.SelectRow(5);  // Labels, index 4
+        s.SelectRow(5); // Labels, index 4
         EXPECT_TRUE(s.DeleteColumn(ui));
         EXPECT_EQ(s.DeletedCols, std::vector<int>{4});
         EXPECT_EQ(s.OldCols, 10);
@@ -115,15 +115,15 @@ TEST_F(BaseSetupTest, DeletingAnExistingColumnIsCarriedIntoEveryRecord) {
     ASSERT_EQ(nb, 0);
     EXPECT_EQ(Value("Format", "Cols"), "10");
     EXPECT_EQ(Value("Format", "Col4"), "5");
-    EXPECT_EQ(RecordValue("00001", 4), "");       // the note moved down
-    EXPECT_EQ(RecordValue("00001", 5), "1995");   // the year
-    EXPECT_EQ(RecordValue("00001", 8), "1");      // original
-    EXPECT_EQ(RecordValue("00001", 9), "1");      // number
+    EXPECT_EQ(RecordValue("00001", 4), "");     // the note moved down
+    EXPECT_EQ(RecordValue("00001", 5), "1995"); // the year
+    EXPECT_EQ(RecordValue("00001", 8), "1");    // original
+    EXPECT_EQ(RecordValue("00001", 9), "1");    // number
     EXPECT_EQ(RecordValue("00001", 10), "<none>");
     EXPECT_EQ(RecordValue("00003", 5), "2018");
     EXPECT_EQ(Value("Columns", "Name5"), "Note");
     EXPECT_EQ(Value("Columns", "Order10"), "10");
-    EXPECT_EQ(Value("Common", "AutoNumField"), "10");  // the number column moved up with the rest
+    EXPECT_EQ(Value("Common", "AutoNumField"), "10"); // the number column moved up with the rest
     EXPECT_EQ(Base().cols, 10);
     EXPECT_EQ(Base().base[size_t(RowOfKey("00001"))].Text(rfFirstColumn + 5), "1995");
     // The file holds it too.
@@ -137,11 +137,13 @@ TEST_F(BaseSetupTest, AColumnAddedAndDeletedBeforeOkLeavesTheColumnsAsTheyWere) 
         s.AddColumn();
         s.SelectRow(12);
         s.ChooseType(7);
-        EXPECT_TRUE(s.DeleteColumn(ui));  // a new column goes without a question
+        EXPECT_TRUE(s.DeleteColumn(ui)); // a new column goes without a question
     });
     EXPECT_TRUE(ui.TextsOf(TInteraction::Kind::Question).empty());
     EXPECT_EQ(Value("Format", "Cols"), "11");
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(Base().columns[size_t(i)].colType, std::vector<int>({0, 1, 2, 31, 42, 5, 6, 7, 8, 9, 6})[size_t(i)]);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(Base().columns[size_t(i)].colType,
+                  std::vector<int>({0, 1, 2, 31, 42, 5, 6, 7, 8, 9, 6})[size_t(i)]);
     EXPECT_EQ(Value("Columns", "Width4"), "77");
 }
 
@@ -171,7 +173,7 @@ TEST_F(BaseSetupTest, DeletingDictionaryTwoOfThreeRenumbersTheThird) {
     EXPECT_EQ(Value("Dict2", "Name"), "Moods");
     EXPECT_EQ(Value("Dict2", "1"), "calm");
     EXPECT_EQ(Value("Dict3", "Name"), "<none>");
-    EXPECT_EQ(Value("Dict0", "1"), "Anna");  // the contacts stay
+    EXPECT_EQ(Value("Dict0", "1"), "Anna"); // the contacts stay
 }
 
 TEST_F(BaseSetupTest, ADictionaryInUseOrAnAnsweredNoIsKept) {
@@ -197,7 +199,7 @@ TEST_F(BaseSetupTest, NumberingNeedsADigitsColumnAndColumnsStopAtSixtyThree) {
     EXPECT_FALSE(s.AutoGroupOn);
     s.AddColumn();
     s.SelectRow(4);
-    EXPECT_FALSE(s.TypeItemEnabled(3));  // no dictionary yet
+    EXPECT_FALSE(s.TypeItemEnabled(3)); // no dictionary yet
     s.ChooseType(6);
     EXPECT_TRUE(s.NumberingEnabled());
     EXPECT_EQ(s.AutoNumColumn, 4);
@@ -220,12 +222,13 @@ TEST_F(BaseSetupTest, DamagedFormatOpensTheDialogWithDefaults) {
     EXPECT_EQ(s.RowType(), 0);
     s.SelectRow(7);
     EXPECT_EQ(s.RowType(), 3);
-    EXPECT_EQ(s.RowDictionary(), -1);  // dictionary 9 does not exist
+    EXPECT_EQ(s.RowDictionary(), -1); // dictionary 9 does not exist
     for (int r = 1; r <= s.Columns(); ++r) s.SelectRow(r);
 }
 
 TEST_F(BaseSetupTest, AProtectedBaseKeepsItsPasswordAndIsNeverWrittenInTheClear) {
-    for (const TProtection mode : {TProtection::DeniedWithoutPassword, TProtection::ReadOnlyWithoutPassword}) {
+    for (const TProtection mode :
+         {TProtection::DeniedWithoutPassword, TProtection::ReadOnlyWithoutPassword}) {
         catalogue.Bases.clear();
         window.tabs.clear();
         b = Open();
@@ -292,4 +295,4 @@ TEST(BaseDesign, PictureFolderIsStoredRelativeToTheBase) {
     EXPECT_EQ(StoredPictureDir("/elsewhere/pics/", "/data/my.ovb"), "/elsewhere/pics/");
 }
 
-}  // namespace
+} // namespace

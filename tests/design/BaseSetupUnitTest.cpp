@@ -43,7 +43,7 @@ TEST_F(BaseSetupWindowTest, ANewBaseGetsADigitsColumnAndItsFileThroughTheControl
     table->setCurrentCell(3, 0);
     auto* digits = Find<QRadioButton>(form, "ColType6");
     EXPECT_TRUE(digits->isEnabled());
-    EXPECT_FALSE(Find<QRadioButton>(form, "ColType3")->isEnabled());  // no dictionary yet
+    EXPECT_FALSE(Find<QRadioButton>(form, "ColType3")->isEnabled()); // no dictionary yet
     digits->click();
     EXPECT_EQ(state.ColCodes[4], 6);
     EXPECT_TRUE(autoNum->isEnabled());
@@ -73,7 +73,7 @@ TEST_F(BaseSetupWindowTest, AChangeDeletesAnExistingColumnAfterTheQuestion) {
     EXPECT_EQ(table->rowCount(), 11);
     EXPECT_EQ(dicts->count(), 2);
     table->setCurrentCell(6, 0);
-    EXPECT_FALSE(Find<QRadioButton>(form, "ColType5")->isEnabled());  // existing columns keep their type
+    EXPECT_FALSE(Find<QRadioButton>(form, "ColType5")->isEnabled()); // existing columns keep their type
     ui.AnswerYesNo(true);
     QTest::mouseClick(Find<QToolButton>(form, "DeletingCol"), Qt::LeftButton);
     EXPECT_EQ(table->rowCount(), 10);
@@ -90,4 +90,4 @@ TEST_F(BaseSetupWindowTest, AChangeDeletesAnExistingColumnAfterTheQuestion) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ TEST_F(ColumnSetupTest, MovingIsLimitedToTheListAndSwapsNeighbours) {
     ASSERT_EQ(layout.Count(), 11);
     EXPECT_FALSE(layout.UpEnabled());
     EXPECT_TRUE(layout.DownEnabled());
-    layout.MoveUp();  // impossible: nothing changes
+    layout.MoveUp(); // impossible: nothing changes
     EXPECT_EQ(layout.ItemText(0), "Artist");
     layout.MoveDown();
     layout.MoveDown();
@@ -57,9 +57,9 @@ TEST_F(ColumnSetupTest, TheLastShownColumnStaysShown) {
 TEST_F(ColumnSetupTest, CommandWritesTheLayoutAndShowsTheBaseInItsOrder) {
     TScriptedDesignWindows windows;
     windows.onColumnSetup = [&](TColumnSetup& l) {
-        EXPECT_TRUE(catalogue.EditorOpen);  // the autosave waits
-        l.MoveDown();                       // Artist after Title
-        l.SetChecked(2, false);             // the carrier hidden
+        EXPECT_TRUE(catalogue.EditorOpen); // the autosave waits
+        l.MoveDown();                      // Artist after Title
+        l.SetChecked(2, false);            // the carrier hidden
         return true;
     };
     setup.AutoSizeCols = true;
@@ -118,4 +118,4 @@ TEST_F(ColumnSetupTest, WindowMovesAndChecksThroughItsControls) {
     }
 }
 
-}  // namespace
+} // namespace

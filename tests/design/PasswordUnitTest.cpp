@@ -15,17 +15,17 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -83,21 +83,20 @@ bool WaitForExposed(QWidget& window) {
 }
 
 // Distinct texts per key, one with a line break, so a test sees which key went to which control.
-const char kLanguage[] =
-    "LanguageName = Test\r\n"
-    "Copyright = Test team\r\n"
-    "ButtonOk = Fine\r\n"
-    "ButtonCancel = Drop\r\n"
-    "PasswordFormCaption = Key of %BaseFile%\r\n"
-    "EntPassCaption = Type the\\npassword:\r\n"
-    "ReEntPassCaption = Once more:\r\n"
-    "NoPassModeCaption = Strangers may\r\n"
-    "NoPassModeReadOnly = only read\r\n"
-    "NoPassModeDenied = not open it\r\n"
-    "PassReadOnlyButton = Just read\r\n"
-    "NoEmptyPassword = Empty is no password\r\n"
-    "PasswordsNotEqual = Not the same\r\n"
-    "PasswordReset = Password goes\r\n";
+const char kLanguage[] = "LanguageName = Test\r\n"
+                         "Copyright = Test team\r\n"
+                         "ButtonOk = Fine\r\n"
+                         "ButtonCancel = Drop\r\n"
+                         "PasswordFormCaption = Key of %BaseFile%\r\n"
+                         "EntPassCaption = Type the\\npassword:\r\n"
+                         "ReEntPassCaption = Once more:\r\n"
+                         "NoPassModeCaption = Strangers may\r\n"
+                         "NoPassModeReadOnly = only read\r\n"
+                         "NoPassModeDenied = not open it\r\n"
+                         "PassReadOnlyButton = Just read\r\n"
+                         "NoEmptyPassword = Empty is no password\r\n"
+                         "PasswordsNotEqual = Not the same\r\n"
+                         "PasswordReset = Password goes\r\n";
 
 class PasswordWindow : public ::testing::Test {
 protected:
@@ -110,15 +109,15 @@ protected:
         TPasswordForm::CloseSplash = nullptr;
     }
 
-    template <class W>
-    static W* Control(QWidget& window, const char* name) {
+    template <class W> static W* Control(QWidget& window, const char* name) {
         W* w = window.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
 
     // Shows the window as a non-modal instance, ready for input.
-    static void Open(TPasswordForm& form, int passMode, bool noPasswordYet = true, std::string baseName = "Discs") {
+    static void Open(TPasswordForm& form, int passMode, bool noPasswordYet = true,
+                     std::string baseName = "Discs") {
         form.PromptBaseName = std::move(baseName);
         form.PassMode = passMode;
         form.NoPasswordYet = noPasswordYet;
@@ -136,7 +135,7 @@ protected:
     TScriptedUserInterface ui;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PasswordWindow, OpensWithItsTexts) {
     TPasswordForm form(&ui);
@@ -163,9 +162,11 @@ TEST_F(PasswordWindow, OpensWithItsTexts) {
     QGroupBox* border = Control<QGroupBox>(form, "NoPassModeBorder");
     EXPECT_EQ(Control<QRadioButton>(form, "modeRO")->parentWidget(), border);
     EXPECT_EQ(Control<QLabel>(form, "NoPassMode")->parentWidget(), border);
-    for (const char* name : {"NoPassMode", "modeRO", "ModeDenied"}) EXPECT_FALSE(Control<QWidget>(form, name)->isEnabled()) << name;
+    for (const char* name : {"NoPassMode", "modeRO", "ModeDenied"})
+        EXPECT_FALSE(Control<QWidget>(form, name)->isEnabled()) << name;
     Type(form, "a");
-    for (const char* name : {"NoPassMode", "modeRO", "ModeDenied"}) EXPECT_TRUE(Control<QWidget>(form, name)->isEnabled()) << name;
+    for (const char* name : {"NoPassMode", "modeRO", "ModeDenied"})
+        EXPECT_TRUE(Control<QWidget>(form, name)->isEnabled()) << name;
     EXPECT_NE(edit->displayText(), "a") << "the typed text is not shown";
     KeyClick(edit, Qt::Key_Backspace);
     EXPECT_FALSE(Control<QRadioButton>(form, "modeRO")->isEnabled());
@@ -180,8 +181,13 @@ TEST_F(PasswordWindow, ButtonsTakeTheirPicturesFromTheSkin) {
     ASSERT_TRUE(LoadSkin("default.bmp"));
     TPasswordForm form(&ui);
     Open(form, pmAskFull, false, "Discs");
-    for (const auto& [name, k] : {std::pair{"btOk", int(kButtonOk)}, std::pair{"btCancel", int(kButtonCancel)}}) {
-        const QImage shown = Control<QPushButton>(form, name)->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const auto& [name, k] :
+         {std::pair{"btOk", int(kButtonOk)}, std::pair{"btCancel", int(kButtonCancel)}}) {
+        const QImage shown = Control<QPushButton>(form, name)
+                                 ->icon()
+                                 .pixmap(20, 20)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
         const QImage skin = TransparentGlyph(ButtonPicture(k)).convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown.pixel(10, 10), skin.pixel(10, 10)) << name;
     }
@@ -197,7 +203,8 @@ TEST_F(PasswordWindow, EachModeShowsItsControls) {
     };
     TPasswordForm form(&ui);
     int heightWithGroup = 0;
-    for (const Case c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}, Case{0, true, false}}) {
+    for (const Case c :
+         {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}, Case{0, true, false}}) {
         SCOPED_TRACE(c.passMode);
         Open(form, c.passMode);
         EXPECT_EQ(Control<QWidget>(form, "NoPassModeBorder")->isVisible(), c.group);
@@ -232,11 +239,12 @@ TEST_F(PasswordWindow, SettingAPasswordTypedTwice) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(Control<QLabel>(form, "EntPass")->text(), "Once more:");
     EXPECT_TRUE(Control<QLineEdit>(form, "PassEdit")->text().isEmpty());
-    EXPECT_TRUE(Control<QRadioButton>(form, "modeRO")->isEnabled()) << "the choice stays open while confirming";
+    EXPECT_TRUE(Control<QRadioButton>(form, "modeRO")->isEnabled())
+        << "the choice stays open while confirming";
     EXPECT_TRUE(Control<QRadioButton>(form, "modeRO")->isChecked());
 
     Type(form, "Abc 1");
-    KeyClick(Control<QLineEdit>(form, "PassEdit"), Qt::Key_Return);  // OK is the default button
+    KeyClick(Control<QLineEdit>(form, "PassEdit"), Qt::Key_Return); // OK is the default button
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.PassResult, prOk);
@@ -252,7 +260,7 @@ TEST_F(PasswordWindow, RefusalsAndRemovalThroughTheControls) {
     struct Case {
         const char* name;
         bool noPasswordYet;
-        std::vector<QString> entries;  // typed, each followed by OK
+        std::vector<QString> entries; // typed, each followed by OK
         std::vector<std::string> messages;
         bool visible;
         int passResult;
@@ -287,7 +295,7 @@ TEST_F(PasswordWindow, RefusalsAndRemovalThroughTheControls) {
 TEST_F(PasswordWindow, AskingModesAnswerAtOnce) {
     struct Case {
         int passMode;
-        const char* button;  // clicked after typing "pw"
+        const char* button; // clicked after typing "pw"
         bool typed;
         int passResult;
         std::string passwordText;
@@ -317,14 +325,15 @@ TEST_F(PasswordWindow, EscapeCancelsAndTheReusedWindowStartsOver) {
     TPasswordForm form(&ui);
     Open(form, pmSetPassword);
     Type(form, "abc");
-    Click(form, "btOk");  // now confirming
+    Click(form, "btOk"); // now confirming
     KeyClick(Control<QLineEdit>(form, "PassEdit"), Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.PassResult, prCancelled);
     EXPECT_EQ(form.FirstEntry, "");
 
     // Texts come from the language at every showing (the first entry of a key wins).
-    LoadLanguageFromBytes(std::string("PasswordFormCaption = Lock of %BaseFile%\r\nEntPassCaption = Word:\r\n") + kLanguage);
+    LoadLanguageFromBytes(
+        std::string("PasswordFormCaption = Lock of %BaseFile%\r\nEntPassCaption = Word:\r\n") + kLanguage);
     Open(form, pmAskReadOnly, false, "Other");
     EXPECT_EQ(form.windowTitle(), "Lock of \"Other\"");
     EXPECT_EQ(Control<QLabel>(form, "EntPass")->text(), "Word:");
@@ -364,7 +373,7 @@ public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
-}  // namespace
+} // namespace
 
 using QtUserInterface = PasswordWindow;
 
@@ -376,10 +385,8 @@ TEST_F(QtUserInterface, AskPasswordAnswersFromTheWindow) {
         std::string password;
     };
     const Case cases[] = {
-        {true, "btOk", TPasswordOutcome::Ok, "Secret Ä"},
-        {true, "btROnly", TPasswordOutcome::ReadOnly, ""},
-        {true, "btCancel", TPasswordOutcome::Cancel, ""},
-        {false, "btOk", TPasswordOutcome::Ok, "Secret Ä"},
+        {true, "btOk", TPasswordOutcome::Ok, "Secret Ä"},  {true, "btROnly", TPasswordOutcome::ReadOnly, ""},
+        {true, "btCancel", TPasswordOutcome::Cancel, ""},  {false, "btOk", TPasswordOutcome::Ok, "Secret Ä"},
         {false, "btCancel", TPasswordOutcome::Cancel, ""},
     };
     TQtUserInterface qui;
@@ -474,9 +481,10 @@ TEST_F(QtUserInterface, SettingWindowShowsItsMessagesOverItself) {
 // A failure is never shown with the information icon: the message's kind picks the icon.
 TEST_F(QtUserInterface, MessageKindsShowTheirIcons) {
     TQtUserInterface qui;
-    const std::pair<TMessageKind, QMessageBox::Icon> cases[] = {{TMessageKind::Info, QMessageBox::Information},
-                                                                {TMessageKind::Warning, QMessageBox::Warning},
-                                                                {TMessageKind::Error, QMessageBox::Critical}};
+    const std::pair<TMessageKind, QMessageBox::Icon> cases[] = {
+        {TMessageKind::Info, QMessageBox::Information},
+        {TMessageKind::Warning, QMessageBox::Warning},
+        {TMessageKind::Error, QMessageBox::Critical}};
     for (const auto& [kind, expected] : cases) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         WithModal(
@@ -528,7 +536,8 @@ TEST_F(QtUserInterface, MessagesAndQuestions) {
     EXPECT_FALSE(button.isEmpty());
     EXPECT_NE(button, "ButtonOk");
 
-    for (const auto& [answer, expected] : {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
+    for (const auto& [answer, expected] :
+         {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
         const bool yes = WithModal(
             [&, answer = answer](QWidget&) {
                 auto* box = qobject_cast<QMessageBox*>(ActiveModal());
@@ -555,7 +564,8 @@ TEST_F(QtUserInterface, TextAndDateInput) {
         },
         [&] { return qui.AskText("Name", "New\rname:", "old"); });
     EXPECT_EQ(text, std::optional<std::string>("новое"));
-    text = WithModal([&](QWidget&) { ActiveModal()->close(); }, [&] { return qui.AskText("Name", "x", "old"); });
+    text =
+        WithModal([&](QWidget&) { ActiveModal()->close(); }, [&] { return qui.AskText("Name", "x", "old"); });
     EXPECT_EQ(text, std::nullopt);
 
     const int initial = DayNumber(QDate(2024, 2, 29));
@@ -586,7 +596,7 @@ TEST_F(QtUserInterface, TextAndDateInput) {
 
 TEST_F(QtUserInterface, ProgressAndShell) {
     TQtUserInterface qui;
-    qui.ShowProgress("working");  // no message window yet: nothing happens
+    qui.ShowProgress("working"); // no message window yet: nothing happens
     qui.HideProgress();
     std::vector<std::string> calls;
     qui.onShowProgress = [&](const std::string& t) { calls.push_back("show " + t); };
@@ -596,7 +606,8 @@ TEST_F(QtUserInterface, ProgressAndShell) {
     EXPECT_EQ(calls, (std::vector<std::string>{"show working", "hide"}));
 
     TUrlCatcher catcher;
-    for (const char* scheme : {"mailto", "http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    for (const char* scheme : {"mailto", "http", "https", "file"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
     test::TTempFolder folder;
     const std::string file = folder.File("page one.html");
     test::WriteFileBytes(file, "<html></html>");
@@ -608,7 +619,8 @@ TEST_F(QtUserInterface, ProgressAndShell) {
     for (const char* scheme : {"mailto", "http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
 
     ASSERT_EQ(catcher.urls.size(), 4u);
-    EXPECT_EQ(catcher.urls[0].toEncoded(), "mailto:a@b.org?subject=Lent%20discs&body=Dear%20Ann%2C") << "handed on as it is";
+    EXPECT_EQ(catcher.urls[0].toEncoded(), "mailto:a@b.org?subject=Lent%20discs&body=Dear%20Ann%2C")
+        << "handed on as it is";
     EXPECT_EQ(catcher.urls[1].toString(), "https://example.org/help#13");
     EXPECT_EQ(catcher.urls[2].host(), "www.example.org");
     EXPECT_TRUE(catcher.urls[3].isLocalFile());

@@ -22,7 +22,18 @@ using orvisto::test::TSmallBaseTest;
 namespace {
 
 // Rows of the small base's dialog: the carrier (column 2) is not listed.
-enum : int { rowArtist = 1, rowTitle, rowGenre, rowLabels, rowNote, rowYear, rowLength, rowBought, rowOriginal, rowNumber };
+enum : int {
+    rowArtist = 1,
+    rowTitle,
+    rowGenre,
+    rowLabels,
+    rowNote,
+    rowYear,
+    rowLength,
+    rowBought,
+    rowOriginal,
+    rowNumber
+};
 
 struct FilterDialogTest : TSmallBaseTest {
     TFilterDialog dialog;
@@ -34,8 +45,12 @@ struct FilterDialogTest : TSmallBaseTest {
     std::string Cell(int row) const { return dialog.Filter[size_t(row)][1]; }
 };
 
-std::string Key(int h, int m) { return std::to_string(TimeOfDayKey(h, m)); }
-std::string Day(int y, int m, int d) { return std::to_string(DayNumber(QDate(y, m, d))); }
+std::string Key(int h, int m) {
+    return std::to_string(TimeOfDayKey(h, m));
+}
+std::string Day(int y, int m, int d) {
+    return std::to_string(DayNumber(QDate(y, m, d)));
+}
 
 TEST_F(FilterDialogTest, ListsEveryColumnButTheCarrier) {
     ASSERT_EQ(dialog.RowCount(), 11);
@@ -57,14 +72,14 @@ TEST_F(FilterDialogTest, TypedTimeAndDateRangesAreStoredAsTheirKeys) {
         std::string stored;
     };
     const Case cases[] = {
-        {rowLength, "10:00 - 09:00", Key(9, 0) + "-" + Key(10, 0)},  // swapped
-        {rowLength, "00:00 - 23:59", ""},                             // the whole day: no condition
+        {rowLength, "10:00 - 09:00", Key(9, 0) + "-" + Key(10, 0)}, // swapped
+        {rowLength, "00:00 - 23:59", ""},                           // the whole day: no condition
         {rowLength, "09:00 -   :  ", Key(9, 0) + "-0"},
         {rowLength, "  :   - 08:30", "0-" + Key(8, 30)},
-        {rowLength, "25:00 - 26:10", ""},                             // impossible: no bound
+        {rowLength, "25:00 - 26:10", ""}, // impossible: no bound
         {rowBought, "01-02-2020 -   -  -    ", Day(2020, 2, 1) + "-0"},
         {rowBought, "31-12-2000 - 01-01-2000", Day(2000, 1, 1) + "-" + Day(2000, 12, 31)},
-        {rowBought, "31-04-2021 -   -  -    ", ""},                   // no 31 April
+        {rowBought, "31-04-2021 -   -  -    ", ""}, // no 31 April
         {rowBought, "", ""},
     };
     for (const Case& c : cases) {
@@ -91,9 +106,9 @@ TEST_F(FilterDialogTest, YesNoRowTakesItsKeysAtOnce) {
     EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'y'), TFilterKey::Stored);
     EXPECT_EQ(Cell(rowOriginal), "1");
     EXPECT_EQ(dialog.DisplayText(Base(), rowOriginal), LangText("FieldChecked"));
-    EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'\u043D'), TFilterKey::Stored);  // Cyrillic small En
+    EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'\u043D'), TFilterKey::Stored); // Cyrillic small En
     EXPECT_EQ(Cell(rowOriginal), "0");
-    EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'\u0414'), TFilterKey::Stored);  // Cyrillic capital De
+    EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'\u0414'), TFilterKey::Stored); // Cyrillic capital De
     EXPECT_EQ(Cell(rowOriginal), "1");
     EXPECT_EQ(dialog.AcceptKey(rowOriginal, U'x'), TFilterKey::Reject);
     EXPECT_EQ(Cell(rowOriginal), "1");
@@ -206,7 +221,8 @@ TEST_F(FilterDialogTest, WindowDrivesTheDialogThroughItsControls) {
     grid->setCurrentIndex(grid->model()->index(rowOriginal - 1, 1));
     Key(grid, Qt::Key_Y, "y");
     EXPECT_EQ(Cell(rowOriginal), "1");
-    EXPECT_EQ(grid->model()->index(rowOriginal - 1, 1).data().toString().toStdString(), LangText("FieldChecked"));
+    EXPECT_EQ(grid->model()->index(rowOriginal - 1, 1).data().toString().toStdString(),
+              LangText("FieldChecked"));
 
     // Typing into the digits row: "a" and "-" are rejected by the editor.
     grid->setCurrentIndex(grid->model()->index(rowYear - 1, 1));
@@ -240,4 +256,4 @@ TEST_F(FilterDialogTest, WindowDrivesTheDialogThroughItsControls) {
     }
 }
 
-}  // namespace
+} // namespace

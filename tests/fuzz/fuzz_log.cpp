@@ -21,7 +21,7 @@ QByteArray Written(const TLog& log) {
     return buffer.data();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLog log;

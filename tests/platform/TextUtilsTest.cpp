@@ -21,16 +21,16 @@ TEST(TextUtils, SameTextWithoutRegardToCase) {
         {"Col1", "col1", true},
         {"Col1", "Col2", false},
         {"a", "A", true},
-        {"[", "{", false},               // differ only in bit 0x20, yet no letters
+        {"[", "{", false}, // differ only in bit 0x20, yet no letters
         {"@", "`", false},
-        {"abcdefghijklmnop", "ABCDEFGHIJKLMNOP", true},    // 16 bytes
-        {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPQ", true},  // 17 bytes
+        {"abcdefghijklmnop", "ABCDEFGHIJKLMNOP", true},   // 16 bytes
+        {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPQ", true}, // 17 bytes
         {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPR", false},
         {"Ключ", "КЛЮЧ", true},
         {"Ключ", "Клюю", false},
-        {"ıd", "ID", true},             // dotless i: its upper case is I
+        {"ıd", "ID", true}, // dotless i: its upper case is I
         {"Id", "ıd", true},
-        {"straße", "STRASSE", true},     // the upper case of ß is SS
+        {"straße", "STRASSE", true}, // the upper case of ß is SS
         {"Key", "Keys", false},
     };
     for (const TCase& c : cases) {

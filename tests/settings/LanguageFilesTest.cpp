@@ -238,8 +238,9 @@ TEST_P(TShippedLanguage, NamesItsQtLanguageAndItsQuotes) {
 TEST(LanguageFiles, EnglishFixedTextsAreTheFixedWording) {
     SetProgramFolder(kDataFolder);
     LoadLanguage("english.lng");
-    for (const TFixedText& fixed : {kWriteErrorText, kHelpNotFoundText, kVersionText, kReportPageText,
-                                    kReportCreatedText, kReportTitleText, kBaseFileFilterText, kAllFilesFilterText}) {
+    for (const TFixedText& fixed :
+         {kWriteErrorText, kHelpNotFoundText, kVersionText, kReportPageText, kReportCreatedText,
+          kReportTitleText, kBaseFileFilterText, kAllFilesFilterText}) {
         const std::string* value = LanguageTexts().Find(fixed.key);
         ASSERT_NE(value, nullptr) << fixed.key;
         EXPECT_EQ(*value, fixed.text) << fixed.key;

@@ -23,7 +23,9 @@ using test::WriteFileBytes;
 const std::string kDataFolder = ORVISTO_SOURCE_DIR "/data";
 
 // Every pixel tells where it lies, so a picture shows which rectangle it was cut from.
-QRgb Where(int x, int y) { return qRgb(x % 256, y, 100 + x / 256); }
+QRgb Where(int x, int y) {
+    return qRgb(x % 256, y, 100 + x / 256);
+}
 
 QImage PositionSkin(int width, int height) {
     QImage img(width, height, QImage::Format_RGB32);
@@ -281,8 +283,7 @@ TEST_F(TShippedSkin, EachLoadsWithTheFullLayoutAndDistinctStates) {
                 << "a glyph needs a background colour to cut away";
         }
         for (int a = 0; a < 4; ++a)
-            for (int b = a + 1; b < 4; ++b)
-                EXPECT_NE(MarkPicture(TMark(a)), MarkPicture(TMark(b)));
+            for (int b = a + 1; b < 4; ++b) EXPECT_NE(MarkPicture(TMark(a)), MarkPicture(TMark(b)));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "storage/BaseFormat.h"
+#include "platform/Clock.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 
@@ -90,7 +90,8 @@ TEST(BaseFormat, SignatureWithAndWithoutReadOnlyPassword) {
         {"other creation date", plain, day + 1},
         {"empty", "", day},
         {"not ciphered", "hello", day},
-        {"ciphered under another key", TextCoDec::encode(DottedDateText(day) + " " + ProductText(), "other"), day},
+        {"ciphered under another key", TextCoDec::encode(DottedDateText(day) + " " + ProductText(), "other"),
+         day},
         {"other product", TextCoDec::encode(DottedDateText(day) + " Other", SignatureKey()), day},
     };
     for (const auto& c : invalid) EXPECT_FALSE(CheckSignature(c.signature, c.day).valid) << c.name;

@@ -29,7 +29,7 @@ using Texts = std::vector<std::string>;
 // Long enough that the buffer lives on the heap, where a shallow copy would share it.
 const std::string kLong(100, 'x');
 
-}  // namespace
+} // namespace
 
 TEST(TRow, NewRowsHoldEmptySlots) {
     EXPECT_EQ(TRow().size(), 0u);
@@ -80,7 +80,8 @@ TEST(TRow, SetChangesOnlyItsSlot) {
         std::string value;
     };
     const Texts start{"first", "", "middle", "x", "last"};
-    const Case cases[] = {{0, ""}, {0, kLong}, {1, "filled"}, {2, "m"}, {2, kLong + kLong}, {4, ""}, {4, "longer last"}};
+    const Case cases[] = {{0, ""}, {0, kLong},        {1, "filled"}, {2, "m"}, {2, kLong + kLong},
+                          {4, ""}, {4, "longer last"}};
     for (const Case& c : cases) {
         TRow row = RowOf(start);
         row.Set(c.slot, c.value);
@@ -167,7 +168,8 @@ TEST(TRow, PooledRowsCopiedInWholeWordsKeepExactlyTheirTexts) {
         std::vector<std::string_view> views;
         for (size_t slot = 0; slot < 1 + i % 17; ++slot) {
             const size_t length = slot == 3 && i % 101 == 0 ? 300 + i % 500 : random() % 41;
-            const size_t from = i % 997 == 0 ? readable.size() - length : random() % (readable.size() - length);
+            const size_t from =
+                i % 997 == 0 ? readable.size() - length : random() % (readable.size() - length);
             views.push_back(slot % 5 == 4 ? std::string_view(elsewhere).substr(0, length % 64)
                                           : readable.substr(from, length));
         }
@@ -179,7 +181,8 @@ TEST(TRow, PooledRowsCopiedInWholeWordsKeepExactlyTheirTexts) {
 
 TEST(TRow, RowsSwapAndSortAsValues) {
     std::vector<TRow> rows;
-    for (const char* key : {"00003", "00001", "00002"}) rows.push_back(RowOf({key, std::string(key) + kLong}));
+    for (const char* key : {"00003", "00001", "00002"})
+        rows.push_back(RowOf({key, std::string(key) + kLong}));
     std::swap(rows[0], rows[2]);
     EXPECT_EQ(rows[0][0], "00002");
     EXPECT_EQ(rows[2][0], "00003");
@@ -191,7 +194,7 @@ TEST(TRow, RowsSwapAndSortAsValues) {
 }
 
 TEST(TRow, RowsBeyondSixtyFourKilobytesKeepTheirTexts) {
-    const std::string big(70000, 'b');  // more than two-byte offsets can address
+    const std::string big(70000, 'b'); // more than two-byte offsets can address
     const std::string nearly(65000, 'n');
 
     TRow assigned = RowOf({"00001", big, "after"});
@@ -199,9 +202,11 @@ TEST(TRow, RowsBeyondSixtyFourKilobytesKeepTheirTexts) {
 
     TRow grown = RowOf({"00002", nearly, "x", "after"});
     grown.Set(2, "longer than the rest of the 64 KiB: " + std::string(600, 'y'));
-    EXPECT_EQ(Slots(grown), (Texts{"00002", nearly, "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
+    EXPECT_EQ(Slots(grown), (Texts{"00002", nearly,
+                                   "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
     grown.Set(1, grown[3]);
-    EXPECT_EQ(Slots(grown), (Texts{"00002", "after", "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
+    EXPECT_EQ(Slots(grown), (Texts{"00002", "after",
+                                   "longer than the rest of the 64 KiB: " + std::string(600, 'y'), "after"}));
 
     TRow appended = RowOf({"00003", nearly});
     appended.Append(nearly);

@@ -1,3 +1,4 @@
+#include "storage/Catalogue.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
@@ -5,7 +6,6 @@
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
-#include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 
@@ -35,7 +35,7 @@ struct TBaseRecipe {
     std::vector<int> erased = {2, 4};
     enum { None, ReadOnlyPassword, FullPassword } protection = None;
     std::string password;
-    std::vector<std::pair<int, int>> lentDaysAgo;  // record, days
+    std::vector<std::pair<int, int>> lentDaysAgo; // record, days
 };
 
 void WriteBase(const std::string& path, const TBaseRecipe& recipe) {
@@ -48,7 +48,8 @@ void WriteBase(const std::string& path, const TBaseRecipe& recipe) {
     ini.WriteBool("Common", "Password", recipe.protection == TBaseRecipe::FullPassword);
     ini.WriteBool("Common", "ReadOnly", recipe.protection == TBaseRecipe::ReadOnlyPassword);
     ini.WriteString("Common", "Signature",
-                    MakeSignature(recipe.createDay, recipe.protection == TBaseRecipe::ReadOnlyPassword ? recipe.password : ""));
+                    MakeSignature(recipe.createDay,
+                                  recipe.protection == TBaseRecipe::ReadOnlyPassword ? recipe.password : ""));
     ini.WriteInteger("Format", "Cols", 4);
     for (int i = 0; i < 4; ++i) ini.WriteInteger("Format", "Col" + std::to_string(i), i < 3 ? i : 31);
     ini.WriteInteger("Format", "Dicts", 2);
@@ -64,12 +65,14 @@ void WriteBase(const std::string& path, const TBaseRecipe& recipe) {
     ini.WriteString("Dict0", "1.e", "anna@example.org");
     ini.WriteInteger("Dict0", "1.cd", 255);
     ini.WriteString("Dict0", "2", "Boris");
-    for (int n = 1; n <= 4; ++n) ini.WriteString("Columns", "Name" + std::to_string(n), "Column " + std::to_string(n));
+    for (int n = 1; n <= 4; ++n)
+        ini.WriteString("Columns", "Name" + std::to_string(n), "Column " + std::to_string(n));
     ini.WriteInteger("Columns", "Width2", 120);
     ini.WriteBool("Columns", "Show3", false);
     ini.WriteInteger("Carriers", "Count", 1);
     ini.WriteString("Carriers", "1", "Blu-ray");
-    if (recipe.protection == TBaseRecipe::FullPassword) ini.WriteString("CheckSum", "Summ", PlainCheckValue(recipe.createDay));
+    if (recipe.protection == TBaseRecipe::FullPassword)
+        ini.WriteString("CheckSum", "Summ", PlainCheckValue(recipe.createDay));
     for (int r = 1; r <= recipe.lastId; ++r) {
         if (std::find(recipe.erased.begin(), recipe.erased.end(), r) != recipe.erased.end()) continue;
         const std::string key = RecordKey(r);
@@ -93,23 +96,22 @@ void WriteBase(const std::string& path, const TBaseRecipe& recipe) {
 }
 
 // Messages carry their key and placeholders, so a test reads which message came with what.
-const char kTestLanguage[] =
-    "MessageBaseNotFound=NotFound %BaseFile%\n"
-    "MessageOldBaseFormat=OldFormat %BaseFile%\n"
-    "MessageOldProgramVersion=NewerVersion %BaseFile%\n"
-    "MessageBaseCorrupt=Corrupt %BaseFile%\n"
-    "MessageIncorrect_RO_Password=WrongReadOnlyPassword\n"
-    "MessageIncorrectPassword=WrongPassword\n"
-    "MessageLoadingBase=Loading\n"
-    "MessageAutoSaveProcess=Saving\n"
-    "MessageNoSavetoOpenedBase=AlreadyOpen\n"
-    "MessageNoCreate=NoCreate %BaseFile%\n"
-    "MessageExit=Exit?\n"
-    "MessageBaseNotSaved=NotSaved %BaseFile%\n"
-    "MessageLogNotSaved=LogNotSaved %BaseFile%\n"
-    "MessageBaseDamaged=Damaged %BaseFile% %CopyFile%\n"
-    "MessageBaseTooLarge=TooLarge %BaseFile%\n"
-    "MessageExitUnsaved=QuitAnyway?\n";
+const char kTestLanguage[] = "MessageBaseNotFound=NotFound %BaseFile%\n"
+                             "MessageOldBaseFormat=OldFormat %BaseFile%\n"
+                             "MessageOldProgramVersion=NewerVersion %BaseFile%\n"
+                             "MessageBaseCorrupt=Corrupt %BaseFile%\n"
+                             "MessageIncorrect_RO_Password=WrongReadOnlyPassword\n"
+                             "MessageIncorrectPassword=WrongPassword\n"
+                             "MessageLoadingBase=Loading\n"
+                             "MessageAutoSaveProcess=Saving\n"
+                             "MessageNoSavetoOpenedBase=AlreadyOpen\n"
+                             "MessageNoCreate=NoCreate %BaseFile%\n"
+                             "MessageExit=Exit?\n"
+                             "MessageBaseNotSaved=NotSaved %BaseFile%\n"
+                             "MessageLogNotSaved=LogNotSaved %BaseFile%\n"
+                             "MessageBaseDamaged=Damaged %BaseFile% %CopyFile%\n"
+                             "MessageBaseTooLarge=TooLarge %BaseFile%\n"
+                             "MessageExitUnsaved=QuitAnyway?\n";
 
 struct CatalogueTest : ::testing::Test {
     TTempFolder dir;
@@ -134,7 +136,7 @@ struct CatalogueTest : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 // ---- Opening -----------------------------------------------------------------------------------------
 
@@ -144,7 +146,8 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
     const TBase& base = *catalogue.Bases[0];
     EXPECT_EQ(base.name, "Test base");
     EXPECT_EQ(base.lastId, 5);
-    EXPECT_EQ(Keys(0), (std::vector<std::string>{"00001", "00003", "00005"})) << "erased records leave no gap";
+    EXPECT_EQ(Keys(0), (std::vector<std::string>{"00001", "00003", "00005"}))
+        << "erased records leave no gap";
     const TRow& row = base.base[1];
     ASSERT_EQ(row.size(), size_t(base.cols) + 10);
     EXPECT_EQ(row[rfEntered], std::to_string(DayNumber(kToday) - 3));
@@ -173,7 +176,8 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
     EXPECT_FALSE(base.ini->ReadOnly);
 
     EXPECT_EQ(window.tabs, std::vector<std::string>{"Test base"});
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"SortBase 0", "AddTab Test base", "ShowBase 0 -1 first"}));
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"SortBase 0", "AddTab Test base", "ShowBase 0 -1 first"}));
     EXPECT_EQ(catalogue.RecentFiles.front(), path);
     EXPECT_FALSE(ui.ProgressVisible());
     EXPECT_TRUE(ui.Messages().empty());
@@ -185,10 +189,12 @@ TEST_F(CatalogueTest, OpensAPlainBaseIntoRows) {
 // "LastID", without a sign, and without a leading zero beyond five characters.
 TEST_F(CatalogueTest, RecordSectionsAreTheNumbersUpToLastId) {
     const std::string path = dir.File("names.ovb");
-    std::string text = "[Common]\r\nBaseName=Names\r\nLastID=100001\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
-                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
-    for (const char* name : {"00001", "0002", "000003", "-0004", "+0005", "00000", "0000a", "100001", "100002", "00006",
-                             "99999", "0x001"})
+    std::string text =
+        "[Common]\r\nBaseName=Names\r\nLastID=100001\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
+        "Signature=" +
+        MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
+    for (const char* name : {"00001", "0002", "000003", "-0004", "+0005", "00000", "0000a", "100001",
+                             "100002", "00006", "99999", "0x001"})
         text += std::string("[") + name + "]\r\nEnt=1\r\nCol0=" + name + "\r\n\r\n";
     WriteFileBytes(path, text);
     ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
@@ -201,13 +207,17 @@ TEST_F(CatalogueTest, RecordSectionsAreTheNumbersUpToLastId) {
 // A record's entry day is kept as the number it is, written as the program writes numbers;
 // "-1" and a value that is no number leave the record out.
 TEST_F(CatalogueTest, EntryDaysAreKeptAsNumbers) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"45999", "45999"}, {"+45999", "45999"}, {"045999", "45999"}, {"0", "0"},         {"00", "0"},
-        {"-7", "-7"},       {"-1", nullptr},     {"x", nullptr},      {"", nullptr},       {"2147483647", "2147483647"},
-        {"12 ", "12"}};
+    const std::pair<const char*, const char*> cases[] = {{"45999", "45999"},  {"+45999", "45999"},
+                                                         {"045999", "45999"}, {"0", "0"},
+                                                         {"00", "0"},         {"-7", "-7"},
+                                                         {"-1", nullptr},     {"x", nullptr},
+                                                         {"", nullptr},       {"2147483647", "2147483647"},
+                                                         {"12 ", "12"}};
     const std::string path = dir.File("entry.ovb");
-    std::string text = "[Common]\r\nBaseName=Entry\r\nLastID=00011\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
-                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
+    std::string text =
+        "[Common]\r\nBaseName=Entry\r\nLastID=00011\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
+        "Signature=" +
+        MakeSignature(45000, "") + "\r\n\r\n[Format]\r\nCols=3\r\n\r\n";
     std::vector<std::string> expected;
     for (size_t i = 0; i < std::size(cases); ++i) {
         char key[24];
@@ -218,7 +228,8 @@ TEST_F(CatalogueTest, EntryDaysAreKeptAsNumbers) {
     WriteFileBytes(path, text);
     ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
     std::vector<std::string> loaded;
-    for (const TRow& row : catalogue.Bases[0]->base) loaded.push_back(row.Text(rfKey) + " " + row.Text(rfEntered));
+    for (const TRow& row : catalogue.Bases[0]->base)
+        loaded.push_back(row.Text(rfKey) + " " + row.Text(rfEntered));
     std::sort(loaded.begin(), loaded.end());
     EXPECT_EQ(loaded, expected);
 }
@@ -228,7 +239,9 @@ TEST_F(CatalogueTest, LoadsKeysWhateverTheirOrderAndSpelling) {
     // their names, record sections out of number order, and leading sections after the records.
     const std::string path = dir.File("hand.ovb");
     std::string text = "[Common]\r\nBaseName=Hand\r\nLastID=00004\r\nMinorVersion=201\r\nCreateDate=45000\r\n"
-                       "Signature=" + MakeSignature(45000, "") + "\r\n\r\n"
+                       "Signature=" +
+                       MakeSignature(45000, "") +
+                       "\r\n\r\n"
                        "[Format]\r\nCols=3\r\nCol0=0\r\nCol1=1\r\nCol2=21\r\nDicts=1\r\n\r\n"
                        "[00003]\r\nCol2=5\r\n LINES =2\r\nLine1=a\r\nLine2=b\r\nimgs=1\r\nImg1=c.jpg\r\n"
                        "Col0=Third\r\ngdt=40000\r\nGiv=2\r\nEnt=46000\r\nhoz=1\r\n\r\n"
@@ -247,8 +260,9 @@ TEST_F(CatalogueTest, LoadsKeysWhateverTheirOrderAndSpelling) {
         for (size_t i = 0; i < row.size(); ++i) rows.back().push_back(row.Text(i));
     }
     using Row = std::vector<std::string>;
-    EXPECT_EQ(rows, (std::vector<Row>{{"00001", "45999", "0", "0", "0", "0", "0", "", "", "", "First", "=with equals", ""},
-                                      {"00003", "46000", "1", "2", "40000", "2", "1", "", "", "", "Third", "", "5"}}));
+    EXPECT_EQ(rows, (std::vector<Row>{
+                        {"00001", "45999", "0", "0", "0", "0", "0", "", "", "", "First", "=with equals", ""},
+                        {"00003", "46000", "1", "2", "40000", "2", "1", "", "", "", "Third", "", "5"}}));
     ASSERT_EQ(base.columns.size(), 3u);
     EXPECT_EQ(base.columns[0].name, "Artist");
     EXPECT_EQ(base.columns[1].name, "2");
@@ -271,7 +285,7 @@ TEST_F(CatalogueTest, ProgressAdvancesInStepsOfFivePercent) {
     std::vector<std::string> shown;
     for (const auto& i : ui.Transcript())
         if (i.kind == TInteraction::Kind::ProgressShown) shown.push_back(i.text);
-    ASSERT_EQ(shown.size(), 21u);  // " 0%" before loading, then 1%, 6%, ..., 96%
+    ASSERT_EQ(shown.size(), 21u); // " 0%" before loading, then 1%, 6%, ..., 96%
     EXPECT_EQ(shown[0], "Loading 0%");
     EXPECT_EQ(shown[1], "Loading 1%");
     EXPECT_EQ(shown[2], "Loading 6%");
@@ -282,7 +296,7 @@ TEST_F(CatalogueTest, FailuresOfOpening) {
     struct Case {
         const char* name;
         TBaseRecipe recipe;
-        std::string signature;  // replaces the stored one when set
+        std::string signature; // replaces the stored one when set
         bool quiet;
         std::vector<std::string> messages;
         bool opens;
@@ -321,14 +335,15 @@ TEST_F(CatalogueTest, FailuresOfOpening) {
 // A base cut inside a line (a crash or a full disk while another program copied it) says so,
 // opens read-only, never replaces the backup and is never written back; protected or not.
 TEST_F(CatalogueTest, CutBaseIsReportedDamagedAndLeftAsItIs) {
-    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
+    for (const auto protection :
+         {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
         SCOPED_TRACE(int(protection));
         TBaseRecipe recipe;
         recipe.protection = protection;
         recipe.password = "pw";
         const std::string path = Base("cut.ovb", recipe);
         const std::string whole = ReadFileBytes(path);
-        size_t cutAt = whole.find("[00003]") + 12;  // inside the record's first line
+        size_t cutAt = whole.find("[00003]") + 12; // inside the record's first line
         while (whole[cutAt - 1] == '\r' || whole[cutAt - 1] == '\n') ++cutAt;
         const std::string cut = whole.substr(0, cutAt);
         WriteFileBytes(path, cut);
@@ -390,7 +405,7 @@ TEST_F(CatalogueTest, ForeignFilesAreToldApart) {
     const struct {
         const char* what;
         std::string bytes;
-        const char* message;  // "" when the base opens without one
+        const char* message; // "" when the base opens without one
     } cases[] = {
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + plain, ""},
         {"UTF-16", utf16, "Corrupt"},
@@ -408,7 +423,8 @@ TEST_F(CatalogueTest, ForeignFilesAreToldApart) {
         WriteFileBytes(path, c.bytes);
         const int b = cat.OpenBaseFile(path, false, false);
         const std::string message = *c.message ? std::string(c.message) + " " + path : std::string();
-        EXPECT_EQ(caseUi.Messages(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+        EXPECT_EQ(caseUi.Messages(),
+                  message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
         EXPECT_EQ(b >= 0, message.empty());
         if (b >= 0) {
             EXPECT_EQ(cat.Bases[0]->base.size(), 3u);
@@ -429,7 +445,8 @@ TEST_F(CatalogueTest, MissingFile) {
     const std::string path = dir.File("nowhere.ovb");
     EXPECT_EQ(catalogue.OpenBaseFile(path, false, false), -1);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"NotFound " + path});
-    EXPECT_EQ(ui.MessageKinds(), std::vector<TMessageKind>{TMessageKind::Error}) << "a failure, not information";
+    EXPECT_EQ(ui.MessageKinds(), std::vector<TMessageKind>{TMessageKind::Error})
+        << "a failure, not information";
     EXPECT_EQ(catalogue.RecentFiles, std::vector<std::string>{path});
 }
 
@@ -528,7 +545,8 @@ TEST_F(CatalogueTest, FullPassword) {
 }
 
 TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
-    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
+    for (const auto protection :
+         {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
         SCOPED_TRACE(int(protection));
         TBaseRecipe recipe;
         recipe.protection = protection;
@@ -551,7 +569,8 @@ TEST_F(CatalogueTest, RoundTripsThroughAutosaveAndClose) {
                 saved.ApplyKey("pw");
             }
             EXPECT_EQ(saved.ReadString("00003", "Col1", ""), "Изменено");
-            EXPECT_EQ(saved.ReadInteger("Format", "SortCol", -1), 1) << "the sort state waits for the closing";
+            EXPECT_EQ(saved.ReadInteger("Format", "SortCol", -1), 1)
+                << "the sort state waits for the closing";
         }
         ASSERT_TRUE(catalogue.CloseCurrentBase());
         EXPECT_EQ(window.calls.back(), "ShowNoBaseState");
@@ -583,12 +602,13 @@ TEST_F(CatalogueTest, OverdueScan) {
     {
         TIniFile ini(path, false);
         ini.WriteString("00004", "Giv", "2");
-        ini.WriteString("00004", "GDt", "not a day");  // counts as today: 0 days away
+        ini.WriteString("00004", "GDt", "not a day"); // counts as today: 0 days away
     }
     setup.DebtWarnings = true;
     setup.DebtWarningDays = 15;
     ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
-    EXPECT_EQ(catalogue.OverdueList, (std::vector<TOverdueEntry>{{0, "1", "00001", 16}, {0, "1", "00003", 40}}));
+    EXPECT_EQ(catalogue.OverdueList,
+              (std::vector<TOverdueEntry>{{0, "1", "00001", 16}, {0, "1", "00003", 40}}));
     EXPECT_EQ(window.calls.back(), "QueueEvent 2");
 
     // Reloading the rows (after a deletion, say) does not scan again.
@@ -647,8 +667,8 @@ TEST_F(CatalogueTest, ClosingWritesColumnWidthsAndSortState) {
     catalogue.Bases[0]->filter.sortBack = false;
     window.calls.clear();
     ASSERT_TRUE(catalogue.CloseCurrentBase());
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"Closing on", "SaveColumnWidths 0", "RemoveTab 0", "Closing off",
-                                                      "ShowNoBaseState"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"Closing on", "SaveColumnWidths 0", "RemoveTab 0",
+                                                      "Closing off", "ShowNoBaseState"}));
     TIniFile ini(path, true);
     EXPECT_EQ(ini.ReadInteger("Format", "SortCol", -1), 2);
     EXPECT_EQ(ini.ReadString("Format", "SortBack", ""), "0");
@@ -713,7 +733,8 @@ TEST_F(CatalogueTest, FailedLogWriteKeepsTheBaseOpenWithItsEntries) {
     ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
     TBase& base = *catalogue.Bases[0];
     for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(base.log->AddEntry(laEditRecord, wpDate, base, std::string(100, 'n'), "00001", "", 45000));
+        ASSERT_TRUE(
+            base.log->AddEntry(laEditRecord, wpDate, base, std::string(100, 'n'), "00001", "", 45000));
     {
         auto* previous = std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
@@ -725,7 +746,8 @@ TEST_F(CatalogueTest, FailedLogWriteKeepsTheBaseOpenWithItsEntries) {
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
     }
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Write error to file " + logPath, "LogNotSaved " + logPath}));
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{"Write error to file " + logPath, "LogNotSaved " + logPath}));
     ASSERT_EQ(catalogue.Bases.size(), 1u);
     EXPECT_EQ(catalogue.Bases[0]->log->EntryCount(), 200);
     EXPECT_EQ(ReadFileBytes(logPath), "");
@@ -739,7 +761,8 @@ TEST_F(CatalogueTest, FailedLogWriteKeepsTheBaseOpenWithItsEntries) {
 // Nothing of a base protected by a full password reaches a file in plain: its log's names are
 // enciphered with the base's key, and its filter texts are not remembered in the settings.
 TEST_F(CatalogueTest, FullyProtectedBaseKeepsItsLogAndFiltersSecret) {
-    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
+    for (const auto protection :
+         {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword, TBaseRecipe::FullPassword}) {
         SCOPED_TRACE(int(protection));
         TBaseRecipe recipe;
         recipe.protection = protection;
@@ -749,7 +772,8 @@ TEST_F(CatalogueTest, FullyProtectedBaseKeepsItsLogAndFiltersSecret) {
         if (protection != TBaseRecipe::None) ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
         ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
         TBase& base = *catalogue.Bases[0];
-        ASSERT_TRUE(base.log->AddEntry(laDebtRecord, wpDate, base, "Исполнитель 1 - Album 1", "00001", "1", 45000));
+        ASSERT_TRUE(
+            base.log->AddEntry(laDebtRecord, wpDate, base, "Исполнитель 1 - Album 1", "00001", "1", 45000));
         base.filter.values[1] = "Album*";
         const bool secret = protection == TBaseRecipe::FullPassword;
         EXPECT_EQ(FilterToRemember(base), secret ? std::vector<std::string>{} : base.filter.values);
@@ -927,9 +951,15 @@ TEST(BaseHelpers, NamesDigitsAndDictionaryValues) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "3;1", false, "Jazz, Rock"}, {1, "3", false, "Jazz"},     {1, "0", false, ""},
-        {1, "", false, ""},              {1, " 2 ; x;9;", false, "Pop"}, {0, "2", false, "Boris"},
-        {0, "2", true, "boris@example.org"}, {0, "5", false, ""},    {4, "1", false, ""},
+        {1, "3;1", false, "Jazz, Rock"},
+        {1, "3", false, "Jazz"},
+        {1, "0", false, ""},
+        {1, "", false, ""},
+        {1, " 2 ; x;9;", false, "Pop"},
+        {0, "2", false, "Boris"},
+        {0, "2", true, "boris@example.org"},
+        {0, "5", false, ""},
+        {4, "1", false, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DictValueText(base, c.k, c.value, c.mail), c.text) << c.value;
 }
@@ -944,7 +974,8 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     {
         TIniFile ini(plain, true);
         for (size_t s = 0; s < ini.SectionCount(); ++s)
-            if (ini.SectionName(s).size() == 5 && ParseInteger(ini.SectionName(s))) records.push_back(ini.SectionName(s));
+            if (ini.SectionName(s).size() == 5 && ParseInteger(ini.SectionName(s)))
+                records.push_back(ini.SectionName(s));
     }
     ASSERT_GT(records.size(), 2000u);
     const std::string bytes = ReadFileBytes(plain);
@@ -954,7 +985,8 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     // The middle record starts a chunk. A copy of it in front of the records: reading on in order
     // finds the real one, a search from the first section of that name finds the copy.
     const std::string twice = dir.File("twice.ovb");
-    WriteFileBytes(twice, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2]) + bytes.substr(firstRecord));
+    WriteFileBytes(twice, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2]) +
+                              bytes.substr(firstRecord));
     // A copy of a record within a chunk, and one behind every record: both ways find the real ones.
     const std::string within = dir.File("within.ovb");
     WriteFileBytes(within, bytes.substr(0, firstRecord) + copyOf(records[records.size() / 2 + 1]) +
@@ -972,7 +1004,7 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
     WriteFileBytes(skipped, gaps);
     struct Case {
         std::string path;
-        size_t pools;  // one when the records were read again
+        size_t pools; // one when the records were read again
     };
     const Case cases[] = {{plain, 2}, {twice, 1}, {within, 2}, {skipped, 2}};
 

@@ -77,7 +77,7 @@ struct DemoBaseTest : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DemoBaseTest, OpensPlainWithoutAnyMessage) {
     EXPECT_TRUE(std::none_of(ui.Transcript().begin(), ui.Transcript().end(), [](const TInteraction& i) {
@@ -111,8 +111,8 @@ TEST_F(DemoBaseTest, OpensPlainWithoutAnyMessage) {
 }
 
 TEST_F(DemoBaseTest, ColumnsDictionariesAndCarriers) {
-    const std::vector<int32_t> expected = {ctName1, ctName2, ctCarrier, 31, 42, 33, ctDigits, ctTime, ctDate,
-                                           ctBool, ctText, ctDigits};
+    const std::vector<int32_t> expected = {ctName1,  ctName2, ctCarrier, 31,     42,     33,
+                                           ctDigits, ctTime,  ctDate,    ctBool, ctText, ctDigits};
     std::vector<int32_t> types;
     std::vector<int32_t> orders;
     for (const TColumnMetrics& c : base->columns) {
@@ -123,7 +123,8 @@ TEST_F(DemoBaseTest, ColumnsDictionariesAndCarriers) {
     }
     EXPECT_EQ(types, expected);
     std::sort(orders.begin(), orders.end());
-    for (size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(orders[i], int32_t(i + 1)) << "display positions 1 to cols";
+    for (size_t i = 0; i < orders.size(); ++i)
+        EXPECT_EQ(orders[i], int32_t(i + 1)) << "display positions 1 to cols";
 
     ASSERT_EQ(base->dictionaries.size(), 3u);
     for (const auto& dictionary : base->dictionaries) {
@@ -197,7 +198,7 @@ TEST_F(DemoBaseTest, ContactsCarryMailsAndColours) {
     int named = 0, ownerColours = 0, debtorColours = 0;
     for (size_t n = 1; n < base->contacts.size(); ++n) {
         const TContacts& c = base->contacts[n];
-        if (c.name.empty()) continue;  // a deleted contact keeps its number unused
+        if (c.name.empty()) continue; // a deleted contact keeps its number unused
         ++named;
         EXPECT_FALSE(c.phone.empty()) << c.name;
         EXPECT_TRUE(c.mail.ends_with("@example.org")) << c.mail;
@@ -263,7 +264,8 @@ TEST_F(DemoBaseTest, NumbersRunWithoutGapsAndSetsShareOne) {
     ASSERT_FALSE(members.empty());
     EXPECT_EQ(members.begin()->first, 1);
     EXPECT_EQ(members.rbegin()->first, int(members.size())) << "the next automatic number follows the last";
-    const auto sets = std::count_if(members.begin(), members.end(), [](const auto& m) { return m.second > 1; });
+    const auto sets =
+        std::count_if(members.begin(), members.end(), [](const auto& m) { return m.second > 1; });
     EXPECT_GE(sets, 2) << "grouped records: sets of several discs";
 }
 
@@ -309,5 +311,6 @@ TEST_F(DemoBaseTest, DescriptionsAndPicturesExist) {
     const QDir covers(QString::fromStdString(kExamples + base->pictureDir));
     ASSERT_TRUE(covers.exists());
     for (const QFileInfo& f : covers.entryInfoList(QDir::Files))
-        EXPECT_TRUE(named.count(f.canonicalFilePath().toStdString())) << "stray picture " << f.fileName().toStdString();
+        EXPECT_TRUE(named.count(f.canonicalFilePath().toStdString()))
+            << "stray picture " << f.fileName().toStdString();
 }

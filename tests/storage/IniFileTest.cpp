@@ -9,8 +9,8 @@
 #include <QBuffer>
 
 #include <csignal>
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,17 +36,17 @@ std::vector<std::string> structure(const TIniFile& ini) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Parsing ------------------------------------------------------------------------------------------
 
 TEST(IniParse, FixtureKeepsOnlySectionsAndKeyLinesWhole) {
     TIniFile ini(Fixture("ini/odd-layout.ini"), true);
-    EXPECT_EQ(structure(ini), (std::vector<std::string>{
-                                  "[Common]", "BaseName = My discs", "LastID=00012",
-                                  "[ Common ]", "BaseName=blanks inside the brackets", "lost=after empty header",
-                                  "[Format]", "Cols=5", "Col0=0", "Expr=a=b",
-                                  "[Common]", "BaseName=duplicate section"}));
+    EXPECT_EQ(structure(ini),
+              (std::vector<std::string>{"[Common]", "BaseName = My discs", "LastID=00012", "[ Common ]",
+                                        "BaseName=blanks inside the brackets", "lost=after empty header",
+                                        "[Format]", "Cols=5", "Col0=0", "Expr=a=b", "[Common]",
+                                        "BaseName=duplicate section"}));
     EXPECT_FALSE(ini.Modified);
 }
 
@@ -67,9 +67,11 @@ TEST(IniParse, LineRules) {
         {"line without = ignored", "[S]\r\nnothing\r\nk=v\r\n", "[S]\r\nk=v\r\n\r\n"},
         {"empty header ignored, lines go on", "[S]\r\na=1\r\n[]\r\nb=2\r\n", "[S]\r\na=1\r\nb=2\r\n\r\n"},
         {"section without lines not written", "[A]\r\n[B]\r\nk=v\r\n", "[B]\r\nk=v\r\n\r\n"},
-        {"duplicates kept", "[S]\r\nk=1\r\nk=2\r\n[S]\r\nk=3\r\n", "[S]\r\nk=1\r\nk=2\r\n\r\n[S]\r\nk=3\r\n\r\n"},
+        {"duplicates kept", "[S]\r\nk=1\r\nk=2\r\n[S]\r\nk=3\r\n",
+         "[S]\r\nk=1\r\nk=2\r\n\r\n[S]\r\nk=3\r\n\r\n"},
         {"bracket line inside is a key when it has =", "[S]\r\n[x=y\r\n", "[S]\r\n[x=y\r\n\r\n"},
-        {"UTF-8 kept byte for byte", "[Диски]\r\nИмя=Ёжик в тумане\r\n", "[Диски]\r\nИмя=Ёжик в тумане\r\n\r\n"},
+        {"UTF-8 kept byte for byte", "[Диски]\r\nИмя=Ёжик в тумане\r\n",
+         "[Диски]\r\nИмя=Ёжик в тумане\r\n\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(parsed(c.input), c.serialized) << c.name;
 }
@@ -84,16 +86,17 @@ TEST(IniRead, NamesTrimmedValuesNot) {
         const char *section, *key, *expected;
     };
     const Case cases[] = {
-        {"Common", "BaseName", " My discs"},  // the name part is trimmed for reading, the value is not
-        {"common", "lastid", "00012"},        // sections and keys without regard to case
-        {"Common", "Expr", "a=b"},            // the value holds everything after the first "="
-        {"Common", "Empty", ""},              // present but empty: not the default
+        {"Common", "BaseName", " My discs"}, // the name part is trimmed for reading, the value is not
+        {"common", "lastid", "00012"},       // sections and keys without regard to case
+        {"Common", "Expr", "a=b"},           // the value holds everything after the first "="
+        {"Common", "Empty", ""},             // present but empty: not the default
         {"Common", "Missing", "default"},
         {"Nowhere", "BaseName", "default"},
-        {" Common ", "BaseName", "blanks"},   // blanks inside brackets are part of the name
-        {"ДИСКИ", "КЛЮЧ", "значение"},        // full Unicode upper-casing
+        {" Common ", "BaseName", "blanks"}, // blanks inside brackets are part of the name
+        {"ДИСКИ", "КЛЮЧ", "значение"},      // full Unicode upper-casing
     };
-    for (const auto& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
 }
 
 TEST(IniRead, IntegersAndBooleans) {
@@ -104,8 +107,8 @@ TEST(IniRead, IntegersAndBooleans) {
         const char* key;
         int32_t expected;
     };
-    const Case ints[] = {{"plain", 12}, {"key", 12}, {"neg", -7}, {"bad", -1}, {"blank", -1},
-                         {"huge", -1}, {"missing", -1}, {"hex", -1}};
+    const Case ints[] = {{"plain", 12}, {"key", 12},  {"neg", -7},     {"bad", -1},
+                         {"blank", -1}, {"huge", -1}, {"missing", -1}, {"hex", -1}};
     for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger("S", c.key, -1), c.expected) << c.key;
     EXPECT_TRUE(ini.ReadBool("S", "five", false));
     EXPECT_FALSE(ini.ReadBool("S", "zero", true));
@@ -143,7 +146,8 @@ TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
     std::string bytes;
     for (int r = 1; r <= 50; ++r) {
         bytes += "[" + std::to_string(r) + "]\r\n";
-        for (int k = 0; k < 4; ++k) bytes += "K" + std::to_string(k) + "=" + std::to_string(r * 10 + k) + "\r\n";
+        for (int k = 0; k < 4; ++k)
+            bytes += "K" + std::to_string(k) + "=" + std::to_string(r * 10 + k) + "\r\n";
     }
     TIniFile ini;
     ini.LoadFromBytes(bytes);
@@ -159,13 +163,12 @@ TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
 // read in order and out of it, keys missing, repeated, in other case, with blanks, duplicated,
 // a section missing and one changed by a write.
 TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
-    const std::string bytes =
-        "[00001]\r\nEnt=1\r\nHoz=2\r\nGdt=3\r\nCol0=a\r\nCol1=b\r\nLines=0\r\n"
-        "[00002]\r\nEnt=4\r\n Hoz = 5\r\nCol1=d\r\nCol0=c\r\nCol0=dup\r\nLines=1\r\n"
-        "[00003]\r\nent=7\r\nLINES=2\r\n"
-        "[Дом]\r\nКлюч=я\r\nEnt=8\r\n"
-        "[00001]\r\nEnt=second\r\n"
-        "[abc]\r\nEnt=lower\r\n[ABC]\r\nEnt=upper\r\n";
+    const std::string bytes = "[00001]\r\nEnt=1\r\nHoz=2\r\nGdt=3\r\nCol0=a\r\nCol1=b\r\nLines=0\r\n"
+                              "[00002]\r\nEnt=4\r\n Hoz = 5\r\nCol1=d\r\nCol0=c\r\nCol0=dup\r\nLines=1\r\n"
+                              "[00003]\r\nent=7\r\nLINES=2\r\n"
+                              "[Дом]\r\nКлюч=я\r\nEnt=8\r\n"
+                              "[00001]\r\nEnt=second\r\n"
+                              "[abc]\r\nEnt=lower\r\n[ABC]\r\nEnt=upper\r\n";
     const std::vector<std::vector<std::string>> lists = {
         {"Ent", "Hoz", "GDt", "Col0", "Col1", "Lines"},
         {"Ent", "Col0", "Col0", "Col1", "Missing", "Lines", "Ent"},
@@ -176,7 +179,7 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
         {"Col1", "Col0", "Col0", "Lines"},
     };
     const std::vector<std::string> sections = {"00001", "00002", "00003", "дом", "00001", "None",
-                                               "00002", "00003", "abc", "ABC", "ABC", "00001"};
+                                               "00002", "00003", "abc",   "ABC", "ABC",   "00001"};
     auto prepare = [&bytes](TIniFile& ini, bool changed) {
         ini.LoadFromBytes(bytes);
         if (changed) ini.WriteString("00002", "Col0", "written");
@@ -197,7 +200,8 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
                 ASSERT_EQ(ownValues, values) << section;
                 for (size_t i = 0; i < keys.size(); ++i) {
                     const std::string expected(one.ReadView(section, keys[i], "def-" + keys[i]));
-                    ASSERT_EQ(std::string(values[i]), expected) << section << " " << keys[i] << " changed " << changed;
+                    ASSERT_EQ(std::string(values[i]), expected)
+                        << section << " " << keys[i] << " changed " << changed;
                 }
                 ASSERT_EQ(batch.SectionCursor, one.SectionCursor) << section;
                 ASSERT_EQ(batch.KeyCursor, one.KeyCursor) << section;
@@ -250,16 +254,29 @@ std::unique_ptr<TIniFile> ParsedWithScan(const std::string& bytes, bool wide) {
     return ini;
 }
 
-}  // namespace
+} // namespace
 
 // Lines of every length, breaks of both kinds and blanks wherever they may fall relative to the
 // parser's 64-byte blocks.
 TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
     const std::string longName(70, 'n'), longValue(150, 'v');
-    const std::vector<std::string> pieces = {"[S]", "[Длинная секция с именем]", "k=v", longName + "=" + longValue,
-                                             longName + "=v", std::string(60, ' ') + "k=v",
-                                             "Ключ=" + longValue, " x = " + longValue + " ", ";" + longValue,
-                                             longValue, "\r\n", "\n", "\r", "\r\n\r\n", "  ", "\t", "="};
+    const std::vector<std::string> pieces = {"[S]",
+                                             "[Длинная секция с именем]",
+                                             "k=v",
+                                             longName + "=" + longValue,
+                                             longName + "=v",
+                                             std::string(60, ' ') + "k=v",
+                                             "Ключ=" + longValue,
+                                             " x = " + longValue + " ",
+                                             ";" + longValue,
+                                             longValue,
+                                             "\r\n",
+                                             "\n",
+                                             "\r",
+                                             "\r\n\r\n",
+                                             "  ",
+                                             "\t",
+                                             "="};
     uint32_t seed = 777;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -270,7 +287,8 @@ TEST(IniParse, StructureFollowsTheLineRulesForLinesOfAnyLength) {
         const int count = 1 + int(next() % 40);
         for (int i = 0; i < count; ++i) bytes += pieces[next() % pieces.size()];
         for (const bool wide : kScans) {
-            ASSERT_EQ(structure(*ParsedWithScan(bytes, wide)), referenceStructure(bytes)) << "wide " << wide << ": " << bytes;
+            ASSERT_EQ(structure(*ParsedWithScan(bytes, wide)), referenceStructure(bytes))
+                << "wide " << wide << ": " << bytes;
         }
     }
 }
@@ -281,7 +299,9 @@ TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
     for (size_t shift = 0; shift < 140 * 2; ++shift) {
         // "ı" (dotless i) has the upper case "I": only the full comparison finds "ıd" as "ID".
         const std::string bytes = "[S]\r\n" + std::string("p=") + std::string(shift / 2, 'x') +
-                                  "\r\nКлюч=1\r\nkey =2\r\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnıd=3\r\n";
+                                  "\r\nКлюч=1\r\nkey "
+                                  "=2\r\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+                                  "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnıd=3\r\n";
         const auto parsed = ParsedWithScan(bytes, kScans[shift % 2]);
         TIniFile& ini = *parsed;
         EXPECT_EQ(ini.ReadString("S", "КЛЮЧ", "none"), "1") << shift;
@@ -294,8 +314,11 @@ TEST(IniParse, NamesAcrossBlockBoundariesMatchWithoutCase) {
 // A large file is parsed in parts on two threads; the document must be the same as from one part,
 // wherever the splits fall: random documents of headers, keys, blanks, comments and breaks.
 TEST(IniParse, PartsParseLikeOnePart) {
-    const std::vector<std::string> pieces = {"[S]", "[Дом]", " [T] ", "[]", "[x", "k=v", " Ключ = знач ", "=v", "a",
-                                             ";c=1", "k==", "\r\n", "\n", "\r", "\r\n\r\n", "\t", "  "};
+    const std::vector<std::string> pieces = {"[S]", "[Дом]", " [T] ",         "[]",
+                                             "[x",  "k=v",   " Ключ = знач ", "=v",
+                                             "a",   ";c=1",  "k==",           "\r\n",
+                                             "\n",  "\r",    "\r\n\r\n",      "\t",
+                                             "  "};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -329,19 +352,20 @@ TEST(IniWrite, ReplacingKeepsTheStoredSpellingAndAppendsWhatIsNew) {
     TIniFile ini;
     ini.LoadFromBytes("[Common]\r\nLastID=00012\r\nName = x\r\n");
     ini.WriteString("common", "LastId", "13");
-    ini.WriteString("Common", "Name", "y");  // the untrimmed stored name part "Name " differs: appended
+    ini.WriteString("Common", "Name", "y"); // the untrimmed stored name part "Name " differs: appended
     ini.WriteInteger("Format", "Cols", -5);
     ini.WriteBool("Format", "SortBack", true);
     EXPECT_TRUE(ini.Modified);
     EXPECT_EQ(ini.Serialize(), "[Common]\r\nLastID=13\r\nName = x\r\nName=y\r\n\r\n"
                                "[Format]\r\nCols=-5\r\nSortBack=1\r\n\r\n");
-    EXPECT_EQ(ini.ReadString("Common", "Name", ""), " x");  // reading finds the first trimmed match
+    EXPECT_EQ(ini.ReadString("Common", "Name", ""), " x"); // reading finds the first trimmed match
 }
 
 // A value is stored as one line that reads back as it stands in memory: every control character,
 // both line breaks, and values made to look like further keys or a section header of another record.
 TEST(IniWrite, ValuesAreStoredAsTheNextReadingGivesThemBack) {
-    std::vector<std::pair<std::string, std::string>> cases = {  // written, then held and read back
+    std::vector<std::pair<std::string, std::string>> cases = {
+        // written, then held and read back
         {"x\r\nCol1=INJECTED", "x  Col1=INJECTED"},
         {"x\r\n[00002]\r\nEnt=1\r\nCol0=Replaced", "x  [00002]  Ent=1  Col0=Replaced"},
         {"\nleading break", " leading break"},
@@ -365,7 +389,7 @@ TEST(IniWrite, ValuesAreStoredAsTheNextReadingGivesThemBack) {
             if (ciphered) ini.SetKey("pw");
             for (size_t i = 0; i < cases.size(); ++i) {
                 const std::string section = RecordKey(int32_t(i) + 1);
-                ini.WriteString(section, "Col0", "first");  // written again below: replaced in place
+                ini.WriteString(section, "Col0", "first"); // written again below: replaced in place
                 ini.WriteString(section, "Col0", cases[i].first);
                 ini.WriteString(section, "Col1", "untouched");
                 ini.WriteString("Common", "BaseName" + std::to_string(i), cases[i].first);
@@ -413,13 +437,14 @@ TEST(IniWrite, EraseDeleteRenameAndClear) {
     EXPECT_FALSE(ini.Modified);
     EXPECT_EQ(ini.ReadString("D", "renamed", ""), "1");
 
-    ini.EraseSection("A");  // only the first [A]
+    ini.EraseSection("A"); // only the first [A]
     EXPECT_TRUE(ini.Modified);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "dup");
-    ini.WriteString("A", "new", "v");  // goes to the remaining [A]
+    ini.WriteString("A", "new", "v"); // goes to the remaining [A]
     ini.EraseSection("A");
-    ini.WriteString("A", "k", "again");  // no [A] left: a new section at the end
-    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[]", "[B]", "", "[D]", "renamed=1", "y=2", "[]", "[A]", "k=again"}));
+    ini.WriteString("A", "k", "again"); // no [A] left: a new section at the end
+    EXPECT_EQ(structure(ini),
+              (std::vector<std::string>{"[]", "[B]", "", "[D]", "renamed=1", "y=2", "[]", "[A]", "k=again"}));
     // A section whose only line was deleted is written as a header directly followed by the next one.
     EXPECT_EQ(ini.Serialize(), "[B]\r\n[D]\r\nrenamed=1\r\ny=2\r\n\r\n[A]\r\nk=again\r\n\r\n");
 
@@ -433,15 +458,15 @@ TEST(IniWrite, EraseDeleteRenameAndClear) {
 TEST(IniWrite, WritesFindTheFirstSectionAfterErasingAndRenaming) {
     TIniFile ini;
     ini.LoadFromBytes("[A]\r\nk=1\r\n[B]\r\nk=2\r\n[A]\r\nk=3\r\n[A]\r\nk=4\r\n");
-    ini.WriteString("a", "k", "first");  // the lookup of sections by name is built here
+    ini.WriteString("a", "k", "first"); // the lookup of sections by name is built here
     ini.EraseSection("A");
     ini.WriteString("A", "k", "second");
-    ini.RenameSection("B", "A");  // now the first [A] again
+    ini.RenameSection("B", "A"); // now the first [A] again
     ini.WriteString("A", "k", "renamed");
     ini.RenameSection("A", "C");
     ini.WriteString("A", "x", "third");
-    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[]", "[C]", "k=renamed", "[A]", "k=second", "x=third", "[A]",
-                                                         "k=4"}));
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[]", "[C]", "k=renamed", "[A]", "k=second",
+                                                        "x=third", "[A]", "k=4"}));
     ini.WriteString("C", "k", "c");
     EXPECT_EQ(ini.ReadString("C", "k", ""), "c");
 }
@@ -451,8 +476,8 @@ TEST(IniWrite, TheSectionLookupOfWritesAgreesWithASearchFromTheStart) {
     // (ASCII case, "ı" read as "I", "ß" as "SS", Cyrillic), with enough sections that the lookup
     // grows and erased entries pile up: after each step every name is found where a plain search
     // from the first section finds it.
-    const std::vector<std::string> names = {"Rec", "REC", "rec", "ID", "ıd", "Straße", "STRASSE", "Ёлка",
-                                            "ЁЛКА", "Other", "00017", "00018"};
+    const std::vector<std::string> names = {"Rec",     "REC",  "rec",  "ID",    "ıd",    "Straße",
+                                            "STRASSE", "Ёлка", "ЁЛКА", "Other", "00017", "00018"};
     auto firstByScan = [](const TIniFile& ini, const std::string& name) {
         for (size_t i = 0; i < ini.SectionCount(); ++i)
             if (!name.empty() && SameText(ini.SectionName(i), name)) return int(i);
@@ -565,7 +590,7 @@ TEST(IniFile, WriteOutProducesTheLayoutAndKeepsModified) {
         EXPECT_TRUE(ini.Modified) << "Modified stays set after a successful write-out";
         EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=Новая\r\n\r\n[Format]\r\nCols=3\r\n\r\n");
         ini.WriteString("Format", "Cols", "4");
-    }  // destroying writes out again
+    } // destroying writes out again
     EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=Новая\r\n\r\n[Format]\r\nCols=4\r\n\r\n");
     EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
 }
@@ -659,7 +684,8 @@ TEST(IniCipher, TwoThreadsDecipherLikeOnePass) {
     for (int r = 1; r <= 40; ++r) {
         bytes += "[" + std::to_string(r) + "]\r\n";
         for (int k = 0; k < r % 5; ++k)
-            bytes += "K" + std::to_string(k) + "=" + TextCoDec::encode("значение " + std::to_string(r * 10 + k), "ключ") + "\r\n";
+            bytes += "K" + std::to_string(k) + "=" +
+                     TextCoDec::encode("значение " + std::to_string(r * 10 + k), "ключ") + "\r\n";
         if (r == 30) bytes += "[Common]\r\nLate=" + TextCoDec::encode("x", "ключ") + "\r\n";
     }
     std::vector<std::vector<std::string>> results;
@@ -717,7 +743,7 @@ struct WriteFailure : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WriteFailure, DeviceFailingPartWay) {
     TIniFile ini(path, false, &ui);
@@ -731,7 +757,7 @@ TEST_F(WriteFailure, DeviceFailingPartWay) {
 
 TEST_F(WriteFailure, FileLayerFailingAfterSomeBytes) {
     TIniFile ini(path, false, &ui);
-    ini.WriteString("Common", "BaseName", std::string(3u << 20, 'x'));  // several chunks of writing
+    ini.WriteString("Common", "BaseName", std::string(3u << 20, 'x')); // several chunks of writing
     {
         // The kernel refuses to let any file grow beyond 64 KB: the write fails part way.
         auto* previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -760,7 +786,7 @@ TEST_F(WriteFailure, ReadOnlyFolder) {
         ASSERT_FALSE(ini.ReadOnly) << "the file itself is writable";
         ini.WriteString("Common", "BaseName", "New");
         ExpectFailedAndIntact(ini);
-        ExpectFailedAndIntact(ini);  // every later write-out tries again, and fails the same way
+        ExpectFailedAndIntact(ini); // every later write-out tries again, and fails the same way
     }
     ::chmod(dir.Path().c_str(), 0777);
 }

@@ -15,7 +15,7 @@ namespace {
 struct TRead {
     const char* section;
     const char* key;
-    const char* expected;  // "<none>": the default
+    const char* expected; // "<none>": the default
     size_t keyCursor;
 };
 
@@ -25,7 +25,7 @@ struct TReadCase {
     std::vector<TRead> reads;
 };
 
-}  // namespace
+} // namespace
 
 TEST(IniReadPath, ReadsInSequenceKeepTheSearchOrder) {
     const std::vector<TReadCase> cases = {
@@ -52,9 +52,7 @@ TEST(IniReadPath, ReadsInSequenceKeepTheSearchOrder) {
         {"the next line wraps round to the first",
          "[S]\r\nA=1\r\nB=2\r\n",
          {{"S", "B", "2", 1}, {"S", "A", "1", 0}, {"S", "B", "2", 1}}},
-        {"a CR inside a line splits it",
-         "[S]\r\nA=1\rB=2\r\n",
-         {{"S", "A", "1", 0}, {"S", "B", "2", 1}}},
+        {"a CR inside a line splits it", "[S]\r\nA=1\rB=2\r\n", {{"S", "A", "1", 0}, {"S", "B", "2", 1}}},
         {"a section matched case aside keeps its own cursor",
          "[Sec]\r\nA=1\r\nB=2\r\n[SEC]\r\nA=3\r\n",
          {{"Sec", "B", "2", 1}, {"SEC", "A", "1", 0}}},
@@ -80,7 +78,7 @@ TEST(IniReadPath, WrittenRenamedAndDeletedLinesAtTheCursor) {
     EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
     ini.DeleteKey("S", "A");
     EXPECT_EQ(ini.ReadString("S", "B", ""), "2");
-    ini.RenameKey("S", "B", "c");  // now "c=2" ahead of "C=3"
+    ini.RenameKey("S", "B", "c"); // now "c=2" ahead of "C=3"
     EXPECT_EQ(ini.ReadString("S", "C", ""), "2");
     EXPECT_EQ(ini.KeyCursor, 1u);
     ini.WriteString("S", "D", "4");
@@ -99,7 +97,8 @@ TEST(IniReadPath, DecodingTextsOfEveryLength) {
         {"00dE2t", std::string("\x73\x73\x7a", 3)},
         {"01dE2tdE2t", std::string("\x73\x73\x7a\x70\x73", 5)},
         {"93dE2taIkXj9vTl_fP", ""},
-        {"00Wg3woDQZBc0SA41nRUsu", std::string("\x2e\x3a\xa0\x7b\x74\x63\x04\x76\x68\x26\x9e\x6b\xd9\x73\x7a", 15)},
+        {"00Wg3woDQZBc0SA41nRUsu",
+         std::string("\x2e\x3a\xa0\x7b\x74\x63\x04\x76\x68\x26\x9e\x6b\xd9\x73\x7a", 15)},
         {"12~~~~", ""},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,9 @@
-#include "storage/BaseFormat.h"
-#include "storage/BaseModel.h"
 #include "storage/LogFile.h"
-#include "storage/TextCoDec.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
+#include "storage/TextCoDec.h"
 
 #include "TestSupport.h"
 
@@ -65,10 +65,11 @@ std::string shortText(const std::string& text, char pad = 0) {
     return std::string(1, char(text.size())) + text + std::string(10 - text.size(), pad);
 }
 std::string entryBytes(uint8_t action, double when, uint8_t parts, const std::string& contactNo,
-                       const std::string& contactName, const std::string& recordNo, const std::string& recordName) {
-    return le32(int32_t(44 + contactName.size() + recordName.size())) + char(action) + le64(when) + char(parts) +
-           shortText(contactNo) + le32(int32_t(contactName.size())) + contactName + shortText(recordNo) +
-           le32(int32_t(recordName.size())) + recordName;
+                       const std::string& contactName, const std::string& recordNo,
+                       const std::string& recordName) {
+    return le32(int32_t(44 + contactName.size() + recordName.size())) + char(action) + le64(when) +
+           char(parts) + shortText(contactNo) + le32(int32_t(contactName.size())) + contactName +
+           shortText(recordNo) + le32(int32_t(recordName.size())) + recordName;
 }
 
 std::string written(const TLog& log) {
@@ -88,7 +89,7 @@ TLog loaded(const std::string& bytes) {
 const std::vector<std::string> kFixtureKeys = {"00001", "00002", "00003"};
 const std::vector<std::string> kFixtureNames = {"Ёжик в тумане - DVD", "Abbey Road", "Kind of Blue"};
 
-}  // namespace
+} // namespace
 
 // ---- Opening -------------------------------------------------------------------------------------------
 
@@ -136,14 +137,16 @@ TEST(LogLayout, NewEntryToTheByte) {
     TBase base = makeBase({"", "Anna", "Пётр"});
     {
         TLog log(path, false);
-        EXPECT_TRUE(log.AddEntry(laDebtRecord, wpDate | wpTime, base, "Abbey Road", "00007", "2", 36526.4375));
+        EXPECT_TRUE(
+            log.AddEntry(laDebtRecord, wpDate | wpTime, base, "Abbey Road", "00007", "2", 36526.4375));
         EXPECT_TRUE(log.LogModified);
         EXPECT_EQ(log.LogEntries[0].EntrySize, 44 + 8 + 10);
         log.WriteOut();
         EXPECT_EQ(log.EntryCount(), 0) << "entries are dropped once written";
     }
-    EXPECT_EQ(ReadFileBytes(path), kHeader + le32(1) +
-                                       entryBytes(laDebtRecord, 36526.4375, 3, "2", "Пётр", "00007", "Abbey Road"));
+    EXPECT_EQ(ReadFileBytes(path),
+              kHeader + le32(1) +
+                  entryBytes(laDebtRecord, 36526.4375, 3, "2", "Пётр", "00007", "Abbey Road"));
 }
 
 TEST(LogLayout, Utf8NamesRoundTripWithByteLengths) {
@@ -154,7 +157,7 @@ TEST(LogLayout, Utf8NamesRoundTripWithByteLengths) {
         uint8_t action, parts;
         std::string recordName, key, contact;
         double when;
-        std::string contactName;  // as stored
+        std::string contactName; // as stored
     };
     const std::vector<Added> added = {
         {laNewRecord, wpDate | wpTime, "Ёжик в тумане - Мультфильм", "00001", "", 36526.25, ""},
@@ -169,7 +172,7 @@ TEST(LogLayout, Utf8NamesRoundTripWithByteLengths) {
             expectedSize += 44 + a.recordName.size() + a.contactName.size();
         }
         log.WriteOut();
-        log.WriteOut();  // a second write-out must not replace the log with an empty one
+        log.WriteOut(); // a second write-out must not replace the log with an empty one
     }
     EXPECT_EQ(ReadFileBytes(path).size(), expectedSize);
 
@@ -203,10 +206,10 @@ TEST(LogLayout, AddEntryCutsShortTextsAndNamesTheContact) {
         {"0", "0", ""},
         {"1", "1", "Anna"},
         {"2", "2", "Boris"},
-        {"3", "3", ""},  // beyond the last contact
+        {"3", "3", ""}, // beyond the last contact
         {"-1", "-1", ""},
         {"x", "x", ""},
-        {" 1", " 1", ""},  // not a number as it stands
+        {" 1", " 1", ""}, // not a number as it stands
         {"123456789012", "1234567890", ""},
     };
     for (const auto& c : cases) {
@@ -289,7 +292,8 @@ TEST(LogFixture, ForeignHeaderIsEmptyAndReplacedAfterAnAddedEntry) {
     EXPECT_EQ(ReadFileBytes(path), foreign) << "left alone while nothing was added";
     {
         TLog log(path, false);
-        ASSERT_TRUE(log.AddEntry(laKillRecord, wpDate | wpTime, makeBase({""}), "Gone", "00009", "", 45000.5));
+        ASSERT_TRUE(
+            log.AddEntry(laKillRecord, wpDate | wpTime, makeBase({""}), "Gone", "00009", "", 45000.5));
         log.WriteOut();
     }
     EXPECT_EQ(ReadFileBytes(path),
@@ -307,7 +311,7 @@ TEST(LogRead, DamagedAndHostileFields) {
     std::string wrongSize = e2;
     wrongSize.replace(0, 4, le32(-5));
     std::string longNo = e1;
-    longNo[14] = char(200);  // length byte of ContactNo
+    longNo[14] = char(200); // length byte of ContactNo
     struct Case {
         const char* name;
         std::string bytes;
@@ -328,7 +332,8 @@ TEST(LogRead, DamagedAndHostileFields) {
         {"text length just beyond the file", kHeader + le32(2) + e1 + withContactLength(16), 1},
         {"stored entry size ignored", kHeader + le32(2) + e1 + wrongSize, 2},
         {"length byte above 10 taken as 10", kHeader + le32(1) + longNo, 1},
-        {"one byte missing at the end", (kHeader + le32(2) + e1 + e2).substr(0, 71 + e1.size() + e2.size() - 1), 1},
+        {"one byte missing at the end",
+         (kHeader + le32(2) + e1 + e2).substr(0, 71 + e1.size() + e2.size() - 1), 1},
     };
     for (const auto& c : cases) {
         const TLog log = loaded(c.bytes);
@@ -363,19 +368,18 @@ TEST(LogWrite, SizeLimitKeepsTheNewestEntriesThatFit) {
         int kept;
     };
     const Case cases[] = {
-        {1024, 15},  // 71 + 15 * 60 = 971; a 16th entry would make 1031
-        {971, 15},
-        {970, 14},
-        {71 + 20 * 60, 20},
-        {0, 20},  // no bound
-        {70, 0},  // not even the header fits: header and count only
+        {1024, 15}, // 71 + 15 * 60 = 971; a 16th entry would make 1031
+        {971, 15},  {970, 14}, {71 + 20 * 60, 20}, {0, 20}, // no bound
+        {70, 0},                                            // not even the header fits: header and count only
     };
     for (const auto& c : cases) {
         ::unlink(path.c_str());
         {
             TLog log(path, false);
-            if (c.limit == 1024) log.SetLimitKB(1);
-            else log.SizeLimit = c.limit;
+            if (c.limit == 1024)
+                log.SetLimitKB(1);
+            else
+                log.SizeLimit = c.limit;
             for (int i = 0; i < 20; ++i) {
                 // 44 + 4 ("Anna") + 12 = 60 bytes each.
                 const std::string name = "Record " + std::to_string(10 + i) + "abc";
@@ -389,7 +393,8 @@ TEST(LogWrite, SizeLimitKeepsTheNewestEntriesThatFit) {
         TLog again(path, true);
         ASSERT_EQ(again.EntryCount(), c.kept);
         if (c.kept > 0) {
-            EXPECT_EQ(again.LogEntries.front().RecordNoText(), RecordKey(20 - c.kept + 1)) << "the oldest go first";
+            EXPECT_EQ(again.LogEntries.front().RecordNoText(), RecordKey(20 - c.kept + 1))
+                << "the oldest go first";
             EXPECT_EQ(again.LogEntries.back().RecordNoText(), RecordKey(20));
         }
     }
@@ -407,7 +412,7 @@ TEST(LogWrite, ReadOnlyLogAddsNothingAndNeverWrites) {
         EXPECT_FALSE(log.AddEntry(laNewRecord, wpDate, makeBase({""}), "New", "00004", "", 45001));
         EXPECT_FALSE(log.LogModified);
         EXPECT_EQ(log.EntryCount(), 3);
-        log.LogModified = true;  // even a log marked changed is not written when read-only
+        log.LogModified = true; // even a log marked changed is not written when read-only
         log.WriteOut();
         EXPECT_EQ(log.EntryCount(), 0);
     }
@@ -563,10 +568,11 @@ TEST(LogCipher, NamesOfAProtectedBaseAreStoredEnciphered) {
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.find("Анна"), std::string::npos);
     EXPECT_EQ(bytes.find("альбом"), std::string::npos);
-    EXPECT_EQ(bytes, kHeader + le32(2) +
-                         entryBytes(laDebtRecord, 45000, wpDate, "1", TextCoDec::encode("Анна Секретова", "pw"),
-                                    "00001", TextCoDec::encode("Тайный альбом", "pw")) +
-                         entryBytes(laNewRecord, 45000, wpDate, "", "", "00002", ""));
+    EXPECT_EQ(bytes,
+              kHeader + le32(2) +
+                  entryBytes(laDebtRecord, 45000, wpDate, "1", TextCoDec::encode("Анна Секретова", "pw"),
+                             "00001", TextCoDec::encode("Тайный альбом", "pw")) +
+                  entryBytes(laNewRecord, 45000, wpDate, "", "", "00002", ""));
     TLog reread(path, false);
     reread.ApplyKey("pw");
     ASSERT_EQ(reread.EntryCount(), 2);
@@ -575,7 +581,8 @@ TEST(LogCipher, NamesOfAProtectedBaseAreStoredEnciphered) {
     EXPECT_FALSE(reread.LogDamaged);
 
     // The size limit counts the bytes as written: the file stays within it.
-    for (int i = 0; i < 40; ++i) reread.AddEntry(laNewRecord, wpDate, base, "Название " + std::to_string(i), "00003", "", 1);
+    for (int i = 0; i < 40; ++i)
+        reread.AddEntry(laNewRecord, wpDate, base, "Название " + std::to_string(i), "00003", "", 1);
     reread.SetLimitKB(1);
     EXPECT_TRUE(reread.WriteOut());
     const size_t size = ReadFileBytes(path).size();
@@ -587,33 +594,35 @@ TEST(LogCipher, NamesOfAProtectedBaseAreStoredEnciphered) {
 
 TEST(LogQueries, NamesFallBackToTheStoredOnes) {
     // The base as it was when the entries were made, and as it is now.
-    const TBase then = makeBase({"", "Anna", "Boris", "Carl", "Dora"},
-                                {{"00001", "Old", "Title"}, {"00002", "Nameless", ""}, {"00007", "Gone", "Record"}});
-    TBase now = makeBase({"", "Anna Maria", "", "Carl"},
-                         {{"00003", "Third", ""}, {"00002", "", ""}, {"00001", "New", "Title"}, {"1", "Wrong", "Key"}});
+    const TBase then =
+        makeBase({"", "Anna", "Boris", "Carl", "Dora"},
+                 {{"00001", "Old", "Title"}, {"00002", "Nameless", ""}, {"00007", "Gone", "Record"}});
+    TBase now = makeBase(
+        {"", "Anna Maria", "", "Carl"},
+        {{"00003", "Third", ""}, {"00002", "", ""}, {"00001", "New", "Title"}, {"1", "Wrong", "Key"}});
     now.lastId = 7;
     struct Case {
         const char* contact;
         const char* record;
-        const char* recordName;  // stored with the entry
+        const char* recordName; // stored with the entry
         const char* contactNow;
         const char* recordNow;
     };
     const Case cases[] = {
-        {"1", "00001", "Old - Title", "Anna Maria", "New - Title"},  // both renamed: the new names
+        {"1", "00001", "Old - Title", "Anna Maria", "New - Title"}, // both renamed: the new names
         {"2", "00002", "Nameless", "Boris", "Nameless"},            // now nameless: the stored names
         {"4", "00007", "Gone - Record", "Dora", "Gone - Record"},   // beyond the contacts, deleted record
         {"0", "00000", "Zero", "", ""},                             // number 0: empty
         {"", "", "None", "", ""},
         {"x", "abc", "Not a number", "", ""},
-        {"3", "3", "Short key", "Carl", "Third"},  // the number counts, not the text
+        {"3", "3", "Short key", "Carl", "Third"}, // the number counts, not the text
         {"-2", "00009", "Never there", "", "Never there"},
     };
     TLog log;
     log.LogReadOnly = false;
     for (const auto& c : cases)
         ASSERT_TRUE(log.AddEntry(laDebtRecord, wpDate, then, c.recordName, c.record, c.contact, 45000));
-    for (int pass = 0; pass < 2; ++pass)  // the second pass answers from the row index
+    for (int pass = 0; pass < 2; ++pass) // the second pass answers from the row index
         for (size_t i = 0; i < std::size(cases); ++i) {
             EXPECT_EQ(log.EntryContactName(int(i), now), cases[i].contactNow) << i;
             EXPECT_EQ(log.EntryRecordName(int(i), now), cases[i].recordNow) << i;
@@ -651,13 +660,13 @@ TEST(LogQueries, EntryTimeTextShowsTheChosenParts) {
         {36526.4375, wpDate, "1-01-2000"},
         {36526.4375, wpTime, "10:30"},
         {36526.4375, wpDate | wpTime, "1-01-2000, 10:30"},
-        {36526.4375, 0xff, "1-01-2000, 10:30"},  // other bits mean nothing
+        {36526.4375, 0xff, "1-01-2000, 10:30"}, // other bits mean nothing
         {45000.5, wpDate | wpTime, "15-03-2023, 12:00"},
         {36555.0, wpDate | wpTime, "30-01-2000, 00:00"},
         {0.0, wpDate | wpTime, "30-12-1899, 00:00"},
-        {-1.25, wpDate | wpTime, "29-12-1899, 06:00"},  // before day 0 the fraction is still the time
+        {-1.25, wpDate | wpTime, "29-12-1899, 06:00"}, // before day 0 the fraction is still the time
         {36526 + 86399.0 / 86400, wpDate | wpTime, "1-01-2000, 23:59"},
-        {36526.99999999999, wpDate | wpTime, "2-01-2000, 00:00"},  // a hair below midnight
+        {36526.99999999999, wpDate | wpTime, "2-01-2000, 00:00"}, // a hair below midnight
         {2958465.5, wpDate, "31-12-9999"},
         {nan, wpDate | wpTime, ""},
         {inf, wpDate | wpTime, ""},

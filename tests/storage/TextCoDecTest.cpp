@@ -46,8 +46,8 @@ TEST(TextCoDec, ShapeOfTheCipheredText) {
         size_t cipheredLength;
     };
     // P8 fillers complete 8-byte blocks, then P3 fillers complete 3-byte groups.
-    const Case cases[] = {{1, "71", 14}, {7, "11", 14}, {8, "01", 14}, {9, "72", 26}, {16, "02", 26},
-                          {24, "00", 34}, {23, "10", 34}};
+    const Case cases[] = {{1, "71", 14},  {7, "11", 14},  {8, "01", 14}, {9, "72", 26},
+                          {16, "02", 26}, {24, "00", 34}, {23, "10", 34}};
     for (const auto& c : cases) {
         const std::string ciphered = encode(std::string(c.length, 'x'), "key");
         EXPECT_EQ(ciphered.substr(0, 2), c.prefix) << c.length;
@@ -59,7 +59,7 @@ TEST(TextCoDec, ShapeOfTheCipheredText) {
 
 TEST(TextCoDec, RoundTrips) {
     std::string everyByte;
-    for (int b = 255; b >= 0; --b) everyByte.push_back(char(b));  // ends with code 0
+    for (int b = 255; b >= 0; --b) everyByte.push_back(char(b)); // ends with code 0
     const std::string texts[] = {
         everyByte,
         std::string(1, '\0'),
@@ -70,7 +70,8 @@ TEST(TextCoDec, RoundTrips) {
         "x",
         std::string(1000, 'z'),
     };
-    const std::string keys[] = {"k", "a much longer key than the text itself", "ключ", std::string("\0", 1), everyByte};
+    const std::string keys[] = {"k", "a much longer key than the text itself", "ключ", std::string("\0", 1),
+                                everyByte};
     for (const auto& key : keys)
         for (const auto& text : texts) {
             for (size_t len = 0; len <= std::min<size_t>(text.size(), 20); ++len) {

@@ -44,8 +44,12 @@ TScopedUnprivileged::~TScopedUnprivileged() {
     if (dropped && ::seteuid(0) != 0) std::abort();
 }
 
-unsigned TScopedUnprivileged::UserId() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
+unsigned TScopedUnprivileged::UserId() {
+    return ::geteuid() == 0 ? kNobody : ::geteuid();
+}
 
-std::string Fixture(const std::string& relative) { return std::string(ORVISTO_FIXTURES) + "/" + relative; }
+std::string Fixture(const std::string& relative) {
+    return std::string(ORVISTO_FIXTURES) + "/" + relative;
+}
 
-}  // namespace orvisto::test
+} // namespace orvisto::test

@@ -11,7 +11,9 @@
 #include <string>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace orvisto::test {
@@ -49,4 +51,4 @@ private:
 // Path of a file under tests/fixtures.
 std::string Fixture(const std::string& relative);
 
-}  // namespace orvisto::test
+} // namespace orvisto::test

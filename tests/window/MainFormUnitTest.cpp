@@ -1,5 +1,5 @@
-#include "lending/LendingWindows.h"
 #include "window/MainFormUnit.h"
+#include "lending/LendingWindows.h"
 
 #include "design/PasswordUnit.h"
 #include "platform/Clock.h"
@@ -67,16 +67,16 @@ struct TSampleRecord {
 // Beatles are lent to contact 1 (yellow background when lent), Bowie belong to contact 2 (pale green
 // background when owned), ABBA were entered yesterday (new).
 const std::vector<TSampleRecord> kRecords = {
-    {"Queen", "Innuendo", 10, 0, 0, 100, 1},     {"Beatles", "Abbey Road", 9, 1, 0, 100, 2},
-    {"Bowie", "Low", 30, 0, 2, 100, 3},          {"ABBA", "Arrival", 5, 0, 0, 1, 3},
-    {"Blur", "Parklife", 20, 0, 0, 100, 1},      {"Bob Marley", "Exodus", 15, 0, 0, 100, 2},
+    {"Queen", "Innuendo", 10, 0, 0, 100, 1}, {"Beatles", "Abbey Road", 9, 1, 0, 100, 2},
+    {"Bowie", "Low", 30, 0, 2, 100, 3},      {"ABBA", "Arrival", 5, 0, 0, 1, 3},
+    {"Blur", "Parklife", 20, 0, 0, 100, 1},  {"Bob Marley", "Exodus", 15, 0, 0, 100, 2},
 };
 constexpr int32_t kLentBack = RgbColour(255, 255, 0);
 constexpr int32_t kOwnedBack = RgbColour(200, 255, 200);
 
 // Columns: first name, second name, carrier, genre (dictionary 1), digits.
-void WriteBase(const std::string& path, const std::string& name, const std::vector<TSampleRecord>& records = kRecords,
-               int dictionaries = 1) {
+void WriteBase(const std::string& path, const std::string& name,
+               const std::vector<TSampleRecord>& records = kRecords, int dictionaries = 1) {
     ::unlink(path.c_str());
     TIniFile ini(path, false);
     const int createDay = DayNumber(kToday) - 400;
@@ -137,7 +137,9 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
     return true;
 }
 
-QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+QImage Rgb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 // ---- Fixture ---------------------------------------------------------------------------------------------
 
@@ -155,7 +157,8 @@ struct MainFormTest : ::testing::Test {
             const QString from = QStringLiteral(ORVISTO_SOURCE_DIR "/data/") + QLatin1String(sub);
             const QString to = QString::fromStdString(program.File(sub));
             QDir().mkpath(to);
-            for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + f, to + "/" + f);
+            for (const QString& f : QDir(from).entryList(QDir::Files))
+                QFile::copy(from + "/" + f, to + "/" + f);
         }
         SetProgramFolder(program.Path());
         WriteSettings("");
@@ -188,7 +191,8 @@ struct MainFormTest : ::testing::Test {
     }
 
     enum class TPort { Scripted, Qt };
-    TMainForm& Start(const QStringList& files = {}, TSplashScreen* splash = nullptr, TPort port = TPort::Scripted) {
+    TMainForm& Start(const QStringList& files = {}, TSplashScreen* splash = nullptr,
+                     TPort port = TPort::Scripted) {
         form = std::make_unique<TMainForm>(files, splash, clock, port == TPort::Scripted ? &user : nullptr);
         form->show();
         EXPECT_TRUE(WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }));
@@ -197,8 +201,7 @@ struct MainFormTest : ::testing::Test {
     // Opens a base as the open command does, after the dialog.
     int Open(const std::string& path) { return form->Catalogue().OpenBaseFile(path, false, false); }
 
-    template <class T = QWidget>
-    T* Control(const char* name) const {
+    template <class T = QWidget> T* Control(const char* name) const {
         T* control = form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(control, nullptr) << name;
         return control;
@@ -212,7 +215,8 @@ struct MainFormTest : ::testing::Test {
     TMainTable& Table() const { return form->MainTable(); }
     std::string ShownName() const { return Control<QLabel>("ShowBaseNamer")->text().toStdString(); }
     std::string CurrentKey() const {
-        return form->RecordList().ShownRecordKey(form->RecordList().CurrentBase(), form->RecordList().CurrentRow());
+        return form->RecordList().ShownRecordKey(form->RecordList().CurrentBase(),
+                                                 form->RecordList().CurrentRow());
     }
     std::string CurrentArtist() const {
         return form->RecordList().CellText(kFirstDataCol, form->RecordList().CurrentRow());
@@ -233,7 +237,9 @@ struct MainFormTest : ::testing::Test {
 
     // Toolbar buttons, driven through the window as the platform delivers the mouse.
     QWidget* Button(int number) const { return Control(kToolButtons[size_t(number)].name); }
-    QPoint InWindow(int number, QPoint offset = {13, 13}) const { return Button(number)->mapTo(form.get(), offset); }
+    QPoint InWindow(int number, QPoint offset = {13, 13}) const {
+        return Button(number)->mapTo(form.get(), offset);
+    }
     int State(int number) const { return form->Toolbar().State(number); }
     // The platform tells widgets of enter and leave from the second move in a window on.
     void PointerIntoWindow() {
@@ -264,13 +270,16 @@ TEST_F(MainFormTest, StartsInTheNoBaseStateAndClosesTheSplashAtOnceWhenNothingIs
         const bool usable = b == tbNewBase || b == tbOpenBase || b == tbSetup || b == tbExit;
         EXPECT_EQ(State(b), usable ? tsNormal : tsDisabled) << kToolButtons[size_t(b)].name;
     }
-    for (const char* name : {"MenuBaseSaveAs", "MenuBasePrint", "MenuBaseCreateHtml", "MenuBasePassword",
-                             "MenuBaseConfig", "MenuBaseColumnConfig", "MenuBaseLog", "MenuBaseCloseBase",
-                             "MenuAddNewRecord", "MenuEditRecord", "MenuDeleteRecord", "MenuCloneRecord",
-                             "MenuDebtItem", "MenuReturnItem", "MenuSvodkaItem", "MenuCreateMail",
-                             "MenuNumberingRecs", "MenuFilter", "MenuContacts", "MenuDicts", "MenuCopyRecordsTo"})
+    for (const char* name :
+         {"MenuBaseSaveAs",    "MenuBasePrint",        "MenuBaseCreateHtml", "MenuBasePassword",
+          "MenuBaseConfig",    "MenuBaseColumnConfig", "MenuBaseLog",        "MenuBaseCloseBase",
+          "MenuAddNewRecord",  "MenuEditRecord",       "MenuDeleteRecord",   "MenuCloneRecord",
+          "MenuDebtItem",      "MenuReturnItem",       "MenuSvodkaItem",     "MenuCreateMail",
+          "MenuNumberingRecs", "MenuFilter",           "MenuContacts",       "MenuDicts",
+          "MenuCopyRecordsTo"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"MenuBaseNew", "MenuBaseOpen", "MenuBaseExit", "MenuProgramSetup", "MenuHelpAbout"})
+    for (const char* name :
+         {"MenuBaseNew", "MenuBaseOpen", "MenuBaseExit", "MenuProgramSetup", "MenuHelpAbout"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
 
     // Every caption and hint comes from the language.
@@ -344,11 +353,14 @@ TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
     ASSERT_EQ(Tabs()->count(), 2);
     EXPECT_EQ(Tabs()->tabText(1), QStringLiteral("From the shell"));
     EXPECT_EQ(main.Catalogue().Bases[1]->ini->FileName, data.File("cmd.ovb"));
-    EXPECT_EQ(QString::fromStdString(message), WidgetText(LangText("MessageBaseNotFound", data.File("missing.ovb")))) << "a missing argument is reported";
+    EXPECT_EQ(QString::fromStdString(message),
+              WidgetText(LangText("MessageBaseNotFound", data.File("missing.ovb"))))
+        << "a missing argument is reported";
     EXPECT_EQ(Tabs()->currentIndex(), 1);
 }
 
-// ---- Opening, tabs, closing --------------------------------------------------------------------------------
+// ---- Opening, tabs, closing
+// --------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
     const std::string path = Base("open.ovb", "Opened");
@@ -359,8 +371,9 @@ TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
 
     user.AnswerFile(path);
     Action("MenuBaseOpen")->trigger();
-    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile),
-              (std::vector<std::string>{LangText("OpenDialogTitle") + " | ", LangText("OpenDialogTitle") + " | "}))
+    EXPECT_EQ(
+        user.TextsOf(TInteraction::Kind::OpenFile),
+        (std::vector<std::string>{LangText("OpenDialogTitle") + " | ", LangText("OpenDialogTitle") + " | "}))
         << "no base open: the dialog starts in the current folder";
     ASSERT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_TRUE(Table().isVisible());
@@ -376,8 +389,10 @@ TEST_F(MainFormTest, OpenCommandShowsTheFileDialogAndOpensTheChosenBase) {
     // With a base open the dialog starts in its folder; a missing file is reported by the opening.
     user.AnswerFile(data.File("missing.ovb"));
     Action("MenuBaseOpen")->trigger();
-    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile).back(), LangText("OpenDialogTitle") + " | " + data.Path());
-    EXPECT_EQ(user.Messages(), (std::vector<std::string>{LangText("MessageBaseNotFound", data.File("missing.ovb"))}));
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::OpenFile).back(),
+              LangText("OpenDialogTitle") + " | " + data.Path());
+    EXPECT_EQ(user.Messages(),
+              (std::vector<std::string>{LangText("MessageBaseNotFound", data.File("missing.ovb"))}));
     EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_TRUE(user.AllAnswersUsed());
 }
@@ -505,13 +520,15 @@ TEST_F(MainFormTest, PasswordCommandSetsTheBasesPasswordThroughThePasswordWindow
     Open(Base("secret.ovb", "Secret"));
     user.AnswerNewPassword({true, "s3cret", false});
     Action("MenuBasePassword")->trigger();
-    EXPECT_EQ(user.TextsOf(TInteraction::Kind::NewPassword), (std::vector<std::string>{"Secret [no password yet]"}));
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::NewPassword),
+              (std::vector<std::string>{"Secret [no password yet]"}));
     TIniFile& ini = *main.Catalogue().Bases[0]->ini;
     EXPECT_TRUE(ini.ReadBool("Common", "Password", false));
     EXPECT_FALSE(ini.ReadBool("Common", "ReadOnly", true));
 }
 
-// ---- The toolbar -------------------------------------------------------------------------------------------
+// ---- The toolbar
+// -------------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, ToolbarButtonsFollowThePointerAndRunTheirCommandOnRelease) {
     TMainForm& main = Start();
@@ -530,7 +547,8 @@ TEST_F(MainFormTest, ToolbarButtonsFollowThePointerAndRunTheirCommandOnRelease) 
     EXPECT_EQ(State(tbOpenBase), tsPressed);
     EXPECT_EQ(picture(tbOpenBase), skinPicture(tbOpenBase, tsPressed));
     // Leaving with the button held keeps the pressed picture; the release outside still opens.
-    const QPoint outside = main.findChild<QWidget*>(QStringLiteral("MainPanel"))->mapTo(&main, QPoint(300, 200));
+    const QPoint outside =
+        main.findChild<QWidget*>(QStringLiteral("MainPanel"))->mapTo(&main, QPoint(300, 200));
     QTest::mouseMove(window, outside);
     EXPECT_EQ(State(tbOpenBase), tsPressed);
     user.AnswerFile(std::nullopt);
@@ -597,7 +615,8 @@ TEST_F(MainFormTest, CopyToMenusListTheOtherWritableBases) {
     EXPECT_EQ(main.CommandStates().copyTargets[0].tag, 1);
 }
 
-// ---- Command states ----------------------------------------------------------------------------------------
+// ---- Command states
+// ----------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, AReadOnlyBaseDisablesEveryCommandThatWouldChangeIt) {
     TMainForm& main = Start();
@@ -619,18 +638,19 @@ TEST_F(MainFormTest, AReadOnlyBaseDisablesEveryCommandThatWouldChangeIt) {
     main.Catalogue().CloseCurrentBase();
     ASSERT_EQ(Tabs()->count(), 1);
     EXPECT_EQ(Tabs()->tabText(0).toStdString(), "Locked " + LangText("BaseReadOnlyMark"));
-    for (const int b : {tbPassword, tbAddRec, tbEditRec, tbDelRec, tbCloneRec, tbDebt, tbReturn, tbDict, tbContact,
-                        tbColSetup})
+    for (const int b : {tbPassword, tbAddRec, tbEditRec, tbDelRec, tbCloneRec, tbDebt, tbReturn, tbDict,
+                        tbContact, tbColSetup})
         EXPECT_EQ(State(b), tsDisabled) << kToolButtons[size_t(b)].name;
     for (const int b : {tbNewBase, tbOpenBase, tbSaveAs, tbPrint, tbFilter, tbMag, tbSetup, tbExit, tbSvodka})
         EXPECT_EQ(State(b), tsNormal) << kToolButtons[size_t(b)].name;
-    for (const char* name : {"MenuContacts", "MenuEditRecord", "MenuDeleteRecord", "MenuCloneRecord", "MenuDebtItem",
-                             "MenuReturnItem", "MenuAddNewRecord", "MenuBasePassword", "MenuBaseConfig",
-                             "MenuBaseColumnConfig", "MenuNumberingRecs", "PopEditRecord", "PopDeleteRecord",
-                             "PopCloneRecord", "PopDebtItem", "PopReturnItem", "PopAddNewRecord", "MenuDicts"})
+    for (const char* name :
+         {"MenuContacts", "MenuEditRecord", "MenuDeleteRecord", "MenuCloneRecord", "MenuDebtItem",
+          "MenuReturnItem", "MenuAddNewRecord", "MenuBasePassword", "MenuBaseConfig", "MenuBaseColumnConfig",
+          "MenuNumberingRecs", "PopEditRecord", "PopDeleteRecord", "PopCloneRecord", "PopDebtItem",
+          "PopReturnItem", "PopAddNewRecord", "MenuDicts"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"MenuBaseSaveAs", "MenuBasePrint", "MenuFilter", "MenuSvodkaItem", "MenuBaseCloseBase",
-                             "MenuCreateMail", "PopSvodkaItem", "PopFilter"})
+    for (const char* name : {"MenuBaseSaveAs", "MenuBasePrint", "MenuFilter", "MenuSvodkaItem",
+                             "MenuBaseCloseBase", "MenuCreateMail", "PopSvodkaItem", "PopFilter"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     EXPECT_TRUE(main.Dictios().empty()) << "the base has a dictionary, but may not change it";
     // Shortcuts of disabled commands do nothing; those of usable ones run.
@@ -666,10 +686,11 @@ TEST_F(MainFormTest, AFilterThatHidesEveryRecordDisablesTheRecordCommands) {
         EXPECT_EQ(State(b), tsNormal) << kToolButtons[size_t(b)].name;
     for (const char* name : {"MenuSvodkaItem", "MenuBasePrint", "MenuEditRecord", "MenuDeleteRecord",
                              "MenuCloneRecord", "MenuDebtItem", "MenuReturnItem", "MenuNumberingRecs",
-                             "MenuCreateMail", "PopEditRecord", "PopDeleteRecord", "PopCloneRecord", "PopDebtItem",
-                             "PopReturnItem", "PopCreateMail", "PopSvodkaItem"})
+                             "MenuCreateMail", "PopEditRecord", "PopDeleteRecord", "PopCloneRecord",
+                             "PopDebtItem", "PopReturnItem", "PopCreateMail", "PopSvodkaItem"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    for (const char* name : {"MenuAddNewRecord", "MenuFilter", "MenuBaseConfig", "PopAddNewRecord", "PopFilter"})
+    for (const char* name :
+         {"MenuAddNewRecord", "MenuFilter", "MenuBaseConfig", "PopAddNewRecord", "PopFilter"})
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     EXPECT_EQ(Control<QLabel>("StatusPanel1")->text(), QString());
     EXPECT_EQ(Control<QLabel>("StatusPanel1")->width(), 50);
@@ -695,9 +716,12 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     user.AnswerChoice(std::nullopt); // the lend command's borrower chooser, cancelled
     const std::pair<const char*, QKeySequence> table[] = {
         {"MenuBaseNew", QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"MenuFilter", QKeySequence(Qt::Key_F6)},          {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},
-        {"MenuCloneRecord", QKeySequence(Qt::Key_F3)},     {"MenuEditRecord", QKeySequence(Qt::Key_F2)},
-        {"MenuDeleteRecord", QKeySequence(Qt::Key_Delete)}, {"MenuDebtItem", QKeySequence(Qt::Key_F11)},
+        {"MenuFilter", QKeySequence(Qt::Key_F6)},
+        {"MenuAddNewRecord", QKeySequence(Qt::Key_Insert)},
+        {"MenuCloneRecord", QKeySequence(Qt::Key_F3)},
+        {"MenuEditRecord", QKeySequence(Qt::Key_F2)},
+        {"MenuDeleteRecord", QKeySequence(Qt::Key_Delete)},
+        {"MenuDebtItem", QKeySequence(Qt::Key_F11)},
         {"MenuReturnItem", QKeySequence(Qt::Key_F12)},
         // Last: its dialog takes the focus away from the list while it is up.
         {"MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
@@ -714,7 +738,8 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     EXPECT_EQ(Action("MenuBaseOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
-// ---- The record list ---------------------------------------------------------------------------------------
+// ---- The record list
+// ---------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, HeaderClickSortsAndKeepsTheCurrentRecord) {
     TMainForm& main = Start();
@@ -757,7 +782,8 @@ TEST_F(MainFormTest, ClicksMarkRowsAndTheMarkHeaderMarksOrClearsAll) {
     EXPECT_EQ(CurrentArtist(), "Blur") << "a click in the mark column makes the row current";
     const QImage marked = ListImage();
     EXPECT_EQ(CellFill(marked, kMarkCol, 3, 16), MarkBackground(TMark::Row));
-    EXPECT_EQ(Rgb(marked.copy(Table().CellRect(kMarkCol, 3).left() + 2, Table().CellRect(kMarkCol, 3).top() + 2, 14, 14)),
+    EXPECT_EQ(Rgb(marked.copy(Table().CellRect(kMarkCol, 3).left() + 2,
+                              Table().CellRect(kMarkCol, 3).top() + 2, 14, 14)),
               Rgb(MarkPicture(TMark::Row)))
         << "the row mark icon";
     EXPECT_NE(CellFill(marked, kMarkCol, 2, 16), MarkBackground(TMark::Row));
@@ -816,7 +842,8 @@ TEST_F(MainFormTest, ASelectedLentRowIsDrawnInAReadableColour) {
     const TSetup& setup = orvisto::Setup();
     const QColor selection = ResolveColor(setup.TableSelectedCellBackGround);
     ASSERT_EQ(CellFill(image, kFirstDataCol, 2), selection);
-    ASSERT_LT(ContrastRatio(ResolveColor(setup.TableDebtorFont), selection), kMinimumContrast) << "the fault's colours";
+    ASSERT_LT(ContrastRatio(ResolveColor(setup.TableDebtorFont), selection), kMinimumContrast)
+        << "the fault's colours";
     const QRect cell = Table().CellRect(kFirstDataCol, 2);
     int red = 0, text = 0;
     for (int y = cell.top() + 1; y < cell.bottom(); ++y)
@@ -835,7 +862,7 @@ TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) 
     Open(Base("paint.ovb", "Paint"));
     TRecordList& list = main.RecordList();
     ASSERT_EQ(list.CurrentRow(), 1);
-    ClickCell(kFirstDataCol + 1, 1);  // the album column becomes the focus column
+    ClickCell(kFirstDataCol + 1, 1); // the album column becomes the focus column
     const QImage image = ListImage();
     const TSetup& setup = orvisto::Setup();
 
@@ -851,7 +878,8 @@ TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) 
     EXPECT_EQ(CellFill(image, kFirstDataCol + 4, 2), ResolveColor(kLentBack));
     EXPECT_EQ(CellFill(image, kStateCol, 2, 26), MarkBackground(TMark::Lent));
     const QRect lentState = Table().CellRect(kStateCol, 2);
-    EXPECT_EQ(Rgb(image.copy(lentState.left() + 2, lentState.top() + 2, 24, 14)), Rgb(MarkPicture(TMark::Lent)));
+    EXPECT_EQ(Rgb(image.copy(lentState.left() + 2, lentState.top() + 2, 24, 14)),
+              Rgb(MarkPicture(TMark::Lent)));
     // Bowie belong to Boris: his owner background.
     ASSERT_EQ(list.CellText(kFirstDataCol, 5), "Bowie");
     EXPECT_EQ(CellFill(image, kFirstDataCol + 2, 5), ResolveColor(kOwnedBack));
@@ -865,7 +893,8 @@ TEST_F(MainFormTest, CellsArePaintedWithTheFocusCellMarksAndTheContactsColours) 
     // The header: fixed cells in the header colours, the sort arrow in the sorted column.
     const QImage header = Rgb(Table().Header().viewport()->grab().toImage());
     const QRect sorted = Table().CellRect(kFirstDataCol, 0);
-    EXPECT_EQ(header.pixelColor(sorted.right() - 2, sorted.top() + 1), ResolveColor(setup.TableHeaderBackGround));
+    EXPECT_EQ(header.pixelColor(sorted.right() - 2, sorted.top() + 1),
+              ResolveColor(setup.TableHeaderBackGround));
     // Ascending: the apex points down, at (left + 8, top + 14).
     EXPECT_EQ(header.pixelColor(sorted.left() + 8, sorted.top() + 14), ResolveColor(setup.TableHeaderFont));
 
@@ -923,7 +952,8 @@ TEST_F(MainFormTest, TheStatusLineAndTheStateHintTellWhoHasTheRecord) {
     Open(Base("status.ovb", "Status"));
     ClickCell(kFirstDataCol, 2);
     const std::string lent = Control<QLabel>("StatusPanel1")->text().toStdString();
-    EXPECT_EQ(lent, " " + LangText("MessageStateDebt", {}, {}, "Анна", StatusDateText(DayNumber(kToday) - 10)));
+    EXPECT_EQ(lent,
+              " " + LangText("MessageStateDebt", {}, {}, "Анна", StatusDateText(DayNumber(kToday) - 10)));
     EXPECT_GT(Control<QLabel>("StatusPanel1")->width(), 50);
     ClickCell(kFirstDataCol, 3);
     EXPECT_EQ(Control<QLabel>("StatusPanel1")->text().toStdString(), " " + LangText("MessageStatePresent"));
@@ -949,12 +979,13 @@ TEST_F(MainFormTest, StatusPanelsNeverDrawPastTheirPanels) {
     auto* panel2 = Control<QLabel>("StatusPanel2");
     for (const char* language : {"russian.lng", "english.lng"}) {
         LoadLanguage(language);
-        for (const QSize size : {QSize(TMainForm::kMinimumWidth, TMainForm::kMinimumHeight), QSize(1400, 700)}) {
+        for (const QSize size :
+             {QSize(TMainForm::kMinimumWidth, TMainForm::kMinimumHeight), QSize(1400, 700)}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
             main.resize(size);
             QCoreApplication::processEvents();
             ClickCell(kFirstDataCol, 2);
-            QCoreApplication::processEvents();  // the bar lays its panels out anew
+            QCoreApplication::processEvents(); // the bar lays its panels out anew
             ASSERT_EQ(CurrentArtist(), "Beatles");
             for (QLabel* panel : {panel1, panel2}) {
                 const int drawn = panel->fontMetrics().horizontalAdvance(panel->text());
@@ -1029,7 +1060,8 @@ TEST_F(MainFormTest, ExitAsksWhenSoSetAndWritesTheSettingsAndTheWindowPlacement)
 
     user.AnswerYesNo(false);
     EXPECT_FALSE(main.close());
-    EXPECT_EQ(user.TextsOf(TInteraction::Kind::Question), (std::vector<std::string>{LangText("MessageExit")}));
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::Question),
+              (std::vector<std::string>{LangText("MessageExit")}));
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore) << "nothing is written";
@@ -1072,7 +1104,8 @@ TEST_F(MainFormTest, TheWindowComesBackWhereItWasLeft) {
 // durations, media, yes/no) show their values whole: none reads as another value.
 TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
     const std::string demo = data.File("demo.ovb");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVISTO_SOURCE_DIR "/data/examples/demo.ovb"), QString::fromStdString(demo)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVISTO_SOURCE_DIR "/data/examples/demo.ovb"),
+                            QString::fromStdString(demo)));
     TMainForm& main = Start();
     main.resize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight);
     QCoreApplication::processEvents();
@@ -1084,7 +1117,8 @@ TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     EXPECT_EQ(Control("InfoPanel")->isVisible(), Control("InfoPanel")->width() > 0);
-    const std::set<std::string> shortColumns = {"Носитель", "Год", "Длительность", "Куплено", "Оригинал", "№"};
+    const std::set<std::string> shortColumns = {"Носитель", "Год",      "Длительность",
+                                                "Куплено",  "Оригинал", "№"};
     int checked = 0;
     for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
         const std::string header = list.CellText(c, 0);
@@ -1093,7 +1127,8 @@ TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
         int widest = 0;
         for (int r = 1; r < list.RowCount(); ++r)
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(list.CellText(c, r))));
-        EXPECT_LE(widest + 4, list.ColumnWidth(c)) << header << " (info panel " << Control("InfoPanel")->width() << ")";
+        EXPECT_LE(widest + 4, list.ColumnWidth(c))
+            << header << " (info panel " << Control("InfoPanel")->width() << ")";
     }
     EXPECT_EQ(checked, int(shortColumns.size()));
 }
@@ -1108,7 +1143,8 @@ TEST_F(MainFormTest, TheMessageWindowSitsNearTheTopRightCornerWithTheWaitCursor)
     message.ShowTempMessage("Loading 0%");
     ASSERT_TRUE(message.isVisible());
     const QRect frame = main.frameGeometry();
-    EXPECT_EQ(message.pos(), QPoint(frame.left() + frame.width() - TTempMess::kClientWidth - 32, frame.top() + 32));
+    EXPECT_EQ(message.pos(),
+              QPoint(frame.left() + frame.width() - TTempMess::kClientWidth - 32, frame.top() + 32));
     EXPECT_EQ(message.size(), QSize(TTempMess::kClientWidth, TTempMess::kClientHeight));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -1146,9 +1182,11 @@ TEST_F(MainFormTest, TheMessageWindowGrowsToTheLongestProgressTexts) {
             const std::string text = LangText(key) + " 100%";
             message.ShowTempMessage(text);
             SCOPED_TRACE(text);
-            EXPECT_GE(pan->contentsRect().width(), pan->fontMetrics().horizontalAdvance(QString::fromStdString(text)));
+            EXPECT_GE(pan->contentsRect().width(),
+                      pan->fontMetrics().horizontalAdvance(QString::fromStdString(text)));
             EXPECT_GE(message.width(), TTempMess::kClientWidth);
-            EXPECT_EQ(message.x() + message.width(), frame.left() + frame.width() - 32) << "the right edge stays";
+            EXPECT_EQ(message.x() + message.width(), frame.left() + frame.width() - 32)
+                << "the right edge stays";
             message.HideTempMessage();
         }
     }
@@ -1192,8 +1230,10 @@ TEST_F(MainFormTest, TheWindowIconIsTheProgramsDisc) {
     ASSERT_FALSE(disc.isNull());
     EXPECT_EQ(disc.width(), disc.height());
     EXPECT_EQ(qAlpha(disc.pixel(0, 0)), 0) << "the corners are transparent";
-    EXPECT_EQ(qAlpha(disc.pixel(disc.width() / 2 + disc.width() / 4, disc.height() / 2)), 255) << "the disc is opaque";
-    const QImage icon = main.windowIcon().pixmap(disc.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(disc.pixel(disc.width() / 2 + disc.width() / 4, disc.height() / 2)), 255)
+        << "the disc is opaque";
+    const QImage icon =
+        main.windowIcon().pixmap(disc.size()).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(icon, disc.convertToFormat(QImage::Format_ARGB32));
 }
 
@@ -1240,4 +1280,4 @@ TEST(SplashScreen, StartUpClicksDoNothingAndTheShapeFollowsThePicture) {
     EXPECT_TRUE(TSplashScreen::RegionOf(QImage()).isEmpty());
 }
 
-}  // namespace
+} // namespace

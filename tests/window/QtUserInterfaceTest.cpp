@@ -99,9 +99,10 @@ TEST(QtChooser, SingleChoiceOfAContactAndCancel) {
         [&] { return ui.ChooseEntries(base, 0, false, {}); });
     EXPECT_EQ(chosen, std::optional<std::vector<int>>(std::vector<int>{2}));
 
-    const auto cancelled = WithChooser(
-        [](TDictioForm& form, QTableWidget&) { form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click(); },
-        [&] { return ui.ChooseEntries(base, 0, false, {1}); });
+    const auto cancelled =
+        WithChooser([](TDictioForm& form,
+                       QTableWidget&) { form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click(); },
+                    [&] { return ui.ChooseEntries(base, 0, false, {1}); });
     EXPECT_EQ(cancelled, std::nullopt);
 }
 

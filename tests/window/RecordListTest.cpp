@@ -1,6 +1,6 @@
+#include "window/RecordList.h"
 #include "platform/TextUtils.h"
 #include <QColor>
-#include "window/RecordList.h"
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"

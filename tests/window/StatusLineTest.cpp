@@ -146,8 +146,7 @@ TEST_F(StatusLineTest, PanelsShareANarrowStatusBar) {
         {200, 55, 52, false, false}, // both fit
         {107, 55, 52, false, false}, // exactly
         {100, 50, 50, true, true},   // the state panel down to 50, then the counts panel
-        {90, 50, 40, true, true},
-        {0, 55, 52, false, false},   // a bar not laid out yet: nothing to fit
+        {90, 50, 40, true, true},    {0, 55, 52, false, false}, // a bar not laid out yet: nothing to fit
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.available);
