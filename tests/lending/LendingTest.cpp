@@ -37,33 +37,12 @@ const char kLanguage[] = "DebtSpecialCaption=Borrower\n"
                          "DolgMailReminding=%RecName% for %Date% days\n"
                          "DolgMailCreated=Mails:\n";
 
-struct TListWindow : TRecordingMainWindow {
-    TCatalogue* catalogue = nullptr;
-    TRecordList* list = nullptr;
-    TSetup* setup = nullptr;
-    TUserInterface* ui = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        list->ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*catalogue->Bases[size_t(b)], *setup, *ui);
-    }
-};
-
 struct LendingTest : TSmallBaseTest {
     TScriptedLendingWindows windows;
-    TListWindow shown;
+    TListWindow shown{catalogue, list, setup, ui};
     TLendingContext context{catalogue, list, shown, ui, windows, setup, clock, {}};
     int today = DayNumber(QDate(2024, 3, 10));
 
-    LendingTest() {
-        shown.catalogue = &catalogue;
-        shown.list = &list;
-        shown.setup = &setup;
-        shown.ui = &ui;
-    }
     static void SetUpTestSuite() { LoadLanguageFromBytes(kLanguage); }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
 

@@ -18,34 +18,12 @@ const char kLanguage[] = "MessageDeleteRecord=Delete %RecName%?\n"
                          "MessageMenuNumberingRecs=Number?\n"
                          "MessageNumberingRecs=Numbering\n";
 
-// The window port of the tests, which sorts and shows the base in the list as the main window does.
-struct TListWindow : TRecordingMainWindow {
-    TCatalogue* catalogue = nullptr;
-    TRecordList* list = nullptr;
-    TSetup* setup = nullptr;
-    TUserInterface* ui = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        list->ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*catalogue->Bases[size_t(b)], *setup, *ui);
-    }
-};
-
 struct RecordCommandsTest : TSmallBaseTest {
     TScriptedEditors editors;
-    TListWindow shown;
+    TListWindow shown{catalogue, list, setup, ui};
     int refreshed = 0;
     TRecordCommandContext context{catalogue, list, shown, ui, editors, setup, clock, [this] { ++refreshed; }};
 
-    RecordCommandsTest() {
-        shown.catalogue = &catalogue;
-        shown.list = &list;
-        shown.setup = &setup;
-        shown.ui = &ui;
-    }
     static void SetUpTestSuite() { LoadLanguageFromBytes(kLanguage); }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
 

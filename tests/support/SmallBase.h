@@ -11,6 +11,7 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
+#include "storage/Sorting.h"
 #include "window/RecordList.h"
 
 #include "TestSupport.h"
@@ -91,6 +92,26 @@ struct TSmallBaseTest : ::testing::Test {
             if (base.base[i][rfKey] == key) return int(i);
         return -1;
     }
+};
+
+// A window port for the tests of commands: it records its calls and sorts and shows the base in the
+// list, as the main window does.
+struct TListWindow : TRecordingMainWindow {
+    TListWindow(TCatalogue& catalogue, TRecordList& list, TSetup& setup, TUserInterface& ui)
+        : catalogue(catalogue), list(list), setup(setup), ui(ui) {}
+    void ShowBase(int b, int previous, bool first) override {
+        TRecordingMainWindow::ShowBase(b, previous, first);
+        list.ShowBase(b, previous, first);
+    }
+    void SortBase(int b) override {
+        TRecordingMainWindow::SortBase(b);
+        orvisto::SortBase(*catalogue.Bases[size_t(b)], setup, ui);
+    }
+
+    TCatalogue& catalogue;
+    TRecordList& list;
+    TSetup& setup;
+    TUserInterface& ui;
 };
 
 } // namespace orvisto::test
