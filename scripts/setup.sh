@@ -3,7 +3,7 @@
 # nothing is missing.
 #   scripts/setup.sh          building, running and testing (make build, make run, make test)
 #   scripts/setup.sh clang    the clang compiler with its sanitizer and fuzzer runtime (make tsan, make fuzz)
-#   scripts/setup.sh format   clang-format (make format, make format-check)
+#   scripts/setup.sh format   clang-format alone (make format, make format-check)
 set -euo pipefail
 
 task=${1:-build}
@@ -18,6 +18,7 @@ case "$task" in
       poppler-utils
       qt6-translations-l10n
       desktop-file-utils libxml2-utils
+      clang-format
     ) ;;
   clang) packages=(clang) ;;
   format) packages=(clang-format) ;;
