@@ -117,6 +117,13 @@ public:
     bool QuickSearchKey(char32_t key);
     void ClearSearch() { searchText.clear(); }
 
+    // ---- Import (DictImport.cpp) ---------------------------------------------------------------------
+    // Appends every source row whose trimmed text (cells[1]) is not the same entry as a row that was
+    // there before (SameEntryKey), each under a new number, into the empty placeholder row first and
+    // then at the end, unmarked; blank texts are skipped. The rows are sorted again and Changed is set
+    // when any was appended. The count appended.
+    int AppendEntries(const std::vector<TDictRow>& source);
+
     // ---- Closing ------------------------------------------------------------------------------------
     // OK: false keeps the window open (the cursor is on a blank row, the message was shown).
     bool Ok();

@@ -1,6 +1,9 @@
 #include "dictionaries/DictioUnit.h"
 
 #include "dictionaries/ColorSelUnit.h"
+#include "dictionaries/DictImport.h"
+#include "dictionaries/DictSelectUnit.h"
+#include "platform/Clock.h"
 #include "platform/UserInterface.h"
 #include "settings/FormPlacement.h"
 #include "settings/LanguageTexts.h"
@@ -132,7 +135,7 @@ private:
     TDictioForm& form;
 };
 
-TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), editor(ui, Setup()) {
+TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), ui(ui), editor(ui, Setup()) {
     setObjectName(QStringLiteral("DictioForm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -187,6 +190,7 @@ TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent),
 
     connect(btAdd, &QPushButton::clicked, this, &TDictioForm::btAddClick);
     connect(btKill, &QPushButton::clicked, this, &TDictioForm::btKillClick);
+    connect(btImport, &QPushButton::clicked, this, &TDictioForm::btImportClick);
     connect(btOk, &QPushButton::clicked, this, &TDictioForm::btOkClick);
     connect(btCancel, &QPushButton::clicked, this, &TDictioForm::btCancelClick);
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -488,6 +492,16 @@ void TDictioForm::btKillClick() {
     QSEdit->clear();
     editor.SetCurrent(grid->currentRow());
     if (editor.Delete()) Refill();
+}
+
+void TDictioForm::btImportClick() {
+    if (editing) return;
+    QSEdit->clear();
+    editor.SetCurrent(grid->currentRow());
+    // The choice window lives as long as this one import.
+    TDictSelectForm choice(this);
+    ImportEntries(editor, ui, choice, SystemClock());
+    Refill();
 }
 
 void TDictioForm::btOkClick() {

@@ -55,6 +55,7 @@ public:
 public slots:
     void btAddClick();
     void btKillClick();
+    void btImportClick();
     void btOkClick();
     void btCancelClick();
     void reject() override;
@@ -75,6 +76,7 @@ private:
     void EditorClosedWithEnter(int row, int column);
     void UpdateButtons();
 
+    TUserInterface& ui;
     TDictEditor editor;
     TColorForm* colorForm = nullptr;
     QLabel* QSLabel;

@@ -560,6 +560,58 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
     return base;
 }
 
+// ---- A base to take lists from -------------------------------------------------------------------
+
+std::unique_ptr<TBase> OpenSourceBase(const std::string& fileName, TUserInterface& ui, const TClock& clock) {
+    const auto refuse = [&](const char* key, const std::string& file) {
+        ui.ShowMessage(LangText(key, file), TMessageKind::Error);
+        return std::unique_ptr<TBase>();
+    };
+    if (!FileExists(fileName)) return refuse("MessageBaseNotFound", fileName);
+    switch (CheckBaseFileStart(fileName)) {
+    case TBaseFileStart::TooLarge:
+        return refuse("MessageBaseTooLarge", fileName);
+    case TBaseFileStart::NoSections:
+        return refuse("MessageBaseCorrupt", fileName);
+    case TBaseFileStart::Readable:
+        break;
+    }
+
+    auto ini = std::make_unique<TIniFile>(fileName, true, &ui);
+    ini->ExemptSection = Common;
+    const std::string file = ini->FileName;
+
+    // A file without "Common", or whose version is no number, is no base of this program (the
+    // opening of a base tells them apart the same way); a missing version is the old format 1.00.
+    if (ini->FindSection(Common) < 0) return refuse("MessageBaseCorrupt", file);
+    static constexpr std::string_view kMissing = "\x01";
+    const std::string_view versionText = ini->ReadView(Common, MinorVersion, kMissing);
+    const std::optional<int32_t> version =
+        versionText.data() == kMissing.data() ? std::optional<int32_t>(100) : ParseInteger(versionText);
+    if (!version) return refuse("MessageBaseCorrupt", file);
+    if (*version / 100 < 2) return refuse("MessageOldBaseFormat", file);
+
+    const TSignatureCheck signature =
+        CheckSignature(ini->ReadView(Common, Signature, ""), SignatureCreateDay(*ini, clock));
+    if (!signature.valid) return refuse("MessageBaseCorrupt", file);
+    const bool fullPassword = ini->ReadBool(Common, Password, false);
+    if (fullPassword) {
+        ui.ShowMessage(LangText("MessageBaseProtected", file), TMessageKind::Warning);
+        return nullptr;
+    }
+    const bool readOnlyPassword = ini->ReadBool(Common, ReadOnly, false);
+    if (readOnlyPassword) ini->ApplyKey(signature.readOnlyPassword);
+
+    auto base = std::make_unique<TBase>();
+    const std::string storedName = ini->ReadString(Common, BaseName, "");
+    base->name = TrimView(storedName).empty() ? file : storedName;
+    base->ini = std::move(ini);
+    base->hasRoPassword = readOnlyPassword;
+    std::vector<TOverdueEntry> noOverdue;
+    LoadBase(*base, TLoadOptions{}, noOverdue);
+    return base;
+}
+
 // ---- Records -------------------------------------------------------------------------------------
 
 bool ReadRecord(TIniFile& ini, std::string_view key, int32_t cols, TRecordData& record) {

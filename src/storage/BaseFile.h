@@ -149,6 +149,13 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
                                 const TClock& clock, std::vector<TOverdueEntry>& overdue,
                                 bool* damaged = nullptr);
 
+// Reads fileName as a base to take lists over from (the dictionary import): its existence, size
+// and start, format (2.00 or later), signature and protection are checked, each refusal shown
+// through ui with the file's name. A base with a full password cannot be read ("MessageBaseProtected");
+// one with a read-only password is deciphered with the password its signature carries. The
+// document is read-only, has no log, and nothing of the file is ever written. Null when refused.
+std::unique_ptr<TBase> OpenSourceBase(const std::string& fileName, TUserInterface& ui, const TClock& clock);
+
 // ---- Records -------------------------------------------------------------------------------------
 
 // One record's keys as its section holds them.

@@ -1,12 +1,16 @@
 #include "dictionaries/ColorSelUnit.h"
+#include "dictionaries/DictSelectUnit.h"
 #include "dictionaries/DictioUnit.h"
 
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFormat.h"
+#include "storage/MyIniFiles.h"
 
 #include "ModalAnswer.h"
 #include "SmallBase.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +26,8 @@ struct DictioFormTest : TSmallBaseTest {
     static void SetUpTestSuite() {
         LoadLanguageFromBytes("ButtonOk=OK\nButtonCancel=Cancel\nContactDictName=Contacts\n"
                               "ContactHeaderName=Name\nContactSimpleDebt=Lent\nContactSimpleDefault=Default\n"
-                              "ColorFormName=Colours\nMessageEmptyDictCell=Empty cell\n");
+                              "ColorFormName=Colours\nMessageEmptyDictCell=Empty cell\n"
+                              "DictSelectDict=Choose a Dictionary\nMessageImportedRecords=Imported %Date%\n");
     }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
 
@@ -35,6 +40,10 @@ struct DictioFormTest : TSmallBaseTest {
     }
     static QPushButton* Button(QWidget& w, const char* name) {
         return w.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    static void Save(QWidget& w, const char* name) {
+        if (const QByteArray shots = qgetenv("ORVISTO_SHOTS"); !shots.isEmpty())
+            w.grab().save(QString::fromUtf8(shots) + QLatin1Char('/') + QLatin1String(name));
     }
 };
 
@@ -114,4 +123,49 @@ TEST_F(DictioFormTest, CancelStoresOnlyTheContactsWidths) {
     EXPECT_EQ(Base().contacts.size(), 4u);
     EXPECT_EQ(Value("Dict0", "Last"), "3");
     EXPECT_NE(Value("Columns", "Perc1"), "<none>");
+}
+
+TEST_F(DictioFormTest, ImportButtonAddsTheChosenDictionarysNewEntriesToTheGrid) {
+    Open();
+    const std::string source = folder.File("source.ovb");
+    WriteFileBytes(source, ReadFileBytes(Fixture("bases/import-source.ovb")));
+    {
+        TIniFile ini(source, false);
+        ini.WriteString("Common", "Signature", MakeSignature(ini.ReadInteger("Common", "CreateDate", 0), ""));
+    }
+    const std::string sourceBytes = ReadFileBytes(source);
+    ui.AnswerFile(source);
+    bool chosen = false;
+    form.onShown = [&](TDictioForm& f) {
+        TModalAnswer answer([&](QWidget& modal) {
+            auto* select = qobject_cast<TDictSelectForm*>(&modal);
+            ASSERT_NE(select, nullptr) << "the choice window";
+            EXPECT_EQ(select->windowTitle(), QStringLiteral("Choose a Dictionary"));
+            auto* dicts = select->findChild<QComboBox*>(QStringLiteral("cbDicts"));
+            ASSERT_NE(dicts, nullptr);
+            EXPECT_FALSE(dicts->isEditable());
+            ASSERT_EQ(dicts->count(), 2);
+            EXPECT_EQ(dicts->itemText(1), QStringLiteral("Moods"));
+            EXPECT_EQ(dicts->currentIndex(), 0) << "the first one proposed";
+            EXPECT_EQ(dicts->currentText(), QStringLiteral("Styles"));
+            Save(*select, "import-choice.png");
+            chosen = true;
+            Button(*select, "btOk")->click();
+        });
+        Button(f, "btImport")->click();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Imported 4"});
+        QTableWidget& grid = f.Grid();
+        ASSERT_EQ(grid.rowCount(), 9);
+        EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Ambient"));
+        EXPECT_EQ(grid.item(7, 1)->text(), QStringLiteral("Ska"));
+        EXPECT_EQ(Value("Dict1", "Last"), "5") << "the grid only, until OK";
+        Save(f, "import-editor.png");
+        Button(f, "btOk")->click();
+    };
+    EXPECT_TRUE(form.EditEntries(Base(), 1));
+    EXPECT_EQ(Value("Dict1", "Last"), "9");
+    EXPECT_EQ(Value("Dict1", "9"), "Ska");
+    EXPECT_EQ(Base().dictionaries[0].back(), "Ska");
+    EXPECT_EQ(ReadFileBytes(source), sourceBytes);
 }

@@ -1,0 +1,74 @@
+#include "dictionaries/DictSelectUnit.h"
+
+#include "settings/LanguageTexts.h"
+#include "settings/Skins.h"
+#include "window/QtUserInterface.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace orvisto {
+
+TDictSelectForm::TDictSelectForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("DictSelectForm"));
+    setModal(true);
+    cbDicts = new QComboBox(this);
+    cbDicts->setObjectName(QStringLiteral("cbDicts"));
+    cbDicts->setEditable(false);
+    btOk = new QPushButton(this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btCancel = new QPushButton(this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btOk->setDefault(true);
+    btCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(cbDicts);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDictSelectForm::ApplyTexts() {
+    setWindowTitle(WidgetText(LangText("DictSelectDict")));
+    btOk->setText(ButtonText("ButtonOk"));
+    btCancel->setText(ButtonText("ButtonCancel"));
+    auto glyph = [](int k) { return QIcon(QPixmap::fromImage(TransparentGlyph(ButtonPicture(k)))); };
+    btOk->setIcon(glyph(kButtonOk));
+    btCancel->setIcon(glyph(kButtonCancel));
+}
+
+std::optional<int> TDictSelectForm::ChooseSourceDictionary(const std::vector<std::string>& names) {
+    cbDicts->clear();
+    for (const std::string& name : names) cbDicts->addItem(WidgetText(name));
+    cbDicts->setCurrentIndex(names.empty() ? -1 : 0);
+    if (exec() != QDialog::Accepted || cbDicts->currentIndex() < 0) return std::nullopt;
+    return cbDicts->currentIndex();
+}
+
+void TDictSelectForm::showEvent(QShowEvent* event) {
+    ApplyTexts();
+    // Its own small size (wider when the texts need it), centred on the screen.
+    const QSize size(std::max(kClientWidth, sizeHint().width()),
+                     std::max(kClientHeight, sizeHint().height()));
+    setFixedSize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    cbDicts->setFocus();
+    QDialog::showEvent(event);
+}
+
+} // namespace orvisto
