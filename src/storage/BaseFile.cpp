@@ -6,6 +6,7 @@
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
+#include "storage/IniStore_p.h"
 
 #include <QFileInfo>
 
@@ -80,7 +81,7 @@ int32_t EntryCount(TIniFile& ini, std::string_view section, std::string_view key
 // that search from walking round every record section first. With one section of each name, as
 // the program writes them, every read still finds what it found before.
 void RewindSections(TIniFile& ini) {
-    ini.SectionCursor = 0;
+    ini.SetCursor({});
 }
 
 // ---- Records while loading -----------------------------------------------------------------------
@@ -182,7 +183,8 @@ struct TRecordLoading {
     template <class TRead, class TKeep, class TDone>
     void Load(size_t from, size_t to, TRead&& read, TKeep&& keep, std::vector<TOverdueEntry>& overdue,
               TRowPool& pool, TDone&& done) const {
-        const TIniFile& ini = *base.ini;
+        // The store itself: rows keep their texts in the file's buffer, read past their ends.
+        const TIniStore& ini = TIniStore::Of(*base.ini);
         const size_t cols = size_t(base.cols);
         const std::string_view fileBytes = ini.PaddedBytes();
         std::vector<std::string_view> values(keys.size());
@@ -228,7 +230,7 @@ TRowPool& NewPool(TBase& base) {
 // that each read finds its key at or just after the key cursor.
 void LoadRecordsInOrder(TBase& base, const TRecordLoading& loading, std::vector<TOverdueEntry>& overdue,
                         const std::function<void(int)>& progress) {
-    TIniFile& ini = *base.ini;
+    TIniStore& ini = TIniStore::Of(*base.ini);
     const std::vector<int32_t>& numbers = loading.records.numbers;
     auto read = [&](std::string_view key, std::string_view* values) {
         ini.ReadKeys(key, loading.keys, values);
@@ -249,7 +251,7 @@ void LoadRecordsInOrder(TBase& base, const TRecordLoading& loading, std::vector<
 // are to be read in one pass.
 bool LoadRecordsInChunks(TBase& base, const TRecordLoading& loading, std::vector<TOverdueEntry>& overdue,
                          const std::function<void(int)>& progress) {
-    TIniFile& ini = *base.ini;
+    TIniStore& ini = TIniStore::Of(*base.ini);
     const TRecordSections& records = loading.records;
     const size_t n = records.numbers.size();
     constexpr size_t kChunks = 32;
@@ -277,8 +279,7 @@ bool LoadRecordsInChunks(TBase& base, const TRecordLoading& loading, std::vector
         const bool reports = thread == 0 && progress;
         TChunk& chunk = chunks[k];
         const size_t from = chunkStart(k), to = chunkStart(k + 1);
-        chunk.cursor = k == 0 ? TIniFile::TReadCursor{ini.SectionCursor, ini.KeyCursor}
-                              : TIniFile::TReadCursor{records.sections[from], 0};
+        chunk.cursor = k == 0 ? base.ini->Cursor() : TIniFile::TReadCursor{records.sections[from], 0};
         bool started = false;
         auto read = [&](std::string_view key, std::string_view* values) {
             ini.ReadKeys(chunk.cursor, key, loading.keys, values);
@@ -323,8 +324,7 @@ bool LoadRecordsInChunks(TBase& base, const TRecordLoading& loading, std::vector
         for (TOverdueEntry& entry : chunks[k].overdue) overdue.push_back(std::move(entry));
     }
     base.base.resize(rows);
-    ini.SectionCursor = chunks.back().cursor.section;
-    ini.KeyCursor = chunks.back().cursor.key;
+    base.ini->SetCursor(chunks.back().cursor);
     if (progress) progress(100);
     return true;
 }

@@ -2,6 +2,7 @@
 // The in-memory model of an open base: its document, log, settings, columns, contacts,
 // dictionaries, carriers and records as rows of texts, so the list and every command work on memory.
 
+#include "platform/LargeMemory.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
 

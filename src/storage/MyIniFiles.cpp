@@ -1,4 +1,4 @@
-#include "storage/MyIniFiles.h"
+#include "storage/IniStore_p.h"
 
 #include "platform/Concurrency.h"
 #include "platform/Paths.h"
@@ -79,12 +79,9 @@ bool nameMatches(std::string_view text, size_t eq, bool plainName, std::string_v
 
 } // namespace
 
-TIniFile::TIniFile() {
-    ReadOnly = true;
-}
-
-TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui, const TSpeedOptions& speed)
-    : FileName(ResolveInProgramFolder(fileName)), Speed(speed), ui(ui) {
+void TIniStore::Open(bool readOnly) {
+    const std::string& FileName = file.FileName;
+    bool& ReadOnly = file.ReadOnly;
     int fd = -1;
     if (PathExists(FileName)) {
         if (readOnly) {
@@ -138,15 +135,11 @@ TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* u
     }
 }
 
-std::string_view TIniFile::PaddedBytes() const {
+std::string_view TIniStore::PaddedBytes() const {
     return buffer ? std::string_view(buffer.get(), bufferSize + kBufferPadding) : std::string_view();
 }
 
-TIniFile::~TIniFile() {
-    UpdateFile();
-}
-
-void TIniFile::LoadFromBytes(std::string bytes) {
+void TIniStore::LoadFromBytes(std::string bytes) {
     bufferSize = bytes.size();
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
@@ -155,12 +148,12 @@ void TIniFile::LoadFromBytes(std::string bytes) {
     Parse();
 }
 
-void TIniFile::SkipByteOrderMark() {
+void TIniStore::SkipByteOrderMark() {
     if (bufferSize >= 3 && std::memcmp(buffer.get(), "\xEF\xBB\xBF", 3) == 0)
         std::memset(buffer.get(), '\n', 3);
 }
 
-bool TIniFile::LastLineComplete() const {
+bool TIniStore::LastLineComplete() const {
     for (size_t i = bufferSize; i > 0; --i) {
         const auto c = static_cast<unsigned char>(buffer.get()[i - 1]);
         if (c == '\r' || c == '\n') return true;
@@ -169,13 +162,13 @@ bool TIniFile::LastLineComplete() const {
     return true;
 }
 
-bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
+bool TIniStore::Parse(const std::function<bool(size_t, size_t)>& read) {
     Sections.clear();
     SectionLines.clear();
     ownedText.clear();
     InvalidateSectionIndex();
     SectionCursor = KeyCursor = 0;
-    Modified = false;
+    file.Modified = false;
     const char* const base = buffer.get();
     const char* const end = base + bufferSize;
     // A stored line takes at least three bytes ("a=" and a break), the last one two, so a range
@@ -191,7 +184,7 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     // its start, the back parts' lines a second stretch beyond the most the front could need, in
     // the order they were parsed: sections refer to their lines by index, so neither the gap nor
     // the order of the parts within the stretch matters.
-    if (bufferSize >= Speed.parallelParseBytes) {
+    if (bufferSize >= file.Speed.parallelParseBytes) {
         constexpr size_t kParts = 16;
         const size_t backFirst = mostLines(bufferSize) + 2 * kParts;
         flatLines.Reset(2 * backFirst, true);
@@ -277,7 +270,7 @@ bool TIniFile::Parse(const std::function<bool(size_t, size_t)>& read) {
     return true;
 }
 
-const char* TIniFile::SectionStartAfter(const char* from) const {
+const char* TIniStore::SectionStartAfter(const char* from) const {
     // The first line that starts after from and is a section header, or null.
     const char* const end = buffer.get() + bufferSize;
     const char* p = from;
@@ -364,10 +357,10 @@ inline uint64_t bitsBelow(unsigned n) {
 
 } // namespace
 
-size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                            TSectionNames& sections, TSectionLineList& sectionLines) {
+size_t TIniStore::ParseRange(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                             TSectionNames& sections, TSectionLineList& sectionLines) {
 #if ORVISTO_WIDE_SCAN
-    if (Speed.wideScan && hasWideScan())
+    if (file.Speed.wideScan && hasWideScan())
         return ParseRangeWide(begin, end, firstOut, firstIndex, sections, sectionLines);
 #endif
     return ParseRangeWith<TNarrowScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
@@ -377,15 +370,15 @@ size_t TIniFile::ParseRange(const char* begin, const char* end, TLine* firstOut,
 // The same work compiled for processors with AVX2 and BMI: everything it calls is inlined into it,
 // the masks with 32 bytes a step and the bit scans with single instructions.
 __attribute__((flatten, target(ORVISTO_WIDE_TARGET))) size_t
-TIniFile::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                         TSectionNames& sections, TSectionLineList& sectionLines) {
+TIniStore::ParseRangeWide(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                          TSectionNames& sections, TSectionLineList& sectionLines) {
     return ParseRangeWith<TWideScan>(begin, end, firstOut, firstIndex, sections, sectionLines);
 }
 #endif
 
 template <class TScan>
-size_t TIniFile::ParseRangeWith(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
-                                TSectionNames& sections, TSectionLineList& sectionLines) {
+size_t TIniStore::ParseRangeWith(const char* begin, const char* end, TLine* firstOut, uint32_t firstIndex,
+                                 TSectionNames& sections, TSectionLineList& sectionLines) {
     const char* const base = buffer.get();
     TLine* out = firstOut;
     bool inSection = false;
@@ -501,7 +494,7 @@ size_t TIniFile::ParseRangeWith(const char* begin, const char* end, TLine* first
     return size_t(out - firstOut);
 }
 
-void TIniFile::SetLine(TLine& line, std::string text) {
+void TIniStore::SetLine(TLine& line, std::string text) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos)
         line.eq = kNoEquals;
@@ -516,7 +509,7 @@ void TIniFile::SetLine(TLine& line, std::string text) {
     line.len = kOwned;
 }
 
-size_t TIniFile::AppendSection(std::string_view name) {
+size_t TIniStore::AppendSection(std::string_view name) {
     Sections.emplace_back(name);
     SectionLines.emplace_back();
     SectionLines.back().first = uint32_t(flatLines.size());
@@ -542,7 +535,7 @@ uint64_t NameHash(std::string_view name) {
 
 } // namespace
 
-const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t hash) const {
+const TIniStore::TIndexSlot* TIniStore::IndexFind(std::string_view name, uint64_t hash) const {
     if (sectionIndex.empty()) return nullptr;
     const size_t mask = sectionIndex.size() - 1;
     const uint32_t tag = uint32_t(hash >> 32);
@@ -554,7 +547,7 @@ const TIniFile::TIndexSlot* TIniFile::IndexFind(std::string_view name, uint64_t 
     }
 }
 
-TIniFile::TIndexSlot& TIniFile::IndexAdd(std::string_view name, uint32_t section) {
+TIniStore::TIndexSlot& TIniStore::IndexAdd(std::string_view name, uint32_t section) {
     const uint64_t hash = NameHash(name);
     if (const TIndexSlot* known = IndexFind(name, hash)) {
         if (known->section != section) duplicateNames = true;
@@ -570,7 +563,7 @@ TIniFile::TIndexSlot& TIniFile::IndexAdd(std::string_view name, uint32_t section
     return sectionIndex[i];
 }
 
-void TIniFile::IndexRebuild(size_t slotCount) {
+void TIniStore::IndexRebuild(size_t slotCount) {
     std::vector<TIndexSlot, TLargeAllocator<TIndexSlot>> old(slotCount);
     old.swap(sectionIndex);
     indexFilled = 0;
@@ -585,7 +578,7 @@ void TIniFile::IndexRebuild(size_t slotCount) {
     }
 }
 
-int TIniFile::FindSection(std::string_view name) const {
+int TIniStore::FindSection(std::string_view name) const {
     if (name.empty()) return -1; // an erased section has no name to be found by
     if (sectionIndexValid) {
         const TIndexSlot* slot = IndexFind(name, NameHash(name));
@@ -596,7 +589,7 @@ int TIniFile::FindSection(std::string_view name) const {
     return -1;
 }
 
-int TIniFile::FirstSectionForWrite(std::string_view name) {
+int TIniStore::FirstSectionForWrite(std::string_view name) {
     // Writes search from the first section; an index keeps many writes into a large base cheap.
     if (!sectionIndexValid) {
         size_t slotCount = 64;
@@ -611,7 +604,7 @@ int TIniFile::FirstSectionForWrite(std::string_view name) {
     return FindSection(name);
 }
 
-void TIniFile::IndexForget(size_t s) {
+void TIniStore::IndexForget(size_t s) {
     // Section s loses its name: the next section of that name, if any, becomes the first one.
     if (!sectionIndexValid) return;
     if (Sections[s].empty()) return;
@@ -628,8 +621,8 @@ void TIniFile::IndexForget(size_t s) {
         }
 }
 
-const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section,
-                                          std::string_view key) const {
+const TIniStore::TLine* TIniStore::FindLine(TCursorRef c, std::string_view section,
+                                            std::string_view key) const {
     const size_t count = Sections.size();
     if (count == 0) return nullptr;
     // Search from the cursor forward, wrapping round, each section at most once. Reading in file
@@ -664,8 +657,8 @@ const TIniFile::TLine* TIniFile::FindLine(TCursorRef c, std::string_view section
     return FindKeyInSection(c.key, found, key);
 }
 
-const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t found,
-                                                  std::string_view key) const {
+const TIniStore::TLine* TIniStore::FindKeyInSection(size_t& keyCursor, size_t found,
+                                                    std::string_view key) const {
     const TSectionLines& lines = SectionLines.data()[found];
     const size_t lineCount = lines.size();
     if (lineCount == 0) return nullptr;
@@ -712,20 +705,20 @@ const TIniFile::TLine* TIniFile::FindKeyInSection(size_t& keyCursor, size_t foun
     return nullptr;
 }
 
-void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue) {
+void TIniStore::AddKey(TKeyList& list, std::string_view key, std::string_view defaultValue) {
     const std::string_view k = key;
     const bool plain = k.size() < kPlainName && isPlainAsciiKey(k);
     const bool differs =
-        plain && !keys.empty() && plainEq.back() != 0 &&
-        (keys.back().size() != k.size() || !AsciiSameText(keys.back().data(), k.data(), k.size()));
-    keys.emplace_back(k);
-    defaults.emplace_back(defaultValue);
-    plainEq.push_back(plain ? kPlainName | uint32_t(k.size()) : 0u);
-    notPrevious.push_back(differs ? 1 : 0);
+        plain && !list.keys.empty() && list.plainEq.back() != 0 &&
+        (list.keys.back().size() != k.size() || !AsciiSameText(list.keys.back().data(), k.data(), k.size()));
+    list.keys.emplace_back(k);
+    list.defaults.emplace_back(defaultValue);
+    list.plainEq.push_back(plain ? kPlainName | uint32_t(k.size()) : 0u);
+    list.notPrevious.push_back(differs ? 1 : 0);
 }
 
-void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list,
-                            std::string_view* values) const {
+void TIniStore::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyList& list,
+                             std::string_view* values) const {
     const size_t n = list.size();
     if (n == 0) return;
     const size_t count = Sections.size();
@@ -801,20 +794,7 @@ void TIniFile::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyLi
     }
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) {
-    return std::string(ReadView(section, key, defaultValue));
-}
-
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) {
-    return ParseInteger(ReadView(section, key, {})).value_or(defaultValue);
-}
-
-bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
-}
-
-TIniFile::TLine* TIniFile::FindLineForWrite(size_t s, std::string_view key) {
+TIniStore::TLine* TIniStore::FindLineForWrite(size_t s, std::string_view key) {
     const size_t lineCount = SectionLines[s].size();
     for (size_t j = 0; j < lineCount; ++j) {
         TLine& line = LineAt(s, j);
@@ -839,14 +819,8 @@ void appendStoredValue(std::string& out, std::string_view value) {
 
 } // namespace
 
-std::string TIniFile::StoredValue(std::string_view value) {
-    std::string out;
-    appendStoredValue(out, value);
-    return out;
-}
-
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    Modified = true;
+void TIniStore::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    file.Modified = true;
     int s = FirstSectionForWrite(section);
     if (s < 0) s = int(AppendSection(section));
     if (TLine* line = FindLineForWrite(size_t(s), key)) {
@@ -869,25 +843,17 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     SetLine(extra.back(), std::move(added));
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
-    WriteString(section, key, std::to_string(value));
-}
-
-void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
-}
-
-void TIniFile::EraseSection(std::string_view section) {
+void TIniStore::EraseSection(std::string_view section) {
     // A write: found through the index, so erasing many records is no scan per record.
     const int s = FirstSectionForWrite(section);
     if (s < 0) return;
     IndexForget(size_t(s));
     Sections[size_t(s)].clear();
     ClearLines(size_t(s));
-    Modified = true;
+    file.Modified = true;
 }
 
-void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
     const int s = FirstSectionForWrite(section);
     if (s < 0) return;
     TLine* line = FindLineForWrite(size_t(s), key);
@@ -900,7 +866,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     line->eq = kNoEquals;
 }
 
-void TIniFile::RenameSection(std::string_view oldName, std::string_view newName) {
+void TIniStore::RenameSection(std::string_view oldName, std::string_view newName) {
     const int s = FindSection(oldName);
     if (s < 0) return;
     IndexForget(size_t(s));
@@ -911,7 +877,7 @@ void TIniFile::RenameSection(std::string_view oldName, std::string_view newName)
     }
 }
 
-void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
+void TIniStore::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
     const int s = FindSection(section);
     if (s < 0) return;
     TLine* line = FindLineForWrite(size_t(s), oldKey);
@@ -922,7 +888,7 @@ void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std:
     SetLine(*line, std::move(renamed));
 }
 
-void TIniFile::Clear() {
+void TIniStore::Clear() {
     Sections.clear();
     SectionLines.clear();
     flatLines.clear();
@@ -930,14 +896,14 @@ void TIniFile::Clear() {
     InvalidateSectionIndex();
 }
 
-void TIniFile::ApplyKey(const std::string& key) {
-    Key = key;
-    if (Key.empty()) return;
+void TIniStore::ApplyKey(const std::string& key) {
+    file.Key = key;
+    if (key.empty()) return;
     // A large document is deciphered on two threads, in runs of sections with about as many lines
     // each that the threads take in turn (so one held up leaves more of them to the other); each
     // line is deciphered by one of them.
     const size_t count = Sections.size();
-    if (bufferSize >= Speed.parallelParseBytes && count > 1) {
+    if (bufferSize >= file.Speed.parallelParseBytes && count > 1) {
         constexpr size_t kRuns = 32;
         size_t lines = 0;
         for (size_t s = 0; s < count; ++s) lines += SectionLines[s].size();
@@ -955,11 +921,11 @@ void TIniFile::ApplyKey(const std::string& key) {
     DecipherSections(0, count);
 }
 
-void TIniFile::DecipherSections(size_t from, size_t to) {
-    const TextCoDec::TKeyPattern key(Key);
+void TIniStore::DecipherSections(size_t from, size_t to) {
+    const TextCoDec::TKeyPattern key(file.Key);
     for (size_t s = from; s < to; ++s) {
         const size_t lineCount = SectionLines[s].size();
-        if (lineCount == 0 || SameText(Sections[s], ExemptSection)) continue;
+        if (lineCount == 0 || SameText(Sections[s], file.ExemptSection)) continue;
         for (size_t j = 0; j < lineCount; ++j) {
             TLine& line = LineAt(s, j);
             if (line.len & kOwned) {
@@ -980,22 +946,18 @@ void TIniFile::DecipherSections(size_t from, size_t to) {
     }
 }
 
-void TIniFile::SetKey(const std::string& key) {
-    Key = key;
-    Modified = true;
-}
-
-bool TIniFile::SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const {
+bool TIniStore::SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const {
+    const std::string& Key = file.Key;
     std::string out;
     // Ciphered values are about 4/3 of the plain ones.
-    const size_t estimate = Preamble.size() + bufferSize + bufferSize / (Key.empty() ? 8 : 2) + 1024;
+    const size_t estimate = file.Preamble.size() + bufferSize + bufferSize / (Key.empty() ? 8 : 2) + 1024;
     out.reserve(std::min(chunk, estimate) + 4096);
-    out.append(Preamble);
+    out.append(file.Preamble);
     for (size_t s = 0; s < Sections.size(); ++s) {
         const size_t lineCount = SectionLines[s].size();
         if (Sections[s].empty() || lineCount == 0) continue;
         out.append("[").append(Sections[s]).append("]\r\n");
-        const bool cipher = !Key.empty() && !SameText(Sections[s], ExemptSection);
+        const bool cipher = !Key.empty() && !SameText(Sections[s], file.ExemptSection);
         for (size_t j = 0; j < lineCount; ++j) {
             const std::string_view text = LineText(LineAt(s, j));
             if (text.empty()) continue;
@@ -1017,9 +979,146 @@ bool TIniFile::SerializeInChunks(const std::function<bool(std::string&)>& flush,
     return out.empty() || flush(out);
 }
 
+bool TIniStore::WriteTo(QIODevice& device) const {
+    // Written in pieces of about 1 MB, so a large base is never held twice in memory.
+    return SerializeInChunks(
+        [&device](std::string& part) {
+            return device.write(part.data(), qint64(part.size())) == qint64(part.size());
+        },
+        size_t(1) << 20);
+}
+
+bool TIniStore::ReportWriteError() {
+    if (ui) ui->ShowMessage(FixedText(kWriteErrorText) + " " + file.FileName, TMessageKind::Error);
+    return false;
+}
+
+bool TIniStore::UpdateFile() {
+    if (Sections.empty()) file.Modified = false;
+    if (!file.Modified || file.ReadOnly) return true;
+    if (!WriteFileAtomically(file.FileName, [this](QIODevice& device) { return WriteTo(device); }))
+        return ReportWriteError();
+    return true;
+}
+
+// ---- TIniFile: the store's operations --------------------------------------------------------------
+
+TIniFile::TIniFile() : store(std::make_unique<TIniStore>(*this, nullptr)) {
+    ReadOnly = true;
+}
+
+TIniFile::TIniFile(const std::string& fileName, bool readOnly, TUserInterface* ui, const TSpeedOptions& speed)
+    : FileName(ResolveInProgramFolder(fileName)), Speed(speed),
+      store(std::make_unique<TIniStore>(*this, ui)) {
+    store->Open(readOnly);
+}
+
+TIniFile::~TIniFile() {
+    UpdateFile();
+}
+
+void TIniFile::LoadFromBytes(std::string bytes) {
+    store->LoadFromBytes(std::move(bytes));
+}
+
+bool TIniFile::LastLineComplete() const {
+    return store->LastLineComplete();
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) {
+    return std::string(store->ReadView(section, key, defaultValue));
+}
+
+std::string_view TIniFile::ReadView(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) {
+    return store->ReadView(section, key, defaultValue);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) {
+    return ParseInteger(store->ReadView(section, key, {})).value_or(defaultValue);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+TIniFile::TReadCursor TIniFile::Cursor() const {
+    return {store->SectionCursor, store->KeyCursor};
+}
+
+void TIniFile::SetCursor(const TReadCursor& cursor) {
+    store->SectionCursor = cursor.section;
+    store->KeyCursor = cursor.key;
+}
+
+void TIniFile::TKeyList::Add(std::string_view key, std::string_view defaultValue) {
+    TIniStore::AddKey(*this, key, defaultValue);
+}
+
+void TIniFile::ReadKeys(std::string_view section, const TKeyList& keys, std::string_view* values) {
+    store->ReadKeys(section, keys, values);
+}
+
+void TIniFile::ReadKeys(TReadCursor& cursor, std::string_view section, const TKeyList& keys,
+                        std::string_view* values) const {
+    store->ReadKeys(cursor, section, keys, values);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    store->WriteString(section, key, value);
+}
+
+std::string TIniFile::StoredValue(std::string_view value) {
+    std::string out;
+    appendStoredValue(out, value);
+    return out;
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    store->EraseSection(section);
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    store->DeleteKey(section, key);
+}
+
+void TIniFile::RenameSection(std::string_view oldName, std::string_view newName) {
+    store->RenameSection(oldName, newName);
+}
+
+void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
+    store->RenameKey(section, oldKey, newKey);
+}
+
+void TIniFile::Clear() {
+    store->Clear();
+}
+
+void TIniFile::ApplyKey(const std::string& key) {
+    store->ApplyKey(key);
+}
+
+void TIniFile::SetKey(const std::string& key) {
+    Key = key;
+    Modified = true;
+}
+
+bool TIniFile::UpdateFile() {
+    return store->UpdateFile();
+}
+
 std::string TIniFile::Serialize() const {
     std::string all;
-    SerializeInChunks(
+    store->SerializeInChunks(
         [&all](std::string& part) {
             all.append(part);
             return true;
@@ -1029,25 +1128,27 @@ std::string TIniFile::Serialize() const {
 }
 
 bool TIniFile::WriteTo(QIODevice& device) const {
-    // Written in pieces of about 1 MB, so a large base is never held twice in memory.
-    return SerializeInChunks(
-        [&device](std::string& part) {
-            return device.write(part.data(), qint64(part.size())) == qint64(part.size());
-        },
-        size_t(1) << 20);
+    return store->WriteTo(device);
 }
 
-bool TIniFile::ReportWriteError() {
-    if (ui) ui->ShowMessage(FixedText(kWriteErrorText) + " " + FileName, TMessageKind::Error);
-    return false;
+size_t TIniFile::SectionCount() const {
+    return store->SectionCount();
 }
 
-bool TIniFile::UpdateFile() {
-    if (Sections.empty()) Modified = false;
-    if (!Modified || ReadOnly) return true;
-    if (!WriteFileAtomically(FileName, [this](QIODevice& device) { return WriteTo(device); }))
-        return ReportWriteError();
-    return true;
+const std::string& TIniFile::SectionName(size_t i) const {
+    return store->SectionName(i);
+}
+
+size_t TIniFile::LineCount(size_t section) const {
+    return store->LineCount(section);
+}
+
+std::string_view TIniFile::Line(size_t section, size_t line) const {
+    return store->Line(section, line);
+}
+
+int TIniFile::FindSection(std::string_view name) const {
+    return store->FindSection(name);
 }
 
 } // namespace orvisto

@@ -1,4 +1,5 @@
 #include "records/RecordEditor.h"
+#include "platform/TextUtils.h"
 
 #include "records/RecordPictures.h"
 #include "settings/LanguageTexts.h"

@@ -1026,8 +1026,8 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
                 rows[parallel].push_back(cells);
             }
             overdue[parallel] = cat.OverdueList;
-            cursors[parallel][0] = base.ini->SectionCursor;
-            cursors[parallel][1] = base.ini->KeyCursor;
+            cursors[parallel][0] = base.ini->Cursor().section;
+            cursors[parallel][1] = base.ini->Cursor().key;
             // Rows read again keep no memory of the discarded ones.
             if (parallel) {
                 EXPECT_EQ(base.rowPools.size(), pools) << path;

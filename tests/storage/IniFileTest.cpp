@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
+#include "platform/TextUtils.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
@@ -120,18 +121,18 @@ TEST(IniRead, CursorsSearchForwardFromTheLastReadAndWrap) {
     TIniFile ini;
     ini.LoadFromBytes("[A]\r\nk=first A\r\n[B]\r\nk=B\r\n[A]\r\nk=second A\r\nk=second A again\r\n");
     EXPECT_EQ(ini.ReadString("A", "k", ""), "first A");
-    EXPECT_EQ(ini.SectionCursor, 0u);
+    EXPECT_EQ(ini.Cursor().section, 0u);
     EXPECT_EQ(ini.ReadString("B", "k", ""), "B");
-    EXPECT_EQ(ini.SectionCursor, 1u);
+    EXPECT_EQ(ini.Cursor().section, 1u);
     // From B the search goes forward, so it meets the second [A] before wrapping to the first.
     EXPECT_EQ(ini.ReadString("A", "k", ""), "second A");
-    EXPECT_EQ(ini.SectionCursor, 2u);
-    EXPECT_EQ(ini.KeyCursor, 0u);
+    EXPECT_EQ(ini.Cursor().section, 2u);
+    EXPECT_EQ(ini.Cursor().key, 0u);
     // Within the section the key search starts at the key cursor too.
     EXPECT_EQ(ini.ReadString("A", "k", ""), "second A");
     EXPECT_EQ(ini.ReadString("B", "missing", "d"), "d");
-    EXPECT_EQ(ini.SectionCursor, 1u);
-    EXPECT_EQ(ini.KeyCursor, 0u);
+    EXPECT_EQ(ini.Cursor().section, 1u);
+    EXPECT_EQ(ini.Cursor().key, 0u);
 
     // The cursor's own section is searched first, whatever its case: the next one, spelled exactly
     // as asked, comes only after it.
@@ -139,7 +140,7 @@ TEST(IniRead, CursorsSearchForwardFromTheLastReadAndWrap) {
     cased.LoadFromBytes("[abc]\r\nk=lower\r\n[ABC]\r\nk=upper\r\n");
     EXPECT_EQ(cased.ReadString("abc", "k", ""), "lower");
     EXPECT_EQ(cased.ReadString("ABC", "k", ""), "lower");
-    EXPECT_EQ(cased.SectionCursor, 0u);
+    EXPECT_EQ(cased.Cursor().section, 0u);
 }
 
 TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
@@ -154,8 +155,8 @@ TEST(IniRead, FileOrderReadsMoveTheCursorsStepByStep) {
     for (int r = 1; r <= 50; ++r)
         for (int k = 0; k < 4; ++k) {
             ASSERT_EQ(ini.ReadInteger(std::to_string(r), "K" + std::to_string(k), -1), r * 10 + k);
-            ASSERT_EQ(ini.SectionCursor, size_t(r - 1));
-            ASSERT_EQ(ini.KeyCursor, size_t(k));
+            ASSERT_EQ(ini.Cursor().section, size_t(r - 1));
+            ASSERT_EQ(ini.Cursor().key, size_t(k));
         }
 }
 
@@ -203,13 +204,13 @@ TEST(IniRead, BatchReadEqualsReadingKeyByKey) {
                     ASSERT_EQ(std::string(values[i]), expected)
                         << section << " " << keys[i] << " changed " << changed;
                 }
-                ASSERT_EQ(batch.SectionCursor, one.SectionCursor) << section;
-                ASSERT_EQ(batch.KeyCursor, one.KeyCursor) << section;
+                ASSERT_EQ(batch.Cursor().section, one.Cursor().section) << section;
+                ASSERT_EQ(batch.Cursor().key, one.Cursor().key) << section;
                 // A cursor of its own moves as the store's would, and leaves the store's alone.
-                ASSERT_EQ(cursor.section, one.SectionCursor) << section;
-                ASSERT_EQ(cursor.key, one.KeyCursor) << section;
-                ASSERT_EQ(own.SectionCursor, 0u);
-                ASSERT_EQ(own.KeyCursor, 0u);
+                ASSERT_EQ(cursor.section, one.Cursor().section) << section;
+                ASSERT_EQ(cursor.key, one.Cursor().key) << section;
+                ASSERT_EQ(own.Cursor().section, 0u);
+                ASSERT_EQ(own.Cursor().key, 0u);
             }
         }
     }
@@ -420,8 +421,8 @@ TEST(IniWrite, WritingDoesNotMoveTheCursors) {
     ini.ReadString("A", "b", "");
     ini.WriteString("B", "c", "4");
     ini.WriteString("C", "d", "5");
-    EXPECT_EQ(ini.SectionCursor, 0u);
-    EXPECT_EQ(ini.KeyCursor, 1u);
+    EXPECT_EQ(ini.Cursor().section, 0u);
+    EXPECT_EQ(ini.Cursor().key, 1u);
 }
 
 TEST(IniWrite, EraseDeleteRenameAndClear) {

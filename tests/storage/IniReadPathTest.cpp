@@ -67,7 +67,7 @@ TEST(IniReadPath, ReadsInSequenceKeepTheSearchOrder) {
         for (const TRead& r : c.reads) {
             SCOPED_TRACE(std::string(r.section) + "/" + r.key);
             EXPECT_EQ(ini.ReadString(r.section, r.key, "<none>"), r.expected);
-            EXPECT_EQ(ini.KeyCursor, r.keyCursor);
+            EXPECT_EQ(ini.Cursor().key, r.keyCursor);
         }
     }
 }
@@ -80,10 +80,10 @@ TEST(IniReadPath, WrittenRenamedAndDeletedLinesAtTheCursor) {
     EXPECT_EQ(ini.ReadString("S", "B", ""), "2");
     ini.RenameKey("S", "B", "c"); // now "c=2" ahead of "C=3"
     EXPECT_EQ(ini.ReadString("S", "C", ""), "2");
-    EXPECT_EQ(ini.KeyCursor, 1u);
+    EXPECT_EQ(ini.Cursor().key, 1u);
     ini.WriteString("S", "D", "4");
     EXPECT_EQ(ini.ReadString("S", "d", ""), "4");
-    EXPECT_EQ(ini.KeyCursor, 3u);
+    EXPECT_EQ(ini.Cursor().key, 3u);
     EXPECT_EQ(ini.ReadString("S", "A", "gone"), "gone");
 }
 
