@@ -5,11 +5,14 @@
 #include "window/QtUserInterface.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvisto {
 
@@ -61,8 +64,12 @@ std::optional<int> TDictSelectForm::ChooseSourceDictionary(const std::vector<std
 
 void TDictSelectForm::showEvent(QShowEvent* event) {
     ApplyTexts();
-    // Its own small size (wider when the texts need it), centred on the screen.
-    const QSize size(std::max(kClientWidth, sizeHint().width()),
+    // Its own small size, centred on the screen; wider when the caption would be cut (window
+    // managers draw it in bold, beside an icon and three buttons) or a name would not fit.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const int captionWidth = QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 160;
+    const QSize size(std::max({kClientWidth, sizeHint().width(), captionWidth}),
                      std::max(kClientHeight, sizeHint().height()));
     setFixedSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -149,6 +149,8 @@ TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent),
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setItemDelegate(new TDictCellDelegate(*this));
     grid->verticalHeader()->setDefaultSectionSize(19);
+    // The style's minimum would widen the 18-pixel mark column past the room the rules leave.
+    grid->horizontalHeader()->setMinimumSectionSize(0);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->installEventFilter(this);
 

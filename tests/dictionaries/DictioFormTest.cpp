@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -148,6 +150,8 @@ TEST_F(DictioFormTest, ImportButtonAddsTheChosenDictionarysNewEntriesToTheGrid) 
             EXPECT_EQ(dicts->itemText(1), QStringLiteral("Moods"));
             EXPECT_EQ(dicts->currentIndex(), 0) << "the first one proposed";
             EXPECT_EQ(dicts->currentText(), QStringLiteral("Styles"));
+            const QPoint centre = select->screen()->availableGeometry().center();
+            EXPECT_LE((select->frameGeometry().center() - centre).manhattanLength(), 4) << "centred";
             Save(*select, "import-choice.png");
             chosen = true;
             Button(*select, "btOk")->click();
@@ -157,6 +161,8 @@ TEST_F(DictioFormTest, ImportButtonAddsTheChosenDictionarysNewEntriesToTheGrid) 
         EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Imported 4"});
         QTableWidget& grid = f.Grid();
         ASSERT_EQ(grid.rowCount(), 9);
+        EXPECT_EQ(grid.columnWidth(0), 18);
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "the columns fit the grid";
         EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Ambient"));
         EXPECT_EQ(grid.item(7, 1)->text(), QStringLiteral("Ska"));
         EXPECT_EQ(Value("Dict1", "Last"), "5") << "the grid only, until OK";
