@@ -294,3 +294,20 @@ TEST_F(DictImportTest, TheBaseItselfBringsNothingNew) {
     EXPECT_EQ(Import(own, 1), 3);
     EXPECT_THAT(Texts(), ElementsAre("Blues", "Folk", "Jazz", "Pop", "Rock", "gift", "live", "rare"));
 }
+
+// A count that disagrees with the entries the section holds drops none of them and makes no
+// rows for numbers that were never written.
+TEST_F(DictImportTest, DamagedCountsDropNoEntry) {
+    Open();
+    const std::string path = Source("deleted-entries.ovb");
+    Base().dictionaries[1] = {"Labels"};
+    Activate(2);
+    EXPECT_EQ(Import(path, 1), 2) << "\"Last\" is 1, entries 1 and 3 stand there";
+    EXPECT_THAT(Texts(), ElementsAre("One", "Three"));
+    EXPECT_THAT(choice.shown, ElementsAre(ElementsAre("Genres", "Count too low", "Absurd count")));
+
+    ui.ClearTranscript();
+    EXPECT_EQ(Import(path, 2), 1) << "\"Last\" is 2000000000, entry 2 stands there";
+    EXPECT_THAT(Texts(), ElementsAre("One", "Three", "Two"));
+    EXPECT_EQ(editor.LastEntry(), 3);
+}

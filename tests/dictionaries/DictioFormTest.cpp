@@ -156,6 +156,15 @@ TEST_F(DictioFormTest, ImportButtonAddsTheChosenDictionarysNewEntriesToTheGrid) 
             chosen = true;
             Button(*select, "btOk")->click();
         });
+        // Not while a cell is being edited.
+        f.StartEdit(0, 1);
+        Button(f, "btImport")->click();
+        EXPECT_TRUE(ui.TextsOf(TInteraction::Kind::OpenFile).empty());
+        QTest::keyClick(f.Grid().viewport()->findChild<QLineEdit*>(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] {
+            return f.Grid().viewport()->findChild<QLineEdit*>() == nullptr ||
+                   !f.Grid().viewport()->findChild<QLineEdit*>()->isVisible();
+        }));
         Button(f, "btImport")->click();
         ASSERT_TRUE(chosen);
         EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Imported 4"});
