@@ -217,9 +217,10 @@ private:
     void DecipherSections(size_t from, size_t to);
     size_t AppendSection(std::string_view name);
     int FirstSectionForWrite(std::string_view name);
-    // The first line of section s whose name part (before its first "=", untrimmed) is key, case
-    // aside: the line that writing, deleting and renaming a key change. Null when none.
-    TLine* FindLineForWrite(size_t s, std::string_view key);
+    // The line that writing, deleting and renaming a key change: in the first section named section
+    // (s, or -1 when there is none), the first line whose name part (before its first "=",
+    // untrimmed) is key, case aside. Null when none.
+    TLine* FindLineForWrite(std::string_view section, std::string_view key, int& s);
     void InvalidateSectionIndex() { sectionIndexValid = false; }
     void IndexForget(size_t section);
     bool ReportWriteError();

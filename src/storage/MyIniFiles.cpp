@@ -794,10 +794,12 @@ void TIniStore::ReadKeysWith(TCursorRef c, std::string_view section, const TKeyL
     }
 }
 
-TIniStore::TLine* TIniStore::FindLineForWrite(size_t s, std::string_view key) {
-    const size_t lineCount = SectionLines[s].size();
+TIniStore::TLine* TIniStore::FindLineForWrite(std::string_view section, std::string_view key, int& s) {
+    s = FirstSectionForWrite(section);
+    if (s < 0) return nullptr;
+    const size_t lineCount = SectionLines[size_t(s)].size();
     for (size_t j = 0; j < lineCount; ++j) {
-        TLine& line = LineAt(s, j);
+        TLine& line = LineAt(size_t(s), j);
         const std::string_view text = LineText(line);
         const size_t eq = text.find('=');
         if (eq != std::string_view::npos && SameText(text.substr(0, eq), key)) return &line;
@@ -821,9 +823,10 @@ void appendStoredValue(std::string& out, std::string_view value) {
 
 void TIniStore::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     file.Modified = true;
-    int s = FirstSectionForWrite(section);
+    int s;
+    TLine* const line = FindLineForWrite(section, key, s);
     if (s < 0) s = int(AppendSection(section));
-    if (TLine* line = FindLineForWrite(size_t(s), key)) {
+    if (line) {
         // The stored spelling of the key survives: everything up to its first "=" is kept.
         const std::string_view text = LineText(*line);
         const size_t eq = text.find('=');
@@ -854,10 +857,10 @@ void TIniStore::EraseSection(std::string_view section) {
 }
 
 void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
-    const int s = FirstSectionForWrite(section);
-    if (s < 0) return;
-    TLine* line = FindLineForWrite(size_t(s), key);
+    int s;
+    TLine* const line = FindLineForWrite(section, key, s);
     if (!line) return;
+    file.Modified = true;
     // The empty line keeps its place, so the key cursor still points where it did.
     if (line->len & kOwned)
         ownedText[line->pos].clear();
@@ -869,6 +872,7 @@ void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
 void TIniStore::RenameSection(std::string_view oldName, std::string_view newName) {
     const int s = FindSection(oldName);
     if (s < 0) return;
+    file.Modified = true;
     IndexForget(size_t(s));
     Sections[size_t(s)] = std::string(newName);
     if (sectionIndexValid && !newName.empty()) {
@@ -878,10 +882,10 @@ void TIniStore::RenameSection(std::string_view oldName, std::string_view newName
 }
 
 void TIniStore::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
-    const int s = FindSection(section);
-    if (s < 0) return;
-    TLine* line = FindLineForWrite(size_t(s), oldKey);
+    int s;
+    TLine* const line = FindLineForWrite(section, oldKey, s);
     if (!line) return;
+    file.Modified = true;
     const std::string_view text = LineText(*line);
     std::string renamed(newKey);
     renamed.append(text.substr(text.find('=')));

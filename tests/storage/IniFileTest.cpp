@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -430,14 +431,18 @@ TEST(IniWrite, EraseDeleteRenameAndClear) {
     ini.LoadFromBytes("[A]\r\nk=1\r\n[B]\r\nonly=1\r\n[C]\r\nx=1\r\ny=2\r\n[A]\r\nk=dup\r\n");
 
     ini.DeleteKey("b", "ONLY");
-    EXPECT_FALSE(ini.Modified) << "DeleteKey does not touch Modified";
+    EXPECT_TRUE(ini.Modified);
     EXPECT_EQ(ini.ReadString("B", "only", "gone"), "gone");
 
+    ini.Modified = false;
     ini.RenameKey("C", "x", "renamed");
+    EXPECT_TRUE(ini.Modified);
+    ini.Modified = false;
     ini.RenameSection("C", "D");
-    EXPECT_FALSE(ini.Modified);
+    EXPECT_TRUE(ini.Modified);
     EXPECT_EQ(ini.ReadString("D", "renamed", ""), "1");
 
+    ini.Modified = false;
     ini.EraseSection("A"); // only the first [A]
     EXPECT_TRUE(ini.Modified);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "dup");
@@ -594,6 +599,40 @@ TEST(IniFile, WriteOutProducesTheLayoutAndKeepsModified) {
     } // destroying writes out again
     EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=Новая\r\n\r\n[Format]\r\nCols=4\r\n\r\n");
     EXPECT_FALSE(FileExists(dir.File("~tmpini.tmp")));
+}
+
+TEST(IniFile, EachChangeAloneIsWrittenOut) {
+    // A change made on its own (no value written beside it) still reaches the disk; one that finds
+    // nothing to change leaves the file as it was.
+    const std::string before = "[S]\nk=1\nj=2\n[T]\nx=3\n";
+    const struct {
+        const char* name;
+        std::function<void(TIniFile&)> change;
+        std::string after;
+    } cases[] = {
+        {"deleted key", [](TIniFile& ini) { ini.DeleteKey("s", "K"); },
+         "[S]\r\nj=2\r\n\r\n[T]\r\nx=3\r\n\r\n"},
+        {"renamed key", [](TIniFile& ini) { ini.RenameKey("S", "j", "i"); },
+         "[S]\r\nk=1\r\ni=2\r\n\r\n[T]\r\nx=3\r\n\r\n"},
+        {"renamed section", [](TIniFile& ini) { ini.RenameSection("T", "U"); },
+         "[S]\r\nk=1\r\nj=2\r\n\r\n[U]\r\nx=3\r\n\r\n"},
+        {"erased section", [](TIniFile& ini) { ini.EraseSection("T"); }, "[S]\r\nk=1\r\nj=2\r\n\r\n"},
+        {"missing key deleted", [](TIniFile& ini) { ini.DeleteKey("S", "none"); }, before},
+        {"key of a missing section deleted", [](TIniFile& ini) { ini.DeleteKey("none", "k"); }, before},
+        {"missing key renamed", [](TIniFile& ini) { ini.RenameKey("T", "k", "z"); }, before},
+        {"missing section renamed", [](TIniFile& ini) { ini.RenameSection("none", "V"); }, before},
+    };
+    TTempFolder dir;
+    const std::string path = dir.File("base.ovb");
+    for (const auto& c : cases) {
+        WriteFileBytes(path, before);
+        {
+            TIniFile ini(path, false);
+            c.change(ini);
+            EXPECT_TRUE(ini.UpdateFile()) << c.name;
+        }
+        EXPECT_EQ(ReadFileBytes(path), c.after) << c.name;
+    }
 }
 
 TEST(IniFile, UnchangedDocumentDoesNotTouchTheDisk) {
