@@ -12,7 +12,7 @@
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
 
-#include "platform/Concurrency.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -162,9 +161,10 @@ void BM_OpenDocument(benchmark::State& state) {
 
 // Opening as loading does it: the document is built, then every value is read in file order by
 // its key, with one batch read per section, so the store's cursors meet each key one or two
-// comparisons away. As loading does for a large base (TSpeedOptions::parallelLoadRecords records and more),
-// the sections are read in 32 runs that two threads take in turn, each run in file order through
-// a cursor of its own that starts at the run's first section.
+// comparisons away. The sections are shared out as loading shares out the records of a base of
+// as many (LoadsInChunks, TakeLoadChunksInTurn): for a large one, in chunks that two threads take
+// in turn, each chunk read in file order through a cursor of its own that starts at its first
+// section.
 // Loading knows its key names; so that the loop measures the store and not a scan of its own, the
 // keys of every section are listed once beforehand from a first parse of the same file (record
 // sections share a handful of key lists).
@@ -218,25 +218,18 @@ void BM_ParseBase(benchmark::State& state) {
     for (auto _ : state) {
         TIniFile ini(path, true);
         const size_t sections = std::min(ini.SectionCount(), keys.listOfSection.size());
-        // Each run's cursor on a cache line of its own: it is written on every read.
-        struct alignas(64) TRun {
-            TIniFile::TReadCursor cursor;
-            size_t total = 0;
-        };
-        constexpr size_t kRuns = 32;
-        std::array<TRun, kRuns> runs;
-        auto read = [&](size_t r, size_t) {
-            const size_t from = sections * r / kRuns, to = sections * (r + 1) / kRuns;
-            runs[r].cursor = {from, 0};
-            runs[r].total = ReadSections(ini, keys, from, to, runs[r].cursor);
-        };
-        if (size_t(state.range(0)) < orvisto::TSpeedOptions().parallelLoadRecords) {
-            for (size_t r = 0; r < kRuns; ++r) read(r, 0);
+        std::vector<size_t> totals(std::max<size_t>(1, orvisto::LoadChunkCount(sections)));
+        if (orvisto::LoadsInChunks(sections, orvisto::TSpeedOptions())) {
+            orvisto::TakeLoadChunksInTurn(sections, [&](size_t k, size_t from, size_t to, size_t) {
+                TIniFile::TReadCursor cursor{from, 0};
+                totals[k] = ReadSections(ini, keys, from, to, cursor);
+            });
         } else {
-            orvisto::TakeInTurn(kRuns, read);
+            TIniFile::TReadCursor cursor;
+            totals[0] = ReadSections(ini, keys, 0, sections, cursor);
         }
         size_t total = 0;
-        for (const TRun& run : runs) total += run.total;
+        for (const size_t t : totals) total += t;
         benchmark::DoNotOptimize(total);
     }
     state.counters["values"] = double(keys.values);

@@ -254,9 +254,8 @@ bool LoadRecordsInChunks(TBase& base, const TRecordLoading& loading, std::vector
     TIniStore& ini = TIniStore::Of(*base.ini);
     const TRecordSections& records = loading.records;
     const size_t n = records.numbers.size();
-    constexpr size_t kChunks = 32;
-    const size_t chunkCount = std::min(n, kChunks);
-    auto chunkStart = [&](size_t k) { return k * n / chunkCount; };
+    const size_t chunkCount = LoadChunkCount(n);
+    auto chunkStart = [&](size_t k) { return LoadChunkStart(n, k); };
     // What a thread writes on every record lies on cache lines of its own: sharing a line with
     // what the other thread touches would cost a miss on both sides each time.
     struct alignas(64) TChunk {
@@ -274,11 +273,10 @@ bool LoadRecordsInChunks(TBase& base, const TRecordLoading& loading, std::vector
     constexpr size_t kProgressStep = 1024;
     TRowPool* const pools[2] = {&NewPool(base), &NewPool(base)};
     // One pool for each thread; only the caller's thread speaks to the user.
-    TakeInTurn(chunkCount, [&](size_t k, size_t thread) {
+    TakeLoadChunksInTurn(n, [&](size_t k, size_t from, size_t to, size_t thread) {
         TRowPool& pool = *pools[thread];
         const bool reports = thread == 0 && progress;
         TChunk& chunk = chunks[k];
-        const size_t from = chunkStart(k), to = chunkStart(k + 1);
         chunk.cursor = k == 0 ? base.ini->Cursor() : TIniFile::TReadCursor{records.sections[from], 0};
         bool started = false;
         auto read = [&](std::string_view key, std::string_view* values) {
@@ -336,6 +334,26 @@ bool FileExists(const std::string& path) {
 } // namespace
 
 // ---- Loading -------------------------------------------------------------------------------------
+
+bool LoadsInChunks(size_t records, const TSpeedOptions& speed) {
+    return records >= speed.parallelLoadRecords && records >= 2;
+}
+
+size_t LoadChunkCount(size_t records) {
+    return std::min<size_t>(records, 32);
+}
+
+size_t LoadChunkStart(size_t records, size_t chunk) {
+    const size_t count = LoadChunkCount(records);
+    return count == 0 ? 0 : chunk * records / count;
+}
+
+void TakeLoadChunksInTurn(
+    size_t records, const std::function<void(size_t chunk, size_t from, size_t to, size_t thread)>& work) {
+    TakeInTurn(LoadChunkCount(records), [&](size_t k, size_t thread) {
+        work(k, LoadChunkStart(records, k), LoadChunkStart(records, k + 1), thread);
+    });
+}
 
 void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
               const std::function<void(int)>& progress) {
@@ -410,8 +428,8 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
         progress(percent);
     };
     const size_t n = records.numbers.size();
-    const bool inChunks = n >= options.speed.parallelLoadRecords && n >= 2 &&
-                          LoadRecordsInChunks(base, loading, overdue, stepwise);
+    const bool inChunks =
+        LoadsInChunks(n, options.speed) && LoadRecordsInChunks(base, loading, overdue, stepwise);
     if (!inChunks) LoadRecordsInOrder(base, loading, overdue, stepwise);
 
     base.filter.values.resize(size_t(base.cols));

@@ -132,6 +132,16 @@ struct TLoadOptions {
 void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
               const std::function<void(int percent)>& progress = {});
 
+// How loading shares out the records of a large base: whether it reads them on two threads, and
+// then in which chunks. Chunk k of n records is [n * k / count, n * (k + 1) / count) of count
+// chunks; the two threads take the chunks in turn, so that a thread held up (by other programs,
+// say) leaves more of them to the other. work(chunk, from, to, thread); thread 0 is the caller's.
+bool LoadsInChunks(size_t records, const TSpeedOptions& speed);
+size_t LoadChunkCount(size_t records);
+size_t LoadChunkStart(size_t records, size_t chunk);
+void TakeLoadChunksInTurn(
+    size_t records, const std::function<void(size_t chunk, size_t from, size_t to, size_t thread)>& work);
+
 struct TOpenOptions {
     bool quiet = false;      // no message when the signature does not match
     bool reopening = false;  // a reopening: the base counts as loaded, so no overdue scan
