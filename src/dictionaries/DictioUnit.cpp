@@ -99,9 +99,8 @@ public:
         painter->fillRect(rect, back);
         painter->setFont(font);
         painter->setPen(fore);
-        const QFontMetrics metrics(font);
-        // Shortened from the end until it fits the cell less 4 pixels.
-        while (!text.isEmpty() && metrics.horizontalAdvance(text) > rect.width() - 4) text.chop(1);
+        // Shortened from the end to the cell less 4 pixels; the "…" tells a cut text from a short one.
+        text = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, rect.width() - 4));
         painter->drawText(rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop, text);
         painter->restore();
     }
@@ -140,7 +139,8 @@ TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent),
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kMinimumWidth + 40, kMinimumHeight + 80);
+    // Room for the contacts' six columns until the user gives the window a size of their own.
+    resize(kMinimumWidth + 200, kMinimumHeight + 120);
 
     grid = named(new QTableWidget(this), "DictGrid");
     grid->verticalHeader()->hide();
@@ -349,9 +349,12 @@ void TDictioForm::ApplyWidths() {
             for (int c = 0; c < kContactColumns; ++c) grid->setColumnWidth(c, widths[size_t(c)]);
         }
     } else {
+        // The entry column fills what the mark column and a vertical scroll bar leave, so the list
+        // never scrolls sideways and hides the marks.
         grid->setColumnWidth(0, 18);
-        grid->setColumnWidth(1, std::max(40, width - 23));
+        grid->setColumnWidth(1, std::max(40, grid->viewport()->width() - 18));
     }
+    grid->horizontalHeader()->setStretchLastSection(!editor.Contacts());
 }
 
 void TDictioForm::SaveWidths() {

@@ -38,7 +38,9 @@ bool RunEditor(TRecordCommandContext& c, TBase& base, TRecordEditor& editor) {
 void KeepPlace(TRecordCommandContext& c, int b, const std::string& key) {
     c.window.SortBase(b);
     if (TBase* base = BaseOf(c, b)) base->viewValid = false;
-    c.window.ShowBase(b, -1, true);
+    // The list keeps its column widths as they are on screen: shown afresh, it would fall back to the
+    // widths stored when the base was opened and undo the user's fitting and dragging at every save.
+    c.window.ShowBase(b, b, false);
     c.list.SetCurrentRow(c.list.ShownRowOfKey(b, key));
     if (c.refreshInfo) c.refreshInfo();
 }

@@ -81,6 +81,32 @@ TEST_F(RecordCommandsTest, EditAndCloneKeepTheirRecordInView) {
     EXPECT_EQ(Value("00004", "Hoz"), "1");
 }
 
+TEST_F(RecordCommandsTest, SavingARecordKeepsTheColumnWidthsOnScreen) {
+    // A base that stores a width for its title column: the list must not fall back to it after a
+    // save when the user has widened the column since.
+    std::string text = SmallBaseText();
+    const std::string title = "Name2=Title\r\n";
+    text.replace(text.find(title), title.size(), title + "Width2=96\r\n");
+    Open(text);
+    const int column = list.GridColumnOf(1);
+    ASSERT_EQ(list.ColumnWidth(column), 96);
+    editors.onRecord = [](TRecordEditor& editor) {
+        if (editor.EditMode == TRecordEditor::NewRecord) editor.firstName = "Aaron";
+        return editor.Save();
+    };
+    const struct {
+        const char* command;
+        void (*run)(TRecordCommandContext&, int);
+    } commands[] = {{"edit", EditRecord}, {"add", AddRecord}, {"clone", CloneRecord}};
+    for (const auto& command : commands) {
+        SelectKey("00003");
+        list.SetColumnWidth(column, 321);
+        command.run(context, 0);
+        EXPECT_EQ(list.ColumnWidth(column), 321) << command.command;
+    }
+    EXPECT_EQ(Base().base.size(), 5u);
+}
+
 TEST_F(RecordCommandsTest, DeletingMarkedRecordsSkipsTheLentOne) {
     Open();
     setup.ConfirmMultiDelete = true;
