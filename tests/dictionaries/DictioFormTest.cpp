@@ -183,27 +183,28 @@ TEST_F(DictioFormTest, ImportButtonAddsTheChosenDictionarysNewEntriesToTheGrid) 
     EXPECT_EQ(Value("Dict1", "9"), "Ska");
     EXPECT_EQ(Base().dictionaries[0].back(), "Ska");
     EXPECT_EQ(ReadFileBytes(source), sourceBytes);
+}
 
-    TEST_F(DictioFormTest, ALongDictionaryShowsItsMarksWithoutScrollingSideways) {
-        Open();
-        auto& genres = Base().dictionaries[0];
-        for (int n = int(genres.size()); n <= 40; ++n) genres.push_back("Genre " + std::to_string(n));
-        // Twice: the window is reused, and the second showing must look like the first.
-        for (int opening = 0; opening < 2; ++opening) {
-            bool checked = false;
-            form.onShown = [&](TDictioForm& f) {
-                QTableWidget& grid = f.Grid();
-                ASSERT_TRUE(WaitFor([&] { return grid.verticalScrollBar()->isVisible(); }));
-                QTest::qWait(20);
-                EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "opening " << opening;
-                EXPECT_EQ(grid.columnViewportPosition(0), 0) << "the mark column is in view";
-                EXPECT_LE(grid.columnViewportPosition(1) + grid.columnWidth(1), grid.viewport()->width());
-                checked = true;
-                Button(f, "btOk")->click();
-            };
-            const auto chosen = form.ChooseEntries(Base(), 1, false, {40}, "");
-            EXPECT_TRUE(checked);
-            ASSERT_TRUE(chosen.has_value());
-            EXPECT_EQ(*chosen, std::vector<int>{40});
-        }
+TEST_F(DictioFormTest, ALongDictionaryShowsItsMarksWithoutScrollingSideways) {
+    Open();
+    auto& genres = Base().dictionaries[0];
+    for (int n = int(genres.size()); n <= 40; ++n) genres.push_back("Genre " + std::to_string(n));
+    // Twice: the window is reused, and the second showing must look like the first.
+    for (int opening = 0; opening < 2; ++opening) {
+        bool checked = false;
+        form.onShown = [&](TDictioForm& f) {
+            QTableWidget& grid = f.Grid();
+            ASSERT_TRUE(WaitFor([&] { return grid.verticalScrollBar()->isVisible(); }));
+            QTest::qWait(20);
+            EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "opening " << opening;
+            EXPECT_EQ(grid.columnViewportPosition(0), 0) << "the mark column is in view";
+            EXPECT_LE(grid.columnViewportPosition(1) + grid.columnWidth(1), grid.viewport()->width());
+            checked = true;
+            Button(f, "btOk")->click();
+        };
+        const auto chosen = form.ChooseEntries(Base(), 1, false, {40}, "");
+        EXPECT_TRUE(checked);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, std::vector<int>{40});
     }
+}
