@@ -5,6 +5,7 @@
 #include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "storage/MyIniFiles.h"
 #include "storage/SafeFile.h"
 #include "window/RecordList.h"
 
@@ -14,9 +15,19 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace orvisto {
 
@@ -142,44 +153,255 @@ std::string ColorToHtml(int32_t colour) {
 
 namespace {
 
-// Appends text to out with &, <, > and " as entities; runs without them are copied whole.
-void AppendEscaped(std::string& out, std::string_view text) {
-    // Most values hold none of the four characters: one table test a byte finds the next one.
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> table{};
-        table[uint8_t('&')] = table[uint8_t('<')] = table[uint8_t('>')] = table[uint8_t('"')] = true;
+// Eight bytes at a time: most values hold none of the four characters, so a whole word is copied
+// after four compares of all its bytes at once.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+constexpr uint64_t ZeroBytes(uint64_t x) {
+    return (x - kOnes) & ~x & kHighBits;
+}
+
+constexpr bool HasSpecial(uint64_t word) {
+    return (ZeroBytes(word ^ (kOnes * uint8_t('&'))) | ZeroBytes(word ^ (kOnes * uint8_t('<'))) |
+            ZeroBytes(word ^ (kOnes * uint8_t('>'))) | ZeroBytes(word ^ (kOnes * uint8_t('"')))) != 0;
+}
+
+// The longest entity a byte becomes.
+constexpr size_t kMaxEntity = 6;
+
+// The byte-by-byte form, for the few bytes around a special character.
+char* EscapeBytes(char* out, const char* in, size_t count) {
+    static constexpr auto kEntities = [] {
+        std::array<const char*, 256> table{};
+        table[uint8_t('&')] = "&amp;";
+        table[uint8_t('<')] = "&lt;";
+        table[uint8_t('>')] = "&gt;";
+        table[uint8_t('"')] = "&quot;";
         return table;
     }();
-    size_t start = 0;
-    const char* data = text.data();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (!kSpecial[uint8_t(data[i])]) continue;
-        out.append(data + start, i - start);
-        switch (data[i]) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += "&quot;";
-            break;
+    for (const char* const end = in + count; in < end; ++in) {
+        const char* entity = kEntities[uint8_t(*in)];
+        if (!entity) {
+            *out++ = *in;
+            continue;
         }
-        start = i + 1;
+        while (*entity) *out++ = *entity++;
     }
-    out.append(data + start, text.size() - start);
+    return out;
 }
+
+// Writes text to out with &, <, > and " as entities; out has room for kMaxEntity bytes per byte of
+// text and 8 more. Returns the end of what was written.
+char* EscapeInto(char* out, std::string_view text) {
+    const char* in = text.data();
+    size_t left = text.size();
+    if (left >= 8) {
+        // Whole words; the last few bytes then as the word that ends the text, which overlaps the
+        // word before it: written over that word's copy when both are plain.
+        const char* const lastWord = in + left - 8;
+        bool previousPlain = false;
+        while (in <= lastWord) {
+            uint64_t word;
+            std::memcpy(&word, in, 8);
+            previousPlain = !HasSpecial(word);
+            if (previousPlain) {
+                std::memcpy(out, &word, 8);
+                out += 8;
+            } else {
+                out = EscapeBytes(out, in, 8);
+            }
+            in += 8;
+        }
+        left = size_t(lastWord + 8 - in);
+        if (left == 0) return out;
+        if (previousPlain) {
+            uint64_t word;
+            std::memcpy(&word, lastWord, 8);
+            if (!HasSpecial(word)) {
+                std::memcpy(out + left - 8, &word, 8);
+                return out + left;
+            }
+        }
+    } else if (left >= 4) {
+        // Two words of four that overlap in the middle.
+        uint32_t first, last;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + left - 4, 4);
+        if (!HasSpecial(first) && !HasSpecial(last)) {
+            std::memcpy(out, &first, 4);
+            std::memcpy(out + left - 4, &last, 4);
+            return out + left;
+        }
+    }
+    return EscapeBytes(out, in, left);
+}
+
+// The description lines of records, each record's read with one lookup of its section.
+class TDescriptionReader {
+public:
+    explicit TDescriptionReader(TIniFile& ini) : ini(ini) {}
+
+    // The values of "line1" to "line" + count of the record's section ("" for a missing one).
+    const std::vector<std::string_view>& Read(std::string_view section, int count) {
+        values.assign(size_t(count), std::string_view());
+        if (count <= kListed) {
+            if (lists.size() <= size_t(count)) lists.resize(size_t(count) + 1);
+            TIniFile::TKeyList& keys = lists[size_t(count)];
+            if (keys.size() == 0)
+                for (int k = 1; k <= count; ++k) keys.Add("line" + std::to_string(k), "");
+            ini.ReadKeys(cursor, section, keys, values.data());
+        } else {
+            for (int k = 1; k <= count; ++k)
+                values[size_t(k - 1)] = ini.ReadView(section, "line" + std::to_string(k), "");
+        }
+        return values;
+    }
+
+private:
+    // Counts up to this have their key lists prepared once.
+    static constexpr int kListed = 64;
+    TIniFile& ini;
+    TIniFile::TReadCursor cursor;
+    std::vector<TIniFile::TKeyList> lists;
+    std::vector<std::string_view> values;
+};
+
+// The page under construction: appended through a pointer into a buffer that grows ahead of it,
+// handed to the file in pieces.
+class TPageBuffer {
+public:
+    explicit TPageBuffer(size_t capacity) : bytes(new char[capacity]), capacity(capacity) {}
+
+    size_t size() const { return used; }
+    std::string_view View() const { return {bytes.get(), used}; }
+    void Clear() { used = 0; }
+
+    void Put(std::string_view s) {
+        Reserve(s.size());
+        std::memcpy(bytes.get() + used, s.data(), s.size());
+        used += s.size();
+    }
+    // A literal: its length is known here, so the copy is a few moves.
+    template <size_t N> void Put(const char (&s)[N]) {
+        Reserve(N - 1);
+        std::memcpy(bytes.get() + used, s, N - 1);
+        used += N - 1;
+    }
+    void PutLine(std::string_view s) {
+        Put(s);
+        Put(kCrLf);
+    }
+    template <size_t N> void PutLine(const char (&s)[N]) {
+        Put(s);
+        Put(kCrLf);
+    }
+    void PutEscaped(std::string_view s) {
+        Reserve(s.size() * kMaxEntity + 8);
+        used = size_t(EscapeInto(bytes.get() + used, s) - bytes.get());
+    }
+
+private:
+    void Reserve(size_t more) {
+        if (capacity - used >= more) return;
+        const size_t wanted = std::max(capacity * 2, used + more);
+        std::unique_ptr<char[]> grown(new char[wanted]);
+        std::memcpy(grown.get(), bytes.get(), used);
+        bytes = std::move(grown);
+        capacity = wanted;
+    }
+
+    std::unique_ptr<char[]> bytes;
+    size_t capacity;
+    size_t used = 0;
+};
+
+// Writes the finished pieces of a page on a thread of its own while the next ones are made (or at
+// once, when no thread can be had), and hands each to the disk as soon as it is written, so that the
+// disk writes meanwhile and the final sync has little left to wait for.
+class TPieceWriter {
+public:
+    TPieceWriter(QIODevice& out, size_t capacity) : out(out), next(capacity), current(capacity) {
+        auto* file = qobject_cast<QFileDevice*>(&out);
+        fd = file ? file->handle() : -1;
+        try {
+            worker = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~TPieceWriter() { Finish(); }
+    TPieceWriter(const TPieceWriter&) = delete;
+    TPieceWriter& operator=(const TPieceWriter&) = delete;
+
+    // Takes the piece; the caller gets an empty buffer back.
+    void Write(TPageBuffer& piece) {
+        if (!worker.joinable()) {
+            WriteNow(piece);
+            piece.Clear();
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !pending; });
+        std::swap(next, piece);
+        piece.Clear();
+        pending = true;
+        lock.unlock();
+        wake.notify_one();
+    }
+    // Waits until every piece is written; false when one of them failed.
+    bool Finish() {
+        if (worker.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done = true;
+            }
+            wake.notify_one();
+            worker.join();
+        }
+        return ok;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return pending || done; });
+            if (!pending) return;
+            std::swap(current, next);
+            pending = false;
+            lock.unlock();
+            idle.notify_one();
+            WriteNow(current);
+            current.Clear();
+            lock.lock();
+        }
+    }
+    void WriteNow(const TPageBuffer& piece) {
+        if (!ok || piece.size() == 0) return;
+        ok = out.write(piece.View().data(), qint64(piece.size())) == qint64(piece.size());
+#ifdef __linux__
+        if (ok && fd >= 0) ::sync_file_range(fd, offset, off_t(piece.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+        offset += off_t(piece.size());
+    }
+
+    QIODevice& out;
+    int fd = -1;
+    off_t offset = 0;
+    // Touched only by the thread that writes (or, after Finish, by the caller).
+    bool ok = true;
+    TPageBuffer next, current;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    bool pending = false, done = false;
+    std::thread worker;
+};
 
 } // namespace
 
 std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    AppendEscaped(out, text);
+    std::string out(text.size() * kMaxEntity + 8, '\0');
+    out.resize(size_t(EscapeInto(out.data(), text) - out.data()));
     return out;
 }
 
@@ -271,14 +493,25 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
     const std::string alt = HtmlEscape(LangText("HtmlFormClickBigPict"));
     const std::string baseName = HtmlEscape(base->name);
     const std::string baseFolder = FolderOf(base->ini->FileName);
+    const std::string yesText = LangText("FieldChecked"), noText = LangText("FieldNonChecked");
     const int n = list.ShowsRecords() ? int(base->shown.size()) : 0;
 
-    // The data columns with their escaped titles and groups, once for all records.
+    std::array<std::string, 4> titleOpen, titleClose, valueOpen, valueClose;
+    for (int g = 0; g < 4; ++g) {
+        titleOpen[g] = HtmlStyleTags(options, THtmlGroup(g), true, true);
+        titleClose[g] = HtmlStyleTags(options, THtmlGroup(g), true, false);
+        valueOpen[g] = HtmlStyleTags(options, THtmlGroup(g), false, true);
+        valueClose[g] = HtmlStyleTags(options, THtmlGroup(g), false, false);
+    }
+    // The data columns, once for all records: what stands before and after each value (the
+    // escaped title with its tags among it). The cell texts are those of the list: stored values
+    // that the list shows as they stand are taken without a copy.
+    enum class TCellKind { Stored, YesNo, Converted };
     struct TColumn {
-        int gridCol;
-        std::string title;
-        THtmlGroup group;
-        bool withTitle;
+        size_t slot;
+        int32_t type;
+        TCellKind kind;
+        std::string before, after;
     };
     std::vector<TColumn> columns;
     for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
@@ -291,120 +524,138 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
         const bool withTitle = group == THtmlGroup::Names     ? options.titleNames
                                : group == THtmlGroup::Carrier ? options.titleCarrier
                                                               : options.titleOther;
-        columns.push_back({c, HtmlEscape(list.CellText(c, 0)), group, withTitle});
-    }
-    std::array<std::string, 4> titleOpen, titleClose, valueOpen, valueClose;
-    for (int g = 0; g < 4; ++g) {
-        titleOpen[g] = HtmlStyleTags(options, THtmlGroup(g), true, true);
-        titleClose[g] = HtmlStyleTags(options, THtmlGroup(g), true, false);
-        valueOpen[g] = HtmlStyleTags(options, THtmlGroup(g), false, true);
-        valueClose[g] = HtmlStyleTags(options, THtmlGroup(g), false, false);
+        const bool stored =
+            type == ctName1 || type == ctName2 || type == ctText || type == ctDigits || type == ctDate;
+        const TCellKind kind = stored           ? TCellKind::Stored
+                               : type == ctBool ? TCellKind::YesNo
+                                                : TCellKind::Converted;
+        const size_t g = size_t(group);
+        std::string before = group == THtmlGroup::Names ? "   <em class=\"name\">" : "   ";
+        if (withTitle) before += titleOpen[g] + HtmlEscape(list.CellText(c, 0)) + ":&nbsp;" + titleClose[g];
+        before += valueOpen[g];
+        std::string after = valueClose[g];
+        if (group == THtmlGroup::Names) after += "</em>";
+        // In one line each field is followed by a blank and a line end; otherwise the next field
+        // starts with a line break.
+        if (options.inLine) after += " \r\n";
+        columns.push_back(
+            {size_t(rfFirstColumn) + size_t(i), type, kind, std::move(before), std::move(after)});
     }
     const size_t d = size_t(THtmlGroup::Description);
     TPictureCopies pictures(folder);
+    TDescriptionReader descriptions(*base->ini);
+    const TRow noRow;
+    auto slotOf = [](const TRow& row, size_t slot) {
+        return slot < row.size() ? row[slot] : std::string_view();
+    };
 
     // The page goes to the file in pieces of about a megabyte, so a large base never holds its
     // whole page in memory.
     const bool written = WriteFileAtomically(pagePath, [&](QIODevice& out) {
-        std::string page;
         constexpr size_t kPiece = 1 << 20;
-        page.reserve(kPiece + 64 * 1024);
-        bool ok = true;
-        auto flush = [&] {
-            ok = ok && out.write(page.data(), qint64(page.size())) == qint64(page.size());
-            page.clear();
-        };
-        auto write = [&](std::string_view s) { page += s; };
-        auto writeLine = [&](std::string_view s) {
-            page += s;
-            page += kCrLf;
-        };
-        write("<html>\r\n<Head>\r\n");
-        writeLine("<meta charset=\"utf-8\">");
-        write("<Title>");
-        writeLine(baseName + "</Title>");
-        writeLine("\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"" + link + "/css.css\">");
-        writeLine("</head>\r\n\r\n<body>");
-        writeLine("<center><h1 class=\"name\">" + baseName + "</h1></center><br>");
+        constexpr size_t kRoom = kPiece + 64 * 1024;
+        TPageBuffer page(kRoom);
+        TPieceWriter writer(out, kRoom);
+        page.Put("<html>\r\n<Head>\r\n");
+        page.PutLine("<meta charset=\"utf-8\">");
+        page.Put("<Title>");
+        page.Put(baseName);
+        page.PutLine("</Title>");
+        page.Put("\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"");
+        page.Put(link);
+        page.PutLine("/css.css\">");
+        page.PutLine("</head>\r\n\r\n<body>");
+        page.Put("<center><h1 class=\"name\">");
+        page.Put(baseName);
+        page.PutLine("</h1></center><br>");
 
         bool continues = false;
-        std::string key, lineKey;
+        std::string converted;
+        // Rows lie scattered in memory: each is asked for ahead, its slot offsets first, its texts
+        // a few records later.
+        auto rowAt = [&](int gridRow) -> const TRow& {
+            const int record = list.RecordOfRow(gridRow);
+            return record >= 0 ? base->base[size_t(record)] : noRow;
+        };
+        constexpr int kOffsetsAhead = 12, kTextsAhead = 6;
         for (int i = 1; i <= n; ++i) {
+            if (i + kOffsetsAhead <= n) rowAt(i + kOffsetsAhead).Prefetch();
+            if (i + kTextsAhead <= n) {
+                const TRow& ahead = rowAt(i + kTextsAhead);
+                for (const TColumn& column : columns) ahead.PrefetchSlot(column.slot);
+            }
             const int record = list.RecordOfRow(i);
-            const TRow& row = base->base[size_t(record)];
-            if (!continues) writeLine("<p>");
+            const TRow& row = rowAt(i);
+            if (!continues) page.PutLine("<p>");
             continues = false;
             bool breakPending = false;
             for (const TColumn& column : columns) {
-                const std::string cell = list.CellText(column.gridCol, i);
+                const std::string_view stored = slotOf(row, column.slot);
+                std::string_view cell;
+                switch (column.kind) {
+                case TCellKind::Stored:
+                    cell = stored;
+                    break;
+                case TCellKind::YesNo:
+                    cell = stored == "1" ? yesText : noText;
+                    break;
+                case TCellKind::Converted:
+                    converted = DisplayText(*base, column.type, stored, yesText, noText);
+                    cell = converted;
+                    break;
+                }
                 if (TrimView(cell).empty()) continue;
-                if (breakPending) {
-                    writeLine("<br>");
-                    breakPending = false;
-                }
-                const size_t g = size_t(column.group);
-                write(column.group == THtmlGroup::Names ? "   <em class=\"name\">" : "   ");
-                if (column.withTitle) {
-                    write(titleOpen[g]);
-                    write(column.title);
-                    write(":&nbsp;");
-                    write(titleClose[g]);
-                }
-                write(valueOpen[g]);
-                AppendEscaped(page, cell);
-                write(valueClose[g]);
-                if (column.group == THtmlGroup::Names) write("</em>");
-                if (options.inLine)
-                    writeLine(" ");
-                else
-                    breakPending = true;
+                if (breakPending) page.Put("<br>\r\n");
+                page.Put(column.before);
+                page.PutEscaped(cell);
+                page.Put(column.after);
+                breakPending = !options.inLine;
             }
-            key.assign(row[rfKey]);
+            const std::string_view key = slotOf(row, rfKey);
             if (options.descriptions) {
-                const int lines = IntegerValue(row[rfLines], 0);
+                const int lines = IntegerValue(slotOf(row, rfLines), 0);
                 if (lines > 0) {
-                    write("   <br>\r\n   <p>");
-                    writeLine(valueOpen[d]);
-                    for (int k = 1; k <= lines; ++k) {
-                        lineKey = "line" + std::to_string(k);
-                        write("      ");
-                        AppendEscaped(page, base->ini->ReadView(key, lineKey, ""));
-                        writeLine("<br>");
+                    page.Put("   <br>\r\n   <p>");
+                    page.PutLine(valueOpen[d]);
+                    for (const std::string_view line : descriptions.Read(key, lines)) {
+                        page.Put("      ");
+                        page.PutEscaped(line);
+                        page.PutLine("<br>");
                     }
-                    write("      ");
-                    write(valueClose[d]);
-                    writeLine("\r\n      </p>");
+                    page.Put("      ");
+                    page.Put(valueClose[d]);
+                    page.PutLine("\r\n      </p>");
                 }
             }
             if (options.images) {
-                const int count = IntegerValue(row[rfImages], 0);
+                const int count = IntegerValue(slotOf(row, rfImages), 0);
                 if (count > 0) {
-                    writeLine("   <br>\r\n   <p>");
+                    page.PutLine("   <br>\r\n   <p>");
                     for (int k = 1; k <= count; ++k) {
                         const std::string stored = base->ini->ReadString(key, "Img" + std::to_string(k), "");
                         if (stored.empty()) continue;
                         const std::string copy = pictures.Copy(PicturePath(stored, baseFolder));
                         if (copy.empty()) continue;
                         const std::string href = link + "/" + LinkSegment(copy);
-                        writeLine("      <a href=\"" + href + "\" target=\"big_pict\"><img src=\"" + href +
-                                  "\" height=\"64\" alt=\"" + alt + "\"></a>&nbsp;");
+                        page.PutLine("      <a href=\"" + href + "\" target=\"big_pict\"><img src=\"" + href +
+                                     "\" height=\"64\" alt=\"" + alt + "\"></a>&nbsp;");
                     }
-                    writeLine("      </p>");
-                    writeLine("   <br>");
+                    page.PutLine("      </p>");
+                    page.PutLine("   <br>");
                 }
             }
             if (i < n) {
                 const std::string_view g = GroupValueOf(*base, record);
                 continues = !g.empty() && g == GroupValueOf(*base, list.RecordOfRow(i + 1));
             }
-            if (!continues) write("   </p>");
-            writeLine("   <br>");
-            if (page.size() >= kPiece) flush();
+            if (!continues) page.Put("   </p>");
+            page.PutLine("   <br>");
+            if (page.size() >= kPiece) writer.Write(page);
         }
-        writeLine("</body>");
-        writeLine("</html>");
-        flush();
-        return ok;
+        page.PutLine("</body>");
+        page.PutLine("</html>");
+        writer.Write(page);
+        return writer.Finish();
     });
     if (!written) {
         ui.ShowMessage(LangText("MessageExportFailed"));

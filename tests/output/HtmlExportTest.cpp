@@ -2,6 +2,8 @@
 
 #include "OutputFixture.h"
 
+#include "platform/TextUtils.h"
+
 #include <QDir>
 #include <QTextDocument>
 
@@ -73,6 +75,43 @@ TEST_F(HtmlExportTest, FolderBesideThePage) {
               "&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&lt;/a&gt;");
 }
 
+// The escaping works on words of several bytes: each special character is found at every place
+// of texts of every length around the word sizes, also next to another one and in multi-byte text.
+TEST_F(HtmlExportTest, EscapingFindsEveryCharacterAtEveryPlace) {
+    auto expected = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '"')
+                out += "&quot;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string fillers[] = {"abcdefghijklmnopqrstuvwxyz", "ёжзийклмнопрстуф"};
+    for (const std::string& filler : fillers) {
+        for (size_t length = 0; length <= 20; ++length) {
+            const std::string plain = filler.substr(0, length);
+            EXPECT_EQ(HtmlEscape(plain), plain);
+            for (size_t at = 0; at < length; ++at) {
+                for (char special : {'&', '<', '>', '"'}) {
+                    std::string text = plain;
+                    text[at] = special;
+                    EXPECT_EQ(HtmlEscape(text), expected(text)) << text;
+                    if (at + 1 < length) text[length - 1] = '"';
+                    EXPECT_EQ(HtmlEscape(text), expected(text)) << text;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
     Music({{{"Queen", "Innuendo", "65", "Tom & Jerry"}, {"line <1>", ""}},
            {{"<b>x</b> & \"y\"", "😀 שלום", "", "<script>alert(1)</script>"}},
@@ -139,6 +178,71 @@ TEST_F(HtmlExportTest, InlineTitlesAndGroups) {
                                          "   h \r\n"
                                          "   </p>   <br>\r\n" +
                                          kTail);
+}
+
+// Every kind of column gives the text the list shows in its cell, in the list's column order with
+// hidden columns left out.
+TEST_F(HtmlExportTest, ValuesAreTheListsCellTexts) {
+    AddBase({{ctName1, "Artist"},
+             {ctCarrier, "Medium"},
+             {ctTime, "Time"},
+             {ctBool, "Seen"},
+             {31, "Genre"},
+             {41, "Genres"},
+             {ctDigits, "No", 9},
+             {ctDate, "Date", 8},
+             {ctText, "Hidden", 0, false}},
+            {{{"A", "130", "0:00", "1", "2", "1; 3", "17", "01.02.2003", "x"}},
+             {{"B", "64", "01:05:00", "0", "9", "", "", "", "y"}},
+             {{"C", "", "1:05", "", "", "3;2;9", "-4", "", ""}}},
+            "Music & more");
+    Show();
+    THtmlOptions o = NoOpen();
+    o.titleOther = false;
+    o.valueStyles = {0, 0, 0, 0};
+    EXPECT_TRUE(Export(o));
+    std::string expected = kHead;
+    for (int row = 1; row <= 3; ++row) {
+        std::vector<std::string> fields;
+        for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
+            const std::string cell = list.CellText(c, row);
+            if (TrimView(cell).empty()) continue;
+            fields.push_back((list.BaseColumnAt(c) == 0 ? "   <em class=\"name\">" : "   ") +
+                             HtmlEscape(cell) + (list.BaseColumnAt(c) == 0 ? "</em>" : ""));
+        }
+        expected += "<p>\r\n";
+        for (size_t f = 0; f < fields.size(); ++f) expected += (f ? "<br>\r\n" : "") + fields[f];
+        expected += "   </p>   <br>\r\n";
+    }
+    expected += kTail;
+    EXPECT_EQ(ReadFileBytes(Page()), expected);
+    for (const char* shown : {"2 DVD", "Yes", "No", "Jazz", "Rock, Blues", "Blues, Jazz", "1:05:00", "1:05"})
+        EXPECT_NE(expected.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(expected.find("Hidden"), std::string::npos);
+    EXPECT_EQ(expected.find("0:00"), std::string::npos);
+}
+
+// A page of many pieces (and a value longer than a piece) reaches the file whole and in order.
+TEST_F(HtmlExportTest, ALargePageIsWrittenWhole) {
+    std::vector<TOutRec> recs;
+    const std::string note(700, 'n');
+    for (int r = 0; r < 4000; ++r) recs.push_back({{"R" + std::to_string(r), "", "", note + "&"}, {"d"}});
+    recs.push_back({{"Long", "", "", std::string(3 << 20, '<')}});
+    Music(recs);
+    EXPECT_TRUE(Export());
+    std::string expected = kHead;
+    for (int r = 0; r < 4000; ++r)
+        expected += "<p>\r\n   <em class=\"name\"><b><u>R" + std::to_string(r) +
+                    "</u></b></em><br>\r\n   <u><i>Note:&nbsp;</i></u>" + note +
+                    "&amp;   <br>\r\n   <p>\r\n      d<br>\r\n      \r\n      </p>\r\n   </p>   <br>\r\n";
+    std::string lts;
+    for (int k = 0; k < (3 << 20); ++k) lts += "&lt;";
+    expected += "<p>\r\n   <em class=\"name\"><b><u>Long</u></b></em><br>\r\n   <u><i>Note:&nbsp;</i></u>" +
+                lts + "   </p>   <br>\r\n";
+    expected += kTail;
+    const std::string page = ReadFileBytes(Page());
+    EXPECT_EQ(page.size(), expected.size());
+    EXPECT_TRUE(page == expected);
 }
 
 TEST_F(HtmlExportTest, EmptyListGivesHeadingAndEmptyBody) {
