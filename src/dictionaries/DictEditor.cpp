@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "storage/Sorting.h"
 
 #include <QString>
 
@@ -170,13 +171,14 @@ bool TDictEditor::OnlyPlaceholder() const {
     return rows.size() == 1 && rows[0].entry < 0 && Blank(rows[0].cells[1]);
 }
 
-// The rows in ascending byte order of their texts; rows of equal text keep their order, and the
-// cursor stays on the row it was on.
+// The rows in the order of their texts as a text column sorts (byte order); rows of equal text
+// keep their order, and the cursor stays on the row it was on.
 void TDictEditor::Sort() {
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return rows[a].cells[1] < rows[b].cells[1]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return CompareValues(rows[a].cells[1], rows[b].cells[1], ctText) < 0;
+    });
     std::vector<TDictRow> sorted;
     sorted.reserve(rows.size());
     int newCurrent = current;

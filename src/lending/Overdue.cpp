@@ -11,6 +11,7 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
+#include "storage/Sorting.h"
 #include "window/RecordList.h"
 
 #include <QDate>
@@ -29,7 +30,8 @@ void TScriptedLendingWindows::ShowReminder(TOverdueReminder& reminder) {
 void SortOverdue(std::vector<TOverdueEntry>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const TOverdueEntry& a, const TOverdueEntry& b) {
         if (a.base != b.base) return a.base < b.base;
-        if (a.debtor != b.debtor) return a.debtor < b.debtor;
+        // The borrower's contact number compared as a text (so "10" before "2").
+        if (const int c = CompareValues(a.debtor, b.debtor, ctText)) return c < 0;
         return a.days > b.days;
     });
 }

@@ -535,6 +535,12 @@ int CompareValues(std::string_view a, std::string_view b, int colType, const TBa
     return CompareValues(a, b, colType, cache);
 }
 
+int CompareValues(std::string_view a, std::string_view b, int colType) {
+    static const std::vector<std::vector<std::string>> kNoDictionaries;
+    TDictionaryCache cache(kNoDictionaries);
+    return CompareValues(a, b, colType, cache);
+}
+
 int TimeKey(std::string_view s) {
     const size_t colon = s.find(':');
     if (colon == std::string_view::npos) return 0;

@@ -42,6 +42,9 @@ private:
 int CompareValues(std::string_view a, std::string_view b, int colType, TDictionaryCache& cache);
 // The same with a cache of its own over the base's dictionaries, for a single comparison.
 int CompareValues(std::string_view a, std::string_view b, int colType, const TBase& base);
+// The same for values that need no dictionary: every other list of values sorts by it (the
+// dictionary editor's entries and the overdue list's borrowers as texts).
+int CompareValues(std::string_view a, std::string_view b, int colType);
 
 // Minutes since midnight of a stored time "hh:mm"; 0 without ":". Computed in 32 bits, as the
 // stored form can only hold small numbers; absurd values wrap instead of overflowing.

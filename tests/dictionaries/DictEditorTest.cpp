@@ -1,6 +1,7 @@
 #include "dictionaries/DictEditor.h"
 
 #include "settings/LanguageTexts.h"
+#include "storage/Sorting.h"
 
 #include "SmallBase.h"
 
@@ -50,6 +51,22 @@ TEST_F(DictEditorTest, ActivationSortsByBytesAndKeepsNumbers) {
     EXPECT_EQ(editor.Rows()[0].entry, 4);
     EXPECT_EQ(editor.LastEntry(), 5);
     EXPECT_EQ(editor.HelpContext(), 19);
+}
+
+TEST_F(DictEditorTest, EntriesAreListedInTheOrderADictionaryColumnSortsThem) {
+    // Bytes of 0x80 and above count as unsigned (after every ASCII letter), a prefix before the
+    // longer text, a leading blank before letters: the order CompareValues gives a dictionary
+    // column, which the record list sorts by.
+    Open();
+    Base().dictionaries[0] = {"Words", "ёж", "zebra", "Ёж", "apple", " lead", "Ápple", "app", "Zebra"};
+    Activate(1);
+    const std::vector<std::string> expected{" lead", "Zebra", "app", "apple", "zebra", "Ápple", "Ёж", "ёж"};
+    EXPECT_EQ(Texts(), expected);
+    for (size_t r = 1; r < expected.size(); ++r) {
+        const std::string a = std::to_string(editor.Rows()[r - 1].entry);
+        const std::string b = std::to_string(editor.Rows()[r].entry);
+        EXPECT_LT(CompareValues(a, b, 31, Base()), 0) << expected[r - 1] << " / " << expected[r];
+    }
 }
 
 TEST_F(DictEditorTest, EmptyDictionaryHasOnePlaceholderAndOkWritesNothing) {
