@@ -29,7 +29,6 @@ TDolgForm::TDolgForm(TUserInterface& ui, const TClock& clock, QWidget* parent)
     setObjectName(QStringLiteral("DolgForm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setProperty("HelpContext", kHelpContext);
 
     Question = new QLabel(this);
     Question->setObjectName(QStringLiteral("Question"));

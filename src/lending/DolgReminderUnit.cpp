@@ -10,7 +10,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,12 +31,61 @@ QString CellText(const std::string& text) {
 }
 } // namespace
 
+// Paints the cells as the dictionary editor does: the mark column as a fixed cell with the skin's
+// mark, selected lines in the selection colours, texts shortened from the end to fit.
+class TReminderCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TReminderCellDelegate(TDolgReminder& form) : QStyledItemDelegate(&form), form(form) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const TSetup& s = Setup();
+        const int r = index.row(), c = index.column();
+        const QRect rect = option.rect;
+        QColor back = ResolveColor(s.TableBackGround), fore = ResolveColor(s.TableFont);
+        QFont font = option.font;
+        if (c == 0) {
+            back = ResolveColor(s.TableHeaderBackGround);
+        } else if (option.state & QStyle::State_Selected) {
+            back = ResolveColor(s.TableSelectedBackGround), fore = ResolveColor(s.TableSelectedFont);
+            font.setBold(true);
+        }
+        painter->save();
+        painter->fillRect(rect, back);
+        const auto* lines = form.reminder ? &form.reminder->Lines : nullptr;
+        if (c == 0) {
+            if (lines && r >= 0 && size_t(r) < lines->size() && (*lines)[size_t(r)].marked) {
+                const QImage mark = MarkPicture(TMark::Row);
+                const QPoint at(rect.left() + (rect.width() - mark.width()) / 2,
+                                rect.top() + (rect.height() - mark.height()) / 2);
+                if (const QColor markBack = MarkBackground(TMark::Row); markBack.alpha() > 0)
+                    painter->fillRect(QRect(at, mark.size()), markBack);
+                painter->drawImage(at, mark);
+            }
+            painter->restore();
+            return;
+        }
+        QString text = index.data(Qt::DisplayRole).toString();
+        painter->setFont(font);
+        painter->setPen(fore);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) > rect.width() - 4)
+            text = metrics.elidedText(text, Qt::ElideRight, rect.width() - 4);
+        // Days are a number: right-aligned, so their digits line up.
+        const Qt::Alignment align = (c == 4 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        painter->drawText(rect.adjusted(2, 0, -2, 0), int(align), text);
+        painter->restore();
+    }
+
+private:
+    TDolgReminder& form;
+};
+
 TDolgReminder::TDolgReminder(TUserInterface& ui, const TClock& clock, QWidget* parent)
     : QDialog(parent), ui(ui), clock(clock) {
     setObjectName(QStringLiteral("DolgReminder"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setProperty("HelpContext", kHelpContext);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(640, 300);
 
@@ -50,6 +102,13 @@ TDolgReminder::TDolgReminder(TUserInterface& ui, const TClock& clock, QWidget* p
     Grid->setIconSize(QSize(kMarkHeight, kMarkHeight));
     Grid->setWordWrap(false);
     Grid->setTextElideMode(Qt::ElideRight);
+    Grid->setShowGrid(true);
+    Grid->setItemDelegate(new TReminderCellDelegate(*this));
+    Grid->installEventFilter(this);
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+    Grid->horizontalHeader()->setSectionsClickable(true);
+    Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     btOk = new QPushButton(this);
     btOk->setObjectName(QStringLiteral("btOk"));
@@ -69,12 +128,35 @@ TDolgReminder::TDolgReminder(TUserInterface& ui, const TClock& clock, QWidget* p
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btEmail, &QPushButton::clicked, this, &TDolgReminder::btEmailClick);
     connect(Grid, &QTableWidget::cellClicked, this, &TDolgReminder::CellClicked);
-    // The title row's mark cell toggles every line.
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section != 0 || !this->reminder) return;
-        this->reminder->ToggleAll();
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TDolgReminder::HeaderClicked);
+}
+
+void TDolgReminder::HeaderClicked(int section) {
+    if (!reminder) return;
+    // The title row's mark cell toggles every line; the other titles sort by their column.
+    if (section == 0) {
+        reminder->ToggleAll();
         ShowMarks();
-    });
+        return;
+    }
+    reminder->SortBy(section);
+    FillGrid();
+    Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setSortIndicator(
+        reminder->SortColumn(), reminder->SortBack() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool TDolgReminder::eventFilter(QObject* watched, QEvent* event) {
+    // Space toggles the mark of the current line, as a click in its mark cell does.
+    if (watched == Grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && reminder &&
+        Grid->currentRow() >= 0) {
+        reminder->ToggleMark(Grid->currentRow());
+        ShowMarks();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDolgReminder::Prepare(TOverdueReminder& r) {
@@ -96,6 +178,7 @@ void TDolgReminder::Prepare(TOverdueReminder& r) {
 
     r.Activate();
     FillGrid();
+    Grid->horizontalHeader()->setSortIndicatorShown(r.SortColumn() != 0);
     FitColumns();
 }
 

@@ -31,6 +31,7 @@ public:
     QPushButton* btEmail = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -40,11 +41,13 @@ private:
     void ShowMarks();
     void FitColumns();
     void CellClicked(int row, int column);
+    void HeaderClicked(int section);
     void btEmailClick();
 
     TUserInterface& ui;
     const TClock& clock;
     TOverdueReminder* reminder = nullptr;
+    friend class TReminderCellDelegate;
 };
 
 } // namespace orvisto

@@ -67,10 +67,40 @@ void TOverdueReminder::Activate() {
                 line.item = MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1]);
         }
         line.days = std::to_string(entry.days);
+        line.place = int(Lines.size());
         Lines.push_back(std::move(line));
     }
     pending.clear();
+    sortColumn = 0;
+    sortBack = false;
     mailEnabled = !Lines.empty();
+}
+
+void TOverdueReminder::SortBy(int column) {
+    if (column < 1 || column > 5) return;
+    sortBack = column == sortColumn && !sortBack;
+    sortColumn = column;
+    static const std::vector<std::vector<std::string>> noDictionaries;
+    TDictionaryCache cache(noDictionaries);
+    auto text = [column](const TReminderLine& l) -> const std::string& {
+        switch (column) {
+        case 1:
+            return l.baseName;
+        case 2:
+            return l.borrower;
+        case 3:
+            return l.item;
+        case 4:
+            return l.days;
+        default:
+            return l.mail;
+        }
+    };
+    const int type = column == 4 ? ctDigits : ctText;
+    std::stable_sort(Lines.begin(), Lines.end(), [&](const TReminderLine& a, const TReminderLine& b) {
+        const int order = CompareValues(text(a), text(b), type, cache);
+        return sortBack ? order > 0 : order < 0;
+    });
 }
 
 std::string TOverdueReminder::ColumnTitle(int c) {
@@ -99,8 +129,16 @@ void TOverdueReminder::ToggleAll() {
 }
 
 int TOverdueReminder::SendMails(TUserInterface& ui, const TClock& clock) {
+    // Whatever column the user sorted by, a borrower's lines stand together as they did first: each
+    // borrower is asked for an address once and gets the fewest mails.
+    std::vector<TReminderLine*> ordered;
+    ordered.reserve(Lines.size());
+    for (TReminderLine& line : Lines) ordered.push_back(&line);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TReminderLine* a, const TReminderLine* b) { return a->place < b->place; });
     std::string lastBorrower, entered;
-    for (TReminderLine& line : Lines) {
+    for (TReminderLine* marked : ordered) {
+        TReminderLine& line = *marked;
         if (!line.marked) continue;
         if (line.borrower != lastBorrower) entered.clear();
         if (!TrimView(line.mail).empty()) continue;
@@ -125,7 +163,8 @@ int TOverdueReminder::SendMails(TUserInterface& ui, const TClock& clock) {
     }
 
     std::string request;
-    for (TReminderLine& line : Lines) {
+    for (TReminderLine* marked : ordered) {
+        TReminderLine& line = *marked;
         if (!line.marked) continue;
         line.marked = false;
         request += line.mail + '\r' + line.borrower + '\r' +

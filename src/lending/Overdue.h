@@ -22,6 +22,7 @@ struct TReminderLine {
     std::string item;     // column 3: the record's names
     std::string days;     // column 4
     std::string mail;     // column 5: the borrower's address
+    int place = 0;        // the line's place in the order the window first showed
 };
 
 class TOverdueReminder {
@@ -41,6 +42,14 @@ public:
     void ToggleAll();
     bool MailEnabled() const { return mailEnabled; }
 
+    // A click on the title of column c (1 to 5): the lines sorted stably by it, ascending, or the
+    // other way round when it is already the sort column. Days compare as numbers, the rest as the
+    // record list compares texts. The mails still take the lines in their first order.
+    void SortBy(int column);
+    // The column the lines are sorted by (0: the first order) and whether descending.
+    int SortColumn() const { return sortColumn; }
+    bool SortBack() const { return sortBack; }
+
     // The e-mail button: asks for missing addresses, composes the marked lines into mails, unmarks
     // them and tells how many were opened. The number of mails opened.
     int SendMails(TUserInterface& ui, const TClock& clock);
@@ -52,6 +61,8 @@ private:
 
     TCatalogue& catalogue;
     bool mailEnabled = false;
+    int sortColumn = 0;
+    bool sortBack = false;
 };
 
 // Sorts the entries by base, then by borrower text (ordinal), then longest away first; entries

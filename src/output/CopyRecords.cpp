@@ -9,12 +9,15 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
+#include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
 #include "window/RecordList.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace orvisto {
 
@@ -103,19 +106,43 @@ std::vector<std::string> EntryTexts(const TBase& base, int dict, std::string_vie
     return texts;
 }
 
+// The target's dictionaries by their folded texts, each built on its first use: a copy looks up
+// every text of every record, so a scan of the whole dictionary per text would not do.
+class TFoldedEntries {
+public:
+    explicit TFoldedEntries(const TBase& target) : folded(target.dictionaries.size()) {}
+    // The first entry (from 1) whose folded text is that, or 0.
+    size_t Find(const std::vector<std::string>& entries, size_t dict, const std::string& text) {
+        auto& index = folded[dict];
+        if (!index) {
+            index.emplace();
+            index->reserve(entries.size());
+            for (size_t e = 1; e < entries.size(); ++e) index->emplace(Folded(entries[e]), e);
+        }
+        const auto it = index->find(text);
+        return it == index->end() ? 0 : it->second;
+    }
+    void Added(size_t dict, std::string text, size_t entry) {
+        if (folded[dict]) folded[dict]->emplace(std::move(text), entry);
+    }
+
+private:
+    std::vector<std::optional<std::unordered_map<std::string, size_t>>> folded;
+};
+
 // The entry numbers of texts in the target dictionary, appending the texts it lacks.
-std::string TargetEntries(TBase& target, int dict, const std::vector<std::string>& texts) {
+std::string TargetEntries(TBase& target, TFoldedEntries& index, int dict,
+                          const std::vector<std::string>& texts) {
     if (dict < 1 || size_t(dict) > target.dictionaries.size()) return {};
     auto& entries = target.dictionaries[size_t(dict - 1)];
     std::string value;
     for (const std::string& text : texts) {
-        const std::string folded = Folded(text);
-        size_t found = 0;
-        for (size_t e = 1; e < entries.size() && !found; ++e)
-            if (Folded(entries[e]) == folded) found = e;
+        std::string folded = Folded(text);
+        size_t found = index.Find(entries, size_t(dict - 1), folded);
         if (!found) {
             found = entries.size();
             entries.push_back(text);
+            index.Added(size_t(dict - 1), std::move(folded), found);
             const std::string section = "Dict" + std::to_string(dict);
             target.ini->WriteInteger(section, "Last", int32_t(found));
             target.ini->WriteString(section, std::to_string(found), text);
@@ -137,6 +164,8 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
     if (!c.list.ShowsRecords()) return 0;
     TBase& source = *bases[size_t(s)];
     TBase& target = *bases[size_t(t)];
+    // Only a base that may be written takes copies (the menus offer no other).
+    if (!target.ini || target.ini->ReadOnly) return 0;
     TCopyToDialog dialog(source, target);
     if (!c.askMapping || !c.askMapping(dialog)) return 0;
 
@@ -151,10 +180,13 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
         records.push_back(record);
     }
 
-    const std::string today = std::to_string(DayNumber(c.clock.Today()));
+    const QDateTime now = c.clock.Now();
+    const std::string today = std::to_string(DayNumber(now.date()));
+    const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
     const std::string sourceFolder = FolderOf(source.ini->FileName);
     const std::string targetFolder = FolderOf(target.ini->FileName);
     TIniFile& out = *target.ini;
+    TFoldedEntries folded(target);
     for (const int record : records) {
         const TRow& from = source.base[size_t(record)];
         target.viewValid = false;
@@ -182,7 +214,7 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
                 if (targetType == ctText) {
                     for (const std::string& text : texts) cell += (cell.empty() ? "" : ", ") + text;
                 } else {
-                    cell = TargetEntries(target, DictOfColumn(targetType), texts);
+                    cell = TargetEntries(target, folded, DictOfColumn(targetType), texts);
                 }
             } else {
                 cell = std::string(value);
@@ -221,6 +253,12 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
             out.WriteInteger(key, "Imgs", kept);
             cells[rfImages] = std::to_string(kept);
         }
+        // The target's log tells of every record added to it, as the record editor's saves do.
+        if (target.log)
+            target.log->AddEntry(laNewRecord, wpDate | wpTime, target,
+                                 target.cols >= 2 ? MergeNames(cells[rfFirstColumn], cells[rfFirstColumn + 1])
+                                                  : std::string(),
+                                 key, "", when);
         std::vector<std::string_view> views(cells.begin(), cells.end());
         TRow row;
         row.Assign(views, nullptr, {});

@@ -19,6 +19,7 @@ class TUserInterface;
 class TCopyToForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 18;
     TCopyToForm(TUserInterface& ui, QWidget* parent = nullptr);
     // Shows the dialog modally over dialog; true when closed with OK (ColumnMap set).
     bool Run(TCopyToDialog& dialog);

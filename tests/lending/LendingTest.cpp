@@ -417,6 +417,58 @@ TEST_F(MailTest, AMissingAddressIsAskedOnceAndNothingDropsTheBorrower) {
     EXPECT_FALSE(reminder.MailEnabled());
 }
 
+TEST_F(MailTest, SortingTheLinesByAColumnLeavesTheMailsAsTheyWere) {
+    TSetup setup;
+    TRecordingMainWindow window;
+    TCatalogue catalogue(setup, ui, window, clock);
+    TOverdueReminder reminder(catalogue);
+    auto line = [](std::string borrower, std::string item, std::string days, std::string mail, int place) {
+        return TReminderLine{
+            true, "Base", std::move(borrower), std::move(item), std::move(days), std::move(mail), place};
+    };
+    reminder.Lines = {line("Anna", "zeta", "100", "", 0), line("Anna", "Alpha", "9", "", 1),
+                      line("boris", "beta", "20", "b@example.org", 3), line("Anna", "gamma", "20", "", 2)};
+    auto column = [&](auto field) {
+        std::vector<std::string> texts;
+        for (const TReminderLine& l : reminder.Lines) texts.push_back(l.*field);
+        return texts;
+    };
+    struct Case {
+        int column;
+        bool back;
+        std::vector<std::string> items;
+    } cases[] = {
+        {4, false, {"Alpha", "beta", "gamma", "zeta"}}, // days as numbers; 20 and 20 keep their order
+        {4, true, {"zeta", "beta", "gamma", "Alpha"}},  // the same title again: the other way round
+        {3, false, {"Alpha", "beta", "gamma", "zeta"}}, // texts as the record list compares them
+        {2, false, {"Alpha", "gamma", "zeta", "beta"}}, // equal borrowers keep the order they had
+    };
+    for (const Case& c : cases) {
+        reminder.SortBy(c.column);
+        EXPECT_EQ(reminder.SortColumn(), c.column);
+        EXPECT_EQ(reminder.SortBack(), c.back) << c.column;
+        EXPECT_EQ(column(&TReminderLine::item), c.items) << c.column;
+    }
+    reminder.SortBy(0);
+    EXPECT_EQ(reminder.SortColumn(), 2) << "the mark column sorts nothing";
+
+    // Anna's lines are apart now; she is still asked once and gets one mail in the first order.
+    reminder.SortBy(4);
+    ASSERT_EQ(column(&TReminderLine::borrower), (std::vector<std::string>{"Anna", "Anna", "boris", "Anna"}));
+    ui.AnswerText(std::string("anna@example.org"));
+    EXPECT_EQ(reminder.SendMails(ui, clock), 2);
+    EXPECT_EQ(ui.TextsOf(TInteraction::Kind::Text).size(), 1u);
+    const std::vector<std::string> links = Links();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(Parse(links[0]).body,
+              (std::vector<std::string>{"Hello Anna, you still have:", "\"zeta\" for 100 days",
+                                        "\"Alpha\" for 9 days", "\"gamma\" for 20 days", ""}));
+    EXPECT_EQ(Parse(links[1]).to, "b@example.org");
+    EXPECT_EQ(column(&TReminderLine::mail), (std::vector<std::string>{"anna@example.org", "anna@example.org",
+                                                                      "b@example.org", "anna@example.org"}))
+        << "the lines stay where the user sorted them";
+}
+
 TEST_F(LendingTest, CreateMailFillsTheReminderWithTheLentRecords) {
     Open();
     Mark({"00001", "00002"});

@@ -122,3 +122,48 @@ TEST_F(LendingWindowsTest, TheReminderWindowMarksAndMails) {
         << links[0];
     EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Mails: 1"}));
 }
+
+TEST_F(LendingWindowsTest, TheReminderSortsByAClickedTitleAndMarksFromTheKeyboard) {
+    Open();
+    catalogue.OverdueList = {{0, "2", "00002", 40}, {0, "1", "00001", 20}, {0, "1", "00003", 100}};
+    TOverdueReminder reminder(catalogue);
+    TDolgReminder window(ui, clock);
+    window.resize(640, 260);
+    auto days = [&] {
+        QStringList texts;
+        for (int r = 0; r < window.Grid->rowCount(); ++r) texts << window.Grid->item(r, 4)->text();
+        return texts;
+    };
+    auto title = [&](int section) {
+        QHeaderView& header = *window.Grid->horizontalHeader();
+        const int x = header.sectionViewportPosition(section) + header.sectionSize(section) / 2;
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(x, header.height() / 2));
+    };
+    TModalAnswer answer([&](QWidget&) {
+        QHeaderView& header = *window.Grid->horizontalHeader();
+        EXPECT_EQ(days(), (QStringList{"100", "20", "40"}));
+        EXPECT_FALSE(header.isSortIndicatorShown()) << "the first order is no column's";
+        title(4);
+        EXPECT_EQ(days(), (QStringList{"20", "40", "100"})) << "as numbers";
+        EXPECT_TRUE(header.isSortIndicatorShown());
+        EXPECT_EQ(header.sortIndicatorSection(), 4);
+        EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+        title(4);
+        EXPECT_EQ(days(), (QStringList{"100", "40", "20"}));
+        EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
+        EXPECT_EQ(window.Grid->item(1, 2)->text(), QStringLiteral("Boris")) << "the line moved whole";
+        // The mark column's title toggles every line; Space toggles the current one.
+        title(0);
+        EXPECT_FALSE(window.btEmail->isEnabled());
+        window.Grid->setCurrentCell(1, 3);
+        window.Grid->setFocus();
+        QTest::keyClick(window.Grid, Qt::Key_Space);
+        EXPECT_TRUE(reminder.Lines[1].marked);
+        EXPECT_EQ(window.Grid->item(1, 0)->text(), QStringLiteral(">"));
+        EXPECT_TRUE(window.btEmail->isEnabled());
+        QTest::keyClick(window.Grid, Qt::Key_Escape);
+    });
+    window.Run(reminder);
+    EXPECT_TRUE(answer.Done());
+    EXPECT_FALSE(window.isVisible());
+}

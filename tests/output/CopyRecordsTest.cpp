@@ -2,30 +2,37 @@
 #include "output/CopyToUnit.h"
 
 #include "settings/LanguageTexts.h"
+#include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
+#include "window/CommandStates.h"
 
 #include "ModalAnswer.h"
 #include "SmallBase.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvisto;
 using namespace orvisto::test;
 
 namespace {
 
-const char kLanguage[] = "MessageNoCopyToOne=Not twice\nMessageRecordsCopied=Copied: %Date%\n";
+const char kLanguage[] = "MessageNoCopyToOne=Not twice\nMessageRecordsCopied=Copied: %Date%\n"
+                         "MessageErrorPictureCopy=Picture not copied\n";
 
 struct CopyRecordsTest : TSmallBaseTest {
     static void SetUpTestSuite() { LoadLanguageFromBytes(kLanguage); }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
 
     // The target: the same columns, its own dictionaries and only two carriers of its own.
-    static std::string TargetText() {
-        std::string text = SmallBaseText({}, "[00001]\r\nEnt=45000\r\nCol0=Kept\r\n\r\n");
+    static std::string TargetText(const std::string& extraCommon = {}) {
+        std::string text = SmallBaseText(extraCommon, "[00001]\r\nEnt=45000\r\nCol0=Kept\r\n\r\n");
         const auto replace = [&](const std::string& from, const std::string& to) {
             const size_t at = text.find(from);
             ASSERT_NE(at, std::string::npos) << from;
@@ -155,4 +162,155 @@ TEST_F(CopyRecordsTest, TheDialogOffersTheCompatibleColumnsAndRefusesTwoIntoOne)
     EXPECT_EQ(dialog.ColumnMap[6], 5);
     EXPECT_EQ(dialog.ColumnMap[10], 10);
     EXPECT_TRUE(form.ColumnChoice.empty()) << "the lists go when the dialog closes";
+}
+
+TEST_F(CopyRecordsTest, EveryCopiedRecordIsLoggedInTheTargetAsAnAddedRecord) {
+    Open();
+    const int t = Open(TargetText(), "target.ovb");
+    list.ShowBase(0, 1, true);
+    for (const char* key : {"00001", "00002", "00003"}) list.SetMark(list.ShownRowOfKey(0, key), true);
+    TCopyContext context{catalogue, list, window, ui, clock, [&](TCopyToDialog& d) { return d.Accept(ui); }};
+    ASSERT_EQ(CopyRecordsTo(context, 0, t), 3);
+
+    EXPECT_EQ(Base(0).log->EntryCount(), 0) << "the source is only read";
+    const TLog& log = *Base(t).log;
+    ASSERT_EQ(log.EntryCount(), 3);
+    const std::pair<const char*, const char*> expected[] = {{"00002", "Harbour Lights - Blue Lantern"},
+                                                            {"00003", "Wren - Two Chairs"},
+                                                            {"00004", "Luna - Afterglow"}};
+    const double now = DayNumber(QDate(2024, 3, 10)) + (14 * 60 + 30) / 1440.0;
+    for (size_t i = 0; i < 3; ++i) {
+        const TLogEntry& entry = log.LogEntries[i];
+        EXPECT_EQ(entry.Action, laNewRecord);
+        EXPECT_EQ(entry.WhenParts, wpDate | wpTime);
+        EXPECT_DOUBLE_EQ(entry.When, now);
+        EXPECT_EQ(entry.RecordNoText(), expected[i].first);
+        EXPECT_EQ(entry.RecordName, expected[i].second);
+        EXPECT_EQ(entry.ContactNoText(), "");
+    }
+
+    // The entries reach the target's log file when the target is closed.
+    const std::string path = Base(t).ini->FileName;
+    window.SetCurrentTab(t);
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    const int again = catalogue.OpenBaseFile(path, false, true);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(Base(again).log->EntryCount(), 3);
+    EXPECT_EQ(Base(again).log->EntryRecordName(2, Base(again)), "Luna - Afterglow");
+}
+
+TEST_F(CopyRecordsTest, PicturesFollowTheTargetsPictureRule) {
+    // 00001 has a picture beside the source and one whose file is gone.
+    std::string records = SmallBaseText();
+    records = records.substr(records.find("[00001]"));
+    const std::string plain = "[00001]\r\nEnt=45100\r\nHoz=0\r\nGiv=0\r\nGdt=0\r\nImgs=0\r\n";
+    ASSERT_EQ(records.find(plain), 0u);
+    records.replace(0, plain.size(),
+                    "[00001]\r\nEnt=45100\r\nHoz=0\r\nGiv=0\r\nGdt=0\r\nImgs=3\r\nImg1=cover.jpg\r\n"
+                    "Img2=gone.jpg\r\nImg3=\r\n");
+    WriteFileBytes(folder.File("cover.jpg"), "cover bytes");
+    const std::string other = folder.File("other");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other + "/pics")));
+    // A file of the picture's own name already lies in the target's picture folder.
+    WriteFileBytes(other + "/pics/cover.jpg", "someone else's cover");
+
+    struct Case {
+        const char* name;
+        std::string common;
+        bool folderThere;
+        std::string messages;
+    } cases[] = {
+        {"copied under a fresh name", "CopyPicture=1\r\nPictureDir=pics/\r\n", true, ""},
+        {"picture folder missing", "CopyPicture=1\r\nPictureDir=gone/\r\n", false, "Picture not copied 2"},
+        {"not copied: stored whole", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(SmallBaseText({}, records)), 0);
+        const int t = Open(TargetText(c.common), "other/target.ovb");
+        ASSERT_EQ(t, 1);
+        list.ShowBase(0, 1, true);
+        list.SetCurrentRow(list.ShownRowOfKey(0, "00001"));
+        TCopyContext context{catalogue, list,  window,
+                             ui,        clock, [&](TCopyToDialog& d) { return d.Accept(ui); }};
+        ASSERT_EQ(CopyRecordsTo(context, 0, t), 1);
+        const std::vector<std::string> messages = ui.Messages();
+        EXPECT_EQ(messages.size() > 1 ? messages.front() : std::string(), c.messages);
+
+        const std::string img = Value("00002", "Img1", t);
+        const std::string row(Base(t).base.back()[rfImages]);
+        if (c.common.empty()) {
+            EXPECT_EQ(img, folder.File("cover.jpg")) << "outside the target's folder: the whole name";
+            EXPECT_EQ(Value("00002", "Imgs", t), "1");
+            EXPECT_EQ(row, "1");
+        } else if (c.folderThere) {
+            ASSERT_EQ(img.size(), std::string("pics/12345678.jpg").size()) << img;
+            EXPECT_EQ(img.substr(0, 5), "pics/");
+            EXPECT_EQ(img.find_first_not_of("0123456789", 5), 13u) << img;
+            EXPECT_EQ(ReadFileBytes(other + "/" + img), "cover bytes");
+            EXPECT_EQ(Value("00002", "Imgs", t), "1") << "the missing file is left out";
+            EXPECT_EQ(row, "1");
+        } else {
+            EXPECT_EQ(img, "<none>");
+            EXPECT_EQ(Value("00002", "Imgs", t), "0");
+            EXPECT_EQ(row, "0");
+        }
+        EXPECT_EQ(ReadFileBytes(other + "/pics/cover.jpg"), "someone else's cover") << "never overwritten";
+        EXPECT_EQ(ReadFileBytes(folder.File("cover.jpg")), "cover bytes");
+
+        for (int b : {1, 0}) {
+            Base(b).ini->Modified = false; // leave the files as they are for the next case
+            window.SetCurrentTab(b);
+            ASSERT_TRUE(catalogue.CloseCurrentBase());
+        }
+        ui.ClearTranscript();
+    }
+    // Every copy into the picture folder drew a name of its own.
+    EXPECT_EQ(QDir(QString::fromStdString(other + "/pics")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(CopyRecordsTest, ProtectedAndReadOnlyTargetsAreNeverOffered) {
+    Open();
+    // Opened with the read-only button of its password prompt.
+    std::string locked = TargetText("ReadOnly=1\r\n");
+    const size_t signature = locked.find("Signature=");
+    locked.replace(signature, locked.find("\r\n", signature) - signature,
+                   "Signature=" + MakeSignature(45000, "reader"));
+    ui.AnswerPassword(TPasswordOutcome::ReadOnly);
+    const int protectedBase = Open(locked, "protected.ovb");
+    // A base file nobody may write.
+    const std::string path = folder.File("readonly.ovb");
+    WriteFileBytes(path, TargetText());
+    ::chown(path.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    ::chmod(path.c_str(), 0444);
+    int readOnlyBase = -1;
+    {
+        TScopedUnprivileged unprivileged;
+        readOnlyBase = catalogue.OpenBaseFile(path, false, true);
+    }
+    const int writable = Open(TargetText(), "writable.ovb");
+    ASSERT_EQ(protectedBase, 1);
+    ASSERT_EQ(readOnlyBase, 2);
+    ASSERT_EQ(writable, 3);
+    ASSERT_TRUE(Base(protectedBase).ini->ReadOnly);
+    ASSERT_TRUE(Base(readOnlyBase).ini->ReadOnly);
+
+    const TCommandInputs inputs = CommandInputsOf(catalogue.Bases, 0);
+    ASSERT_EQ(inputs.copyTargets.size(), 1u);
+    EXPECT_EQ(inputs.copyTargets[0].tag, writable);
+
+    // Nor is a copy made into them by any other way.
+    list.ShowBase(0, writable, true);
+    int asked = 0;
+    TCopyContext context{catalogue, list, window, ui, clock, [&](TCopyToDialog& d) {
+                             ++asked;
+                             return d.Accept(ui);
+                         }};
+    for (const int t : {protectedBase, readOnlyBase}) {
+        EXPECT_EQ(CopyRecordsTo(context, 0, t), 0);
+        EXPECT_EQ(Base(t).base.size(), 1u);
+        EXPECT_FALSE(Base(t).ini->Modified);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(CopyRecordsTo(context, 0, writable), 1);
 }

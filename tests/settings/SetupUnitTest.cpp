@@ -6,6 +6,9 @@
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
 #include "filter/FilterUnit.h"
+#include "lending/DolgFormUnit.h"
+#include "lending/DolgReminderUnit.h"
+#include "output/CopyToUnit.h"
 #include "output/HtmlUnit.h"
 #include "output/InfoSvodkaUnit.h"
 #include "output/PrintUnit.h"
@@ -376,6 +379,9 @@ TEST_F(SetupCommandTest, EveryWindowFindsItsOwnTopicAndEveryTopicItsPage) {
         {new TRecordEdit(&main), 16},
         {new TDictioForm(user, &main), 19},
         {new TSetupForm(orvisto::Setup(), &main), TSetupForm::kHelpContext},
+        {new TDolgForm(user, clock, &main), TDolgForm::kHelpContext},
+        {new TDolgReminder(user, clock, &main), TDolgReminder::kHelpContext},
+        {new TCopyToForm(user, &main), TCopyToForm::kHelpContext},
     };
     for (const auto& [window, topic] : windows) {
         EXPECT_EQ(HelpTopicOfWidget(window), topic) << window->metaObject()->className();
