@@ -87,7 +87,8 @@ TDolgReminder::TDolgReminder(TUserInterface& ui, const TClock& clock, QWidget* p
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(640, 300);
+    // Wide enough at first for an address in the last column.
+    resize(780, 320);
 
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -175,6 +176,15 @@ void TDolgReminder::Prepare(TOverdueReminder& r) {
     QPalette palette = Grid->palette();
     palette.setColor(QPalette::Base, ResolveColor(Setup().TableBackGround));
     Grid->setPalette(palette);
+    // The title row is a fixed row: the header colours and a bold face.
+    QHeaderView& header = *Grid->horizontalHeader();
+    QPalette fixedRow = header.palette();
+    fixedRow.setColor(QPalette::Button, ResolveColor(Setup().TableHeaderBackGround));
+    fixedRow.setColor(QPalette::ButtonText, ResolveColor(Setup().TableHeaderFont));
+    header.setPalette(fixedRow);
+    QFont bold = header.font();
+    bold.setBold(true);
+    header.setFont(bold);
 
     r.Activate();
     FillGrid();

@@ -6,6 +6,7 @@
 #include "storage/BaseModel.h"
 #include "window/QtUserInterface.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -105,9 +106,17 @@ void TCopyToForm::Prepare(TCopyToDialog& d) {
         auto* box = new QComboBox(scBox);
         box->setObjectName(QStringLiteral("ColumnChoice%1").arg(i));
         box->setFixedWidth(129);
-        for (const int candidate : d.Candidates[i])
-            box->addItem(QString::fromStdString(d.CandidateText(candidate)));
+        for (const int candidate : d.Candidates[i]) {
+            const QString text = QString::fromStdString(d.CandidateText(candidate));
+            box->addItem(text);
+            box->setItemData(box->count() - 1, text, Qt::ToolTipRole);
+        }
         box->setCurrentIndex(d.Chosen[i]);
+        // The box keeps its width; its list opens as wide as its longest name, and the chosen name
+        // shows whole in the box's tip.
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 8);
+        box->setToolTip(box->currentText());
+        connect(box, &QComboBox::currentTextChanged, box, &QComboBox::setToolTip);
         grid->addWidget(label, int(i), 0);
         grid->addWidget(box, int(i), 1);
         columnLabels.push_back(label);
