@@ -1018,6 +1018,8 @@ void TMainForm::MainTableDblClick() {
 
 void TMainForm::MainTableKeyPress(char32_t key) {
     ApplyQuickSearch(quickSearch.QuickSearchKey(key, false));
+    // Enter ends a search like any key that cannot be part of one, and acts as the double click.
+    if (key == U'\r' || key == U'\n') MainTableDblClick();
 }
 
 void TMainForm::ApplyQuickSearch(const TQuickSearchResult& result) {

@@ -738,6 +738,23 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
     EXPECT_EQ(Action("MenuBaseOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
+TEST_F(MainFormTest, DoubleClickAndEnterRunTheDoubleClickAction) {
+    Start();
+    Open(Base("enter.ovb", "Enter"));
+    TScriptedEditors editors;
+    form->Session().Editors = &editors;
+    orvisto::Setup().DoubleClickAction = 0; // edit record
+    QTest::mouseDClick(Table().viewport(), Qt::LeftButton, {}, Table().CellRect(kFirstDataCol, 1).center());
+    EXPECT_EQ(editors.recordsShown, 1) << "double click";
+    Table().setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        const int before = editors.recordsShown;
+        QTest::keyClick(&Table(), key);
+        EXPECT_EQ(editors.recordsShown, before + 1) << "key " << key;
+    }
+    EXPECT_FALSE(Control("HeaderQSPanel")->isVisible()) << "Enter is no quick-search key";
+}
+
 // ---- The record list
 // ---------------------------------------------------------------------------------------
 
