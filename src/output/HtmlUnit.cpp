@@ -52,7 +52,6 @@ THtmlForm::THtmlForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), ui(
     cbDescr->setChecked(true);
     cbOpenAfterDone->setChecked(true);
     HtmlMore = named(new QToolButton(this), QStringLiteral("HtmlMore"));
-    HtmlMore->setText(QStringLiteral("…"));
     btOk = named(new QPushButton(this), QStringLiteral("btOk"));
     btCancel = named(new QPushButton(this), QStringLiteral("btCancel"));
     btOk->setDefault(true);
@@ -84,7 +83,6 @@ THtmlForm::THtmlForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), ui(
                 f.setItalic(s == 1);
                 f.setUnderline(s == 2);
                 box->setFont(f);
-                box->setText(QString(QChar(kStyleLetters[s]).toUpper()));
                 styleBoxes[size_t(g)][size_t(kind)][size_t(s)] = box;
                 grid->addWidget(box, g + 1, kind == 0 ? 1 + s : 5 + s);
             }
@@ -205,6 +203,18 @@ void THtmlForm::FormActivate() {
     cbNCarr->setText(WidgetText(LangText("HtmlFormNCarr")));
     cbNOther->setText(WidgetText(LangText("HtmlFormNOther")));
     cbOpenAfterDone->setText(WidgetText(LangText("HtmlFormOpenAfterExport")));
+    HtmlMore->setText(WidgetText(LangText("HtmlFormMore")));
+    // Each style box shows the letter of its style, drawn in that style, and names it in its hint.
+    const char* letterKeys[] = {"HtmlFormStyleBold", "HtmlFormStyleItalic", "HtmlFormStyleUnderline"};
+    const char* hintKeys[] = {"HtmlFormStyleBoldHint", "HtmlFormStyleItalicHint",
+                              "HtmlFormStyleUnderlineHint"};
+    for (const auto& group : styleBoxes)
+        for (const auto& kind : group)
+            for (int s = 0; s < 3; ++s)
+                if (QCheckBox* box = kind[size_t(s)]) {
+                    box->setText(WidgetText(LangText(letterKeys[s])));
+                    box->setToolTip(WidgetText(LangText(hintKeys[s])));
+                }
 
     layout()->activate();
     resize(std::max(width(), minimumSizeHint().width()),
@@ -239,7 +249,7 @@ std::optional<std::string> THtmlForm::RunSaveDialog() {
     TFileChoice choice;
     choice.name = "HtmlSaveDialog";
     choice.caption = LangText("HtmlFormSaveDialog");
-    choice.filters = {"HTML files (*.html)"};
+    choice.filters = {LangText("HtmlFormFileFilter")};
     choice.defaultSuffix = "html";
     if (list && list->Base()) choice.folder = list->BaseFolder();
     return ui.ChooseSaveFile(choice);

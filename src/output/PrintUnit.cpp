@@ -77,7 +77,6 @@ TRepForm::TRepForm(TUserInterface& ui, QWidget* parent) : QDialog(parent), ui(ui
     EmptySplitter = named(new QCheckBox(this), "EmptySplitter");
     SingleLine = named(new QCheckBox(this), "SingleLine");
     addit = named(new QToolButton(this), "addit");
-    addit->setText(QStringLiteral("…"));
     SizeLabel = named(new QLabel(this), "SizeLabel");
     SizeSel = named(new QComboBox(this), "SizeSel");
     for (int size = 4; size <= 20; size += 2) SizeSel->addItem(QString::number(size));
@@ -153,6 +152,7 @@ void TRepForm::FormActivate() {
     WithDescription->setText(WidgetText(LangText("BasePrintWithDescription")));
     EmptySplitter->setText(WidgetText(LangText("BasePrintEmptySplitter")));
     SingleLine->setText(WidgetText(LangText("BasePrintDataInLine")));
+    addit->setText(WidgetText(LangText("BasePrintMore")));
     addit->setToolTip(WidgetText(LangText("BasePrintFontSetup")));
     SizeLabel->setText(WidgetText(LangText("BasePrintSizeSelect")));
     FontLabel->setText(WidgetText(LangText("BasePrintFontSelect")));

@@ -54,7 +54,14 @@ const char kWindowLanguage[] = "BasePrintHeader=Print\n"
                                "HtmlFormCaption=Export to HTML\n"
                                "HtmlFormImageCopy=Include pictures\n"
                                "HtmlFormSaveDialog=Save HTML Page\n"
-                               "HtmlFormNOther=Label other fields\n";
+                               "HtmlFormNOther=Label other fields\n"
+                               "HtmlFormFileFilter=Pages (*.html)\n"
+                               "HtmlFormMore=More\n"
+                               "BasePrintMore=Fonts\n"
+                               "HtmlFormStyleBold=Ж\n"
+                               "HtmlFormStyleItalic=К\n"
+                               "HtmlFormStyleUnderline=Ч\n"
+                               "HtmlFormStyleItalicHint=Italic\n";
 
 struct OutputWindowsTest : OutputTest {
     void SetUp() override {
@@ -101,6 +108,7 @@ TEST_F(OutputWindowsTest, PrintDialogPreviewsTheReportAndKeepsItsChoices) {
         auto* sizes = Child<QComboBox>(w, "SizeSel");
         EXPECT_FALSE(sizes->isVisible());
         EXPECT_EQ(sizes->currentText(), QStringLiteral("8"));
+        EXPECT_EQ(Child<QToolButton>(w, "addit")->text(), QStringLiteral("Fonts"));
         QTest::mouseClick(Child<QToolButton>(w, "addit"), Qt::LeftButton);
         EXPECT_TRUE(sizes->isVisible());
         EXPECT_EQ(sizes->count(), 9);
@@ -194,7 +202,19 @@ TEST_F(OutputWindowsTest, HtmlDialogExportsThroughTheSaveDialog) {
     TAnswer answer(Is<THtmlForm>, [&](QWidget* w) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Export to HTML"));
         EXPECT_FALSE(Child<QWidget>(w, "StylePanel")->isVisible());
+        EXPECT_EQ(Child<QToolButton>(w, "HtmlMore")->text(), QStringLiteral("More"));
         QTest::mouseClick(Child<QToolButton>(w, "HtmlMore"), Qt::LeftButton);
+        // The style letters are the language's, each drawn in its style.
+        for (const char* name : {"cnb", "vcb", "vab"})
+            EXPECT_EQ(Child<QCheckBox>(w, name)->text(), QStringLiteral("Ж"));
+        for (const char* name : {"cni", "voi", "vai"})
+            EXPECT_EQ(Child<QCheckBox>(w, name)->text(), QStringLiteral("К"));
+        for (const char* name : {"ccu", "vnu", "vau"})
+            EXPECT_EQ(Child<QCheckBox>(w, name)->text(), QStringLiteral("Ч"));
+        EXPECT_TRUE(Child<QCheckBox>(w, "cnb")->font().bold());
+        EXPECT_TRUE(Child<QCheckBox>(w, "voi")->font().italic());
+        EXPECT_TRUE(Child<QCheckBox>(w, "vau")->font().underline());
+        EXPECT_EQ(Child<QCheckBox>(w, "cci")->toolTip(), QStringLiteral("Italic"));
         EXPECT_TRUE(Child<QWidget>(w, "StylePanel")->isVisible());
         EXPECT_TRUE(Child<QCheckBox>(w, "vnb")->isChecked());
         EXPECT_TRUE(Child<QCheckBox>(w, "cni")->isChecked());
@@ -220,6 +240,26 @@ TEST_F(OutputWindowsTest, HtmlDialogExportsThroughTheSaveDialog) {
     EXPECT_EQ(form.exec(), QDialog::Accepted);
     EXPECT_TRUE(ui.AllAnswersUsed());
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// The save dialog offers the page type in the language's words.
+TEST_F(OutputWindowsTest, HtmlSaveDialogOffersTheLanguagesFilter) {
+    struct TFilterUser : TScriptedUserInterface {
+        std::vector<std::string> filters;
+        std::optional<std::string> ChooseSaveFile(const TFileChoice& choice) override {
+            filters = choice.filters;
+            return TScriptedUserInterface::ChooseSaveFile(choice);
+        }
+    } user;
+    Music();
+    THtmlForm form(user);
+    form.SetList(&list);
+    user.AnswerFile(std::nullopt);
+    TAnswer answer(Is<THtmlForm>,
+                   [&](QWidget* w) { QTest::mouseClick(Child<QPushButton>(w, "btOk"), Qt::LeftButton); });
+    form.exec();
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(user.filters, std::vector<std::string>{"Pages (*.html)"});
 }
 
 } // namespace
