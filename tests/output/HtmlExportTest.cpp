@@ -5,9 +5,14 @@
 #include "platform/TextUtils.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <sys/stat.h>
+
+#include <iostream>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -150,6 +155,58 @@ TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>x</b> & \"y\""))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("<script>alert(1)</script>")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Tom & Jerry")));
+}
+
+// The page as a browser shows it: headless Chromium where it is installed (its DOM after the page's
+// scripts would have run), otherwise Qt's own HTML reader. The test says which one ran.
+TEST_F(HtmlExportTest, ABrowserShowsTheValuesAsTypedAndRunsNoScript) {
+    const std::string name = "<b>x</b> & \"y\"";
+    const std::string script = "<script>document.body.setAttribute('data-ran','1')</script>";
+    Music({{{name, "Tom & Jerry", "", script}, {"<img src=x onerror=\"document.title='ran'\">"}}});
+    ASSERT_TRUE(Export());
+
+    std::string engine = "Qt's HTML reader";
+    QString dom;
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (!chromium.isEmpty()) {
+        QProcess browser;
+        browser.setStandardInputFile(QProcess::nullDevice());
+        browser.start(
+            chromium,
+            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+             QStringLiteral("--user-data-dir=") + QString::fromStdString(folder.File("browser")),
+             QStringLiteral("--dump-dom"), QUrl::fromLocalFile(QString::fromStdString(Page())).toString()});
+        if (browser.waitForFinished(60000) && browser.exitStatus() == QProcess::NormalExit &&
+            browser.exitCode() == 0) {
+            dom = QString::fromUtf8(browser.readAllStandardOutput());
+            engine = "Chromium";
+        } else {
+            browser.kill();
+            browser.waitForFinished();
+            engine = "Qt's HTML reader (Chromium did not run: " + browser.errorString().toStdString() + ")";
+        }
+    }
+    RecordProperty("browser_engine", engine);
+    std::cout << "[ engine   ] " << engine << std::endl;
+
+    if (!dom.isEmpty()) {
+        // The scripts and the picture's handler became text: nothing ran, no element came of them.
+        EXPECT_FALSE(dom.contains(QStringLiteral("data-ran=\"1\""))) << dom.toStdString();
+        EXPECT_FALSE(dom.contains(QStringLiteral("<title>ran</title>"))) << dom.toStdString();
+        EXPECT_FALSE(dom.contains(QStringLiteral("<script"))) << dom.toStdString();
+        EXPECT_FALSE(dom.contains(QStringLiteral("<img"))) << dom.toStdString();
+        // A text node serialised: &, < and > as entities, the quotes as they are.
+        EXPECT_TRUE(dom.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; \"y\""))) << dom.toStdString();
+        EXPECT_TRUE(dom.contains(QStringLiteral("Tom &amp; Jerry")));
+    } else {
+        QTextDocument reader;
+        reader.setHtml(QString::fromUtf8(ReadFileBytes(Page())));
+        const QString shown = reader.toPlainText();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(name))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(script)));
+        EXPECT_TRUE(shown.contains(QStringLiteral("onerror")));
+        EXPECT_TRUE(reader.toHtml().indexOf(QStringLiteral("<img")) < 0);
+    }
 }
 
 TEST_F(HtmlExportTest, InlineTitlesAndGroups) {
