@@ -163,6 +163,9 @@ void TRecordList::ShowBase(int b, int prev, bool first) {
         return;
     }
     TBase& B = *shownBase;
+    // Another base brings the widths stored in its file, set at some other window size: the next fit
+    // runs even when the list kept its width.
+    if (first || b != base) lastFitWidth = -1;
     base = b;
     ui.ShowProgress(LangText("MessageFilteringData"));
 

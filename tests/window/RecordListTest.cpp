@@ -623,6 +623,28 @@ TEST_F(RecordListTest, FitColumnsArithmetic) {
     EXPECT_EQ(list.LastFitWidth(), 800);
 }
 
+// A base shown in the list for the first time (opened, or its tab chosen) brings the widths stored in
+// its file, set for some other window: it is fitted even when the list kept its width. The same base
+// shown again after a command keeps the widths on screen.
+TEST_F(RecordListTest, ABaseNewToTheListIsFittedAtTheSameListWidth) {
+    AddBase({{ctName1, "A", 1, true, 100}, {ctName2, "B", 2, true, 50}}, {{{"a"}}});
+    AddBase({{ctName1, "A", 1, true, 30}, {ctName2, "B", 2, true, 90}}, {{{"b"}}});
+    list.ShowBase(0, -1, true);
+    EXPECT_TRUE(list.FitColumns(false, 500));
+    const int fitted = list.ColumnWidth(2);
+    list.SetColumnWidth(2, fitted + 40); // dragged by the user
+    list.ShowBase(0, 0, false);
+    EXPECT_FALSE(list.FitColumns(false, 500)) << "the same base again";
+    EXPECT_EQ(list.ColumnWidth(2), fitted + 40);
+
+    list.ShowBase(1, 0, false);
+    ASSERT_EQ(list.ColumnWidth(2), 30) << "the widths stored in the base";
+    EXPECT_TRUE(list.FitColumns(false, 500)) << "another base";
+    // Room 500 - 6 - 18 - 28 - 2 = 446; 30 * 0.985 * 446 / 120, cut.
+    EXPECT_EQ(list.ColumnWidth(2), int(30 * 0.985 * 446 / 120));
+    EXPECT_FALSE(list.FitColumns(false, 500));
+}
+
 // Stored widths of 0 everywhere: the columns share the list equally when the base is shown, even with
 // automatic fitting off and at the width of the last fit.
 TEST_F(RecordListTest, FitColumnsWithoutWidthsSharesTheListEqually) {
