@@ -167,3 +167,31 @@ TEST_F(LendingWindowsTest, TheReminderSortsByAClickedTitleAndMarksFromTheKeyboar
     EXPECT_TRUE(answer.Done());
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST_F(LendingWindowsTest, TheReminderComesBackWhereItWasLeft) {
+    Open();
+    const QRect left(60, 70, 700, 280);
+    {
+        catalogue.OverdueList = {{0, "2", "00002", 40}};
+        TOverdueReminder reminder(catalogue);
+        TDolgReminder window(ui, clock);
+        TModalAnswer answer([&](QWidget&) {
+            window.setGeometry(left);
+            QTest::mouseClick(window.btOk, Qt::LeftButton);
+        });
+        window.Run(reminder);
+        EXPECT_TRUE(answer.Done());
+    }
+    catalogue.OverdueList = {{0, "2", "00002", 40}};
+    TOverdueReminder reminder(catalogue);
+    TDolgReminder window(ui, clock);
+    QRect shown;
+    TModalAnswer answer([&](QWidget&) {
+        shown = window.geometry();
+        QTest::keyClick(window.Grid, Qt::Key_Escape);
+    });
+    window.Run(reminder);
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(shown.size(), left.size());
+    EXPECT_EQ(shown.topLeft(), left.topLeft());
+}
