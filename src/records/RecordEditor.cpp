@@ -5,6 +5,7 @@
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "records/RecordPictures.h"
+#include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
@@ -403,7 +404,7 @@ bool TRecordEditor::ChooseAndAddPicture() {
     choice.name = "OpenPict";
     choice.caption = LangText("OpenImageTitle");
     choice.folder = baseFolder;
-    choice.filters = {PictureFileFilter(), "All (*)"};
+    choice.filters = {PictureFileFilter(), FixedText(kAllFilesFilterText)};
     const auto file = ui.ChooseOpenFile(choice);
     return file && AddPicture(*file);
 }

@@ -1,6 +1,7 @@
 #include "records/RecordPictures.h"
 
 #include "platform/UserInterface.h"
+#include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
 
@@ -74,7 +75,7 @@ std::string PictureFileFilter() {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     // Some formats come under two names (jpg, jpeg); each pattern once.
     patterns.removeDuplicates();
-    return ("Pictures (" + patterns.join(QLatin1Char(' ')) + ")").toStdString();
+    return FixedText(kPictureFilterText) + " (" + patterns.join(QLatin1Char(' ')).toStdString() + ")";
 }
 
 std::string CopyPictureToBase(const std::string& file, const TBase& base, const std::string& baseFolder,

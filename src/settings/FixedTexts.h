@@ -22,6 +22,8 @@ inline constexpr TFixedText kReportCreatedText{"ReportCreated", "Created:"};
 inline constexpr TFixedText kReportTitleText{"ReportTitle", "Orvistocatalog report"};
 inline constexpr TFixedText kBaseFileFilterText{"BaseFileFilter", "Orvistocatalog (*.ovb)"};
 inline constexpr TFixedText kAllFilesFilterText{"AllFilesFilter", "All files (*)"};
+// The picture dialog's filter, before the list of the formats the platform reads.
+inline constexpr TFixedText kPictureFilterText{"PictureFileFilter", "Pictures"};
 
 inline std::string FixedText(const TFixedText& fixed) {
     return LangTextOr(fixed.key, fixed.text);

@@ -142,6 +142,7 @@ const char* const kLanguageKeys[] = {
     "OwnerNameTitle",
     "ImagesBoxName",
     "OpenImageTitle",
+    "PictureFileFilter",
     // Dictionaries and contacts
     "DictAddRecord",
     "DictEditRecord",

@@ -431,3 +431,25 @@ TEST_F(RecordEditorTest, CopyingIntoThePictureFolder) {
     EXPECT_FALSE(editor.AddPicture(elsewhere.File("gone.jpg")));
     EXPECT_EQ(ui.Messages().back(), "Copy failed: -1");
 }
+
+TEST_F(RecordEditorTest, ThePictureDialogsFiltersSpeakTheInterfaceLanguage) {
+    // Keeps the file choice's filters, which the scripted user does not record.
+    struct TFilterCapture : TScriptedUserInterface {
+        std::vector<std::string> filters;
+        std::optional<std::string> ChooseOpenFile(const TFileChoice& choice) override {
+            filters = choice.filters;
+            return TScriptedUserInterface::ChooseOpenFile(choice);
+        }
+    } user;
+    Open();
+    LoadLanguageFromBytes("PictureFileFilter = Рисунки\nAllFilesFilter = Все файлы (*)\n");
+    TRecordEditor chooser(user, setup, clock);
+    chooser.Fill(Base(), folder.Path() + "/");
+    user.AnswerFile(std::nullopt);
+    EXPECT_FALSE(chooser.ChooseAndAddPicture());
+    LoadLanguageFromBytes(kLanguage);
+    ASSERT_EQ(user.filters.size(), 2u);
+    EXPECT_EQ(user.filters[0].rfind("Рисунки (", 0), 0u) << user.filters[0];
+    EXPECT_NE(user.filters[0].find("*.png"), std::string::npos);
+    EXPECT_EQ(user.filters[1], "Все файлы (*)");
+}

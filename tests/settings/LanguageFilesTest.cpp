@@ -240,7 +240,7 @@ TEST(LanguageFiles, EnglishFixedTextsAreTheFixedWording) {
     LoadLanguage("english.lng");
     for (const TFixedText& fixed :
          {kWriteErrorText, kHelpNotFoundText, kVersionText, kReportPageText, kReportCreatedText,
-          kReportTitleText, kBaseFileFilterText, kAllFilesFilterText}) {
+          kReportTitleText, kBaseFileFilterText, kAllFilesFilterText, kPictureFilterText}) {
         const std::string* value = LanguageTexts().Find(fixed.key);
         ASSERT_NE(value, nullptr) << fixed.key;
         EXPECT_EQ(*value, fixed.text) << fixed.key;
