@@ -151,8 +151,9 @@ TDictioForm::TDictioForm(TUserInterface& ui, QWidget* parent) : QDialog(parent),
     grid->verticalHeader()->setDefaultSectionSize(19);
     // The style's minimum would widen the 18-pixel mark column past the room the rules leave.
     grid->horizontalHeader()->setMinimumSectionSize(0);
-    // A narrow column's title is cut at its end, like the cells, not on both sides.
+    // A narrow column's title keeps its start and is cut at its end, like the cells.
     grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->installEventFilter(this);
 
