@@ -4,6 +4,7 @@
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Sorting.h"
@@ -23,10 +24,6 @@ std::string Trimmed(std::string_view text) {
 
 bool Blank(std::string_view text) {
     return TrimView(text).empty();
-}
-
-std::string DictSection(int k) {
-    return "Dict" + std::to_string(k);
 }
 
 } // namespace
@@ -408,22 +405,7 @@ bool TDictEditor::Ok() {
             c.ownerFont = owner.font;
             c.ownerBack = owner.back;
         }
-        if (!ini) return true;
-        ini->EraseSection("Dict0");
-        ini->WriteInteger("Dict0", "Last", lastEntry);
-        for (int n = 1; n <= lastEntry; ++n) {
-            const TContacts& c = b.contacts[size_t(n)];
-            if (Blank(c.name)) continue;
-            const std::string key = std::to_string(n);
-            ini->WriteString("Dict0", key, c.name);
-            if (!Blank(c.phone)) ini->WriteString("Dict0", key + ".p", c.phone);
-            if (!Blank(c.mail)) ini->WriteString("Dict0", key + ".e", c.mail);
-            if (!Blank(c.comment)) ini->WriteString("Dict0", key + ".t", c.comment);
-            if (c.ownerFont != -1) ini->WriteInteger("Dict0", key + ".cc", c.ownerFont);
-            if (c.ownerBack != -1) ini->WriteInteger("Dict0", key + ".bc", c.ownerBack);
-            if (c.debtFont != -1) ini->WriteInteger("Dict0", key + ".cd", c.debtFont);
-            if (c.debtBack != -1) ini->WriteInteger("Dict0", key + ".bd", c.debtBack);
-        }
+        if (ini) WriteContacts(*ini, b.contacts, lastEntry);
         return true;
     }
 
@@ -436,13 +418,7 @@ bool TDictEditor::Ok() {
     list.push_back(dictName);
     for (int n = 1; n <= lastEntry; ++n)
         list.push_back(rowOf[size_t(n)] ? TIniFile::StoredValue(rowOf[size_t(n)]->cells[1]) : std::string());
-    if (!ini) return true;
-    const std::string section = DictSection(DictNumber);
-    ini->EraseSection(section);
-    ini->WriteInteger(section, "Last", lastEntry);
-    ini->WriteString(section, "Name", list[0]);
-    for (int n = 1; n <= lastEntry; ++n)
-        if (!Blank(list[size_t(n)])) ini->WriteString(section, std::to_string(n), list[size_t(n)]);
+    if (ini) WriteDictionary(*ini, DictNumber, list, lastEntry);
     return true;
 }
 

@@ -144,8 +144,7 @@ void SetLoan(TBase& base, TRow& row, int contact, int day) {
     row.Set(rfDebtor, std::to_string(contact));
     row.Set(rfGivenDate, std::to_string(day));
     const std::string key(row[rfKey]);
-    base.ini->WriteInteger(key, "Gdt", day);
-    base.ini->WriteInteger(key, "Giv", contact);
+    WriteLoan(*base.ini, key, contact, day);
 }
 
 } // namespace

@@ -155,7 +155,6 @@ void NumberRecords(TRecordCommandContext& c, int b) {
     const int column = AutoNumberColumn(*base);
     if (column >= 0) {
         const size_t slot = size_t(rfFirstColumn) + 3 + size_t(column);
-        const std::string key = "Col" + std::to_string(column + 3);
         const size_t n = base->base.size();
         int shown = -1;
         TFreeNumbers free(*base);
@@ -170,7 +169,7 @@ void NumberRecords(TRecordCommandContext& c, int b) {
             if (slot >= row.size() || !TrimView(row[slot]).empty()) continue;
             const int32_t k = free.Take();
             row.Set(slot, std::to_string(k));
-            base->ini->WriteInteger(row[rfKey], key, k);
+            WriteRecordValue(*base->ini, row[rfKey], column + 3, std::to_string(k));
         }
     }
     c.ui.HideProgress();

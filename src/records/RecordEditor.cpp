@@ -8,6 +8,7 @@
 #include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/LogFile.h"
@@ -40,16 +41,6 @@ QString Part(const QString& padded, int first, int last) {
 
 int64_t DigitsOf(const QString& part) {
     return DigitsToInt(part.toStdString(), 0);
-}
-
-std::string LineKey(int n) {
-    return "Line" + std::to_string(n);
-}
-std::string ImgKey(int n) {
-    return "Img" + std::to_string(n);
-}
-std::string ColKey(int n) {
-    return "Col" + std::to_string(n);
 }
 
 } // namespace
@@ -209,7 +200,7 @@ void TRecordEditor::Fill(TBase& b, const std::string& folder) {
         description = text;
         const int images = std::clamp(NumberOf(slot(rfImages)), 0, 100000);
         for (int n = 1; n <= images; ++n) {
-            std::string name = ini.ReadString(key, ImgKey(n), "");
+            std::string name = ini.ReadString(key, ImageKey(n), "");
             if (!name.empty() && name.front() == '"') name.erase(0, 1);
             if (!name.empty() && name.back() == '"') name.pop_back();
             PictureNames.push_back(std::move(name));
@@ -476,46 +467,32 @@ bool TRecordEditor::Save() {
     row.Set(rfOwner, std::to_string(ownerChecked ? OwnerContact : 0));
 
     const std::string key = row.Text(rfKey);
-    TIniFile& ini = *b.ini;
-    if (newRow) {
-        ini.WriteString(key, "Ent", row[rfEntered]);
-        ini.WriteString("Common", "LastID", key);
-    }
-    ini.WriteString(key, "Hoz", row[rfOwner]);
-    ini.WriteString(key, "Giv", row[rfDebtor]);
-    ini.WriteString(key, "Gdt", row[rfGivenDate]);
-    ini.WriteString(key, "Imgs", std::to_string(oldImages));
-    for (int c = 0; c < 3; ++c) ini.WriteString(key, ColKey(c), row[size_t(rfFirstColumn) + size_t(c)]);
-    for (int n = 1; n <= LoadedLines; ++n) ini.DeleteKey(key, LineKey(n));
+    TRecordData record;
+    record.entered = row.Text(rfEntered);
+    record.owner = row.Text(rfOwner);
+    record.debtor = row.Text(rfDebtor);
+    record.givenDate = row.Text(rfGivenDate);
+    for (size_t c = 0; c < 3; ++c) record.columns.push_back(row.Text(size_t(rfFirstColumn) + c));
     for (size_t j = 0; j < FieldValues.size() && size_t(rfFirstColumn) + 3 + j < row.size(); ++j)
-        ini.WriteString(key, ColKey(int(j) + 3), row[size_t(rfFirstColumn) + 3 + j]);
+        record.columns.push_back(row.Text(size_t(rfFirstColumn) + 3 + j));
 
     // Description: blank lines at both ends go, the rest is trimmed as a whole and cut into lines;
     // blank lines inside are dropped.
-    std::vector<std::string> lines;
     {
         const std::string whole = Trimmed(description) + "\r\n";
         size_t start = 0;
         for (size_t i = 0; i < whole.size(); ++i) {
             if (whole[i] != '\r' && whole[i] != '\n') continue;
             const std::string piece = whole.substr(start, i - start);
-            if (!TrimView(piece).empty()) lines.push_back(piece);
+            if (!TrimView(piece).empty()) record.lines.push_back(piece);
             start = i + 1;
         }
     }
-    for (size_t n = 0; n < lines.size(); ++n) ini.WriteString(key, LineKey(int(n) + 1), lines[n]);
-    row.Set(rfLines, std::to_string(lines.size()));
-    ini.WriteString(key, "Lines", row[rfLines]);
-
-    for (int n = 1; n <= oldImages; ++n) ini.DeleteKey(key, ImgKey(n));
-    int images = 0;
     for (const std::string& name : PictureNames)
-        if (!name.empty()) ++images;
-    row.Set(rfImages, std::to_string(images));
-    ini.WriteString(key, "Imgs", row[rfImages]);
-    int n = 0;
-    for (const std::string& name : PictureNames)
-        if (!name.empty()) ini.WriteString(key, ImgKey(++n), name);
+        if (!name.empty()) record.images.push_back(name);
+    SaveEditedRecord(*b.ini, key, record, newRow, LoadedLines, oldImages);
+    row.Set(rfLines, std::to_string(record.lines.size()));
+    row.Set(rfImages, std::to_string(record.images.size()));
 
     if (b.log) {
         const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;

@@ -703,6 +703,39 @@ void WriteRecord(TIniFile& ini, std::string_view key, const TRecordData& record)
     WritePictures(ini, key, record.images);
 }
 
+void SaveEditedRecord(TIniFile& ini, std::string_view key, const TRecordData& record, bool newRecord,
+                      int32_t oldLines, int32_t oldImages) {
+    if (newRecord) {
+        ini.WriteString(key, Entered, record.entered);
+        ini.WriteString(Common, LastId, key);
+    }
+    ini.WriteString(key, Owner, record.owner);
+    ini.WriteString(key, Debtor, record.debtor);
+    ini.WriteString(key, GivenDateAsCreated, record.givenDate);
+    ini.WriteInteger(key, Images, oldImages);
+    const size_t fixed = std::min<size_t>(3, record.columns.size());
+    for (size_t i = 0; i < fixed; ++i) ini.WriteString(key, ColumnKey(int(i)), record.columns[i]);
+    for (int32_t k = 1; k <= oldLines; ++k) ini.DeleteKey(key, LineKey(k));
+    for (size_t i = fixed; i < record.columns.size(); ++i)
+        ini.WriteString(key, ColumnKey(int(i)), record.columns[i]);
+    for (size_t k = 0; k < record.lines.size(); ++k)
+        ini.WriteString(key, LineKey(int(k) + 1), record.lines[k]);
+    ini.WriteInteger(key, Lines, int32_t(record.lines.size()));
+    for (int32_t k = 1; k <= oldImages; ++k) ini.DeleteKey(key, ImageKey(k));
+    ini.WriteInteger(key, Images, int32_t(record.images.size()));
+    for (size_t k = 0; k < record.images.size(); ++k)
+        ini.WriteString(key, ImageKey(int(k) + 1), record.images[k]);
+}
+
+void WriteRecordValue(TIniFile& ini, std::string_view key, int i, std::string_view value) {
+    ini.WriteString(key, ColumnKey(i), value);
+}
+
+void WriteLoan(TIniFile& ini, std::string_view key, int32_t contact, int32_t day) {
+    ini.WriteInteger(key, GivenDateAsCreated, day);
+    ini.WriteInteger(key, Debtor, contact);
+}
+
 TRow RecordRow(std::string_view key, const TRecordData& record, int32_t cols) {
     std::vector<std::string_view> cells(size_t(rfFirstColumn) + size_t(std::max(cols, 0)));
     const std::string lines = std::to_string(record.lines.size());
@@ -741,6 +774,36 @@ bool EraseRecord(TBase& base, std::string_view key) {
     base.base.erase(row);
     base.viewValid = false;
     return true;
+}
+
+// ---- Dictionaries and contacts -------------------------------------------------------------------
+
+void WriteDictionary(TIniFile& ini, int d, const std::vector<std::string>& list, int32_t last) {
+    const std::string section = DictSection(d);
+    ini.EraseSection(section);
+    ini.WriteInteger(section, DictLast, last);
+    ini.WriteString(section, DictName, list.empty() ? std::string() : list[0]);
+    for (int32_t n = 1; n <= last && size_t(n) < list.size(); ++n)
+        if (!TrimView(list[size_t(n)]).empty()) ini.WriteString(section, std::to_string(n), list[size_t(n)]);
+}
+
+void WriteContacts(TIniFile& ini, const std::vector<TContacts>& contacts, int32_t last) {
+    const std::string section = DictSection(0);
+    ini.EraseSection(section);
+    ini.WriteInteger(section, DictLast, last);
+    for (int32_t n = 1; n <= last && size_t(n) < contacts.size(); ++n) {
+        const TContacts& c = contacts[size_t(n)];
+        if (TrimView(c.name).empty()) continue;
+        const std::string key = std::to_string(n);
+        ini.WriteString(section, key, c.name);
+        if (!TrimView(c.phone).empty()) ini.WriteString(section, key + ContactPhone, c.phone);
+        if (!TrimView(c.mail).empty()) ini.WriteString(section, key + ContactMail, c.mail);
+        if (!TrimView(c.comment).empty()) ini.WriteString(section, key + ContactComment, c.comment);
+        if (c.ownerFont != -1) ini.WriteInteger(section, key + ContactOwnerFont, c.ownerFont);
+        if (c.ownerBack != -1) ini.WriteInteger(section, key + ContactOwnerBack, c.ownerBack);
+        if (c.debtFont != -1) ini.WriteInteger(section, key + ContactDebtFont, c.debtFont);
+        if (c.debtBack != -1) ini.WriteInteger(section, key + ContactDebtBack, c.debtBack);
+    }
 }
 
 // ---- A new base ----------------------------------------------------------------------------------

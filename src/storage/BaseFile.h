@@ -81,6 +81,8 @@ inline constexpr char Entered[] = "Ent";
 inline constexpr char Owner[] = "Hoz";
 inline constexpr char Debtor[] = "Giv";
 inline constexpr char GivenDate[] = "GDt";
+// The spelling the record editor and lending create that key with (names match without case).
+inline constexpr char GivenDateAsCreated[] = "Gdt";
 inline constexpr char Lines[] = "Lines";
 inline constexpr char Images[] = "Imgs";
 // Followed by a number: "Col" + i from 0, "Line" + k and "Img" + k from 1.
@@ -196,6 +198,18 @@ std::vector<std::string> ReadPictures(TIniFile& ini, std::string_view key);
 void WriteDescription(TIniFile& ini, std::string_view key, const std::vector<std::string>& lines);
 void WritePictures(TIniFile& ini, std::string_view key, const std::vector<std::string>& images);
 
+// A record as the record editor saves it, in this order (a key written for the first time goes to
+// the end of its section, so this is also the key order of a new record's section): for a new
+// record "Ent", then "LastID" of "Common"; "Hoz", "Giv", "Gdt", and "Imgs" = oldImages (its place);
+// "Col0" to "Col2"; the old description lines 1 to oldLines go; the other columns; the description
+// lines and "Lines"; the old pictures 1 to oldImages go; "Imgs" and the pictures.
+void SaveEditedRecord(TIniFile& ini, std::string_view key, const TRecordData& record, bool newRecord,
+                      int32_t oldLines, int32_t oldImages);
+// Column i (from 0) of a record.
+void WriteRecordValue(TIniFile& ini, std::string_view key, int i, std::string_view value);
+// A record's loan: "Gdt" = day, then "Giv" = contact.
+void WriteLoan(TIniFile& ini, std::string_view key, int32_t contact, int32_t day);
+
 // The row of a record as loading builds it (slots 7 to 9 empty, cols columns).
 TRow RecordRow(std::string_view key, const TRecordData& record, int32_t cols);
 
@@ -204,6 +218,15 @@ TRow RecordRow(std::string_view key, const TRecordData& record, int32_t cols);
 std::string AppendRecord(TBase& base, const TRecordData& record);
 // Erases the record's section and its row; false when the base has no row of that key.
 bool EraseRecord(TBase& base, std::string_view key);
+
+// ---- Dictionaries and contacts -------------------------------------------------------------------
+
+// Dictionary d (1 to 8) written afresh from list (item 0 its name, item n entry n): "Last" = last,
+// "Name", then every entry that is not blank.
+void WriteDictionary(TIniFile& ini, int d, const std::vector<std::string>& list, int32_t last);
+// The contacts written afresh into "Dict0": "Last" = last, then for each contact 1 to last that has
+// a name: the name, the phone, mail and comment unless blank, and the colours unless -1.
+void WriteContacts(TIniFile& ini, const std::vector<TContacts>& contacts, int32_t last);
 
 // ---- A new base -----------------------------------------------------------------------------------
 

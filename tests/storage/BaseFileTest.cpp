@@ -162,6 +162,34 @@ TEST_F(BaseFileTest, RecordsAreAppendedWrittenReadAndErased) {
     EXPECT_EQ(AppendRecord(*reopened, Record("New", "One")), "00004");
 }
 
+TEST_F(BaseFileTest, AnEditedRecordIsSavedWithTheKeysItHoldsNow) {
+    const std::string path = dir.File("edited.ovb");
+    ASSERT_TRUE(CreateBaseFile(path, MusicDesign(), DayNumber(kToday)));
+    auto base = Open(path);
+    ASSERT_TRUE(base);
+    TRecordData record = Record("Pink Floyd", "Animals");
+    record.lines = {"one", "two", "three"};
+    record.images = {"a.jpg", "b.jpg"};
+    SaveEditedRecord(*base->ini, "00001", record, true, 0, 0);
+    EXPECT_EQ(base->ini->ReadString("Common", "LastID", ""), "00001");
+    EXPECT_EQ(KeyOrder(*base->ini, "00001"),
+              (std::vector<std::string>{"Ent", "Hoz", "Giv", "Gdt", "Imgs", "Col0", "Col1", "Col2", "Col3",
+                                        "Col4", "Line1", "Line2", "Line3", "Lines", "Img1", "Img2"}));
+
+    // Fewer lines and pictures: the old ones beyond go, and "LastID" stays for an existing record.
+    base->ini->WriteString("Common", "LastID", "00007");
+    record.lines = {"only"};
+    record.images = {"c.jpg"};
+    record.columns[3] = "2";
+    SaveEditedRecord(*base->ini, "00001", record, false, 3, 2);
+    TRecordData read;
+    ASSERT_TRUE(ReadRecord(*base->ini, "00001", base->cols, read));
+    EXPECT_EQ(read, record);
+    EXPECT_EQ(base->ini->ReadString("00001", "Line2", "gone"), "gone");
+    EXPECT_EQ(base->ini->ReadString("00001", "Img2", "gone"), "gone");
+    EXPECT_EQ(base->ini->ReadString("Common", "LastID", ""), "00007");
+}
+
 // Rows loaded into a pool may be moved anywhere: a row taken out of a base keeps its texts after
 // the base (and its pools) are gone.
 TEST_F(BaseFileTest, RowsTakenFromABaseOutliveIt) {
