@@ -297,15 +297,24 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
     ini.WriteInteger("Format", "Dicts", int(Dictionaries.size()));
     WriteCarriers(ini, CarriersMemo);
 
+    // Each deletion drops its column's key and moves every later one down by one; prepared once,
+    // carried into each record in one walk over its lines.
     const int span = cols + int(DeletedCols.size());
-    for (const int deleted : DeletedCols) {
-        const std::string gone = "Col" + std::to_string(deleted);
+    std::vector<TIniFile::TKeyChanges> steps(DeletedCols.size());
+    for (size_t k = 0; k < DeletedCols.size(); ++k) {
+        const int deleted = DeletedCols[k];
+        steps[k].Delete("Col" + std::to_string(deleted));
+        for (int m = deleted + 1; m < span; ++m)
+            steps[k].Rename("Col" + std::to_string(m), "Col" + std::to_string(m - 1));
+    }
+    if (!steps.empty()) {
         for (int32_t j = 1; j <= base.lastId; ++j) {
             const std::string section = RecordKey(j);
+            // An erased record's number is looked up in the sections' index (built by the writes
+            // above), not searched for through every section.
+            if (ini.FindSection(section) < 0) continue;
             if (ini.ReadView(section, "Ent", "\x01") == "\x01") continue;
-            ini.DeleteKey(section, gone);
-            for (int m = deleted + 1; m < span; ++m)
-                ini.RenameKey(section, "Col" + std::to_string(m), "Col" + std::to_string(m - 1));
+            for (const TIniFile::TKeyChanges& step : steps) ini.ChangeKeys(section, step);
         }
     }
     for (const int d : DeletedDicts) {

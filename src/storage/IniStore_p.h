@@ -61,6 +61,7 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     void RenameSection(std::string_view oldName, std::string_view newName);
     void RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey);
+    void ChangeKeys(std::string_view section, const TIniFile::TKeyChanges& changes);
     void Clear();
     void ApplyKey(const std::string& key);
     bool UpdateFile();

@@ -28,6 +28,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvisto {
 
@@ -892,6 +893,122 @@ void TIniStore::RenameKey(std::string_view section, std::string_view oldKey, std
     SetLine(*line, std::move(renamed));
 }
 
+namespace {
+
+// The upper case under which names are compared (SameText), into out; ASCII without allocation
+// once out has grown.
+void foldName(std::string_view name, std::string& out) {
+    if (!IsAscii(name)) {
+        out = UpperText(name);
+        return;
+    }
+    out.assign(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+}
+
+uint64_t lengthBit(size_t n) {
+    return uint64_t(1) << (n < 63 ? n : 63);
+}
+
+} // namespace
+
+void TIniFile::TKeyChanges::Add(std::string_view oldKey, std::string_view newKey, bool erase) {
+    std::string folded;
+    foldName(oldKey, folded);
+    // A second change of the same old key would find no line left: the first one stands.
+    if (!byFoldedKey.emplace(folded, uint32_t(newKeys.size())).second) return;
+    // A folded key that is not ASCII is never the upper case of an ASCII name.
+    if (IsAscii(folded) && !folded.empty()) {
+        lengths |= lengthBit(folded.size());
+        const auto last = static_cast<unsigned char>(folded.back());
+        lastBytes[last >> 6] |= uint64_t(1) << (last & 63);
+    }
+    foldedKeys.push_back(std::move(folded));
+    newKeys.emplace_back(newKey);
+    erases.push_back(erase ? 1 : 0);
+}
+
+void TIniFile::TKeyChanges::Rename(std::string_view oldKey, std::string_view newKey) {
+    Add(oldKey, newKey, false);
+}
+
+void TIniFile::TKeyChanges::Delete(std::string_view oldKey) {
+    Add(oldKey, {}, true);
+}
+
+int TIniFile::TKeyChanges::Find(std::string_view name, std::string& folded) const {
+    if (name.empty()) return -1;
+    if (IsAscii(name)) {
+        // Most names of a record are no key to change: their length or last letter tells.
+        if (!(lengths & lengthBit(name.size()))) return -1;
+        auto last = static_cast<unsigned char>(name.back());
+        if (last >= 'a' && last <= 'z') last = static_cast<unsigned char>(last - 'a' + 'A');
+        if (!(lastBytes[last >> 6] & (uint64_t(1) << (last & 63)))) return -1;
+        if (foldedKeys.size() <= 16) {
+            for (size_t c = 0; c < foldedKeys.size(); ++c)
+                if (foldedKeys[c].size() == name.size() &&
+                    AsciiSameText(foldedKeys[c].data(), name.data(), name.size()))
+                    return int(c);
+            return -1;
+        }
+    }
+    // A name of other letters may fold onto an ASCII key ("ıd" onto "ID"), changing its length.
+    foldName(name, folded);
+    const auto found = byFoldedKey.find(folded);
+    return found == byFoldedKey.end() ? -1 : int(found->second);
+}
+
+void TIniStore::ChangeKeys(std::string_view section, const TIniFile::TKeyChanges& changes) {
+    if (changes.empty()) return;
+    const int s = FirstSectionForWrite(section);
+    if (s < 0) return;
+    // Which changes have found their line: each takes only the first line of its old key.
+    const size_t count = changes.newKeys.size();
+    uint64_t doneSmall = 0;
+    std::vector<uint8_t> doneLarge(count > 64 ? count : 0);
+    auto takeOnce = [&](size_t c) {
+        if (count > 64) return !std::exchange(doneLarge[c], uint8_t(1));
+        const uint64_t bit = uint64_t(1) << c;
+        const bool first = !(doneSmall & bit);
+        doneSmall |= bit;
+        return first;
+    };
+    std::string folded;
+    const size_t lineCount = SectionLines[size_t(s)].size();
+    for (size_t j = 0; j < lineCount; ++j) {
+        TLine& line = LineAt(size_t(s), j);
+        if (line.eq == kNoEquals) continue;
+        const std::string_view text = LineText(line);
+        const size_t eq = EqualsAt(line);
+        const int found = changes.Find(text.substr(0, eq), folded);
+        if (found < 0 || !takeOnce(size_t(found))) continue;
+        const size_t c = size_t(found);
+        if (changes.erases[c]) {
+            // The empty line keeps its place, as DeleteKey leaves it.
+            if (line.len & kOwned)
+                ownedText[line.pos].clear();
+            else
+                line = TLine{};
+            line.eq = kNoEquals;
+            continue;
+        }
+        const std::string& newKey = changes.newKeys[c];
+        if (newKey.size() == eq) {
+            // A name of the same length is written over the old one where the line lies (the
+            // buffer holds plain text already), so the line stays one of the file's.
+            char* name = (line.len & kOwned) ? ownedText[line.pos].data() : buffer.get() + line.pos;
+            std::memcpy(name, newKey.data(), eq);
+            line.eq = uint32_t(eq) | (isPlainAsciiName(newKey) ? kPlainName : 0u);
+            continue;
+        }
+        std::string renamed;
+        renamed.reserve(newKey.size() + text.size() - eq);
+        renamed.append(newKey).append(text.substr(eq));
+        SetLine(line, std::move(renamed));
+    }
+}
+
 void TIniStore::Clear() {
     Sections.clear();
     SectionLines.clear();
@@ -1101,6 +1218,10 @@ void TIniFile::RenameSection(std::string_view oldName, std::string_view newName)
 
 void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey) {
     store->RenameKey(section, oldKey, newKey);
+}
+
+void TIniFile::ChangeKeys(std::string_view section, const TKeyChanges& changes) {
+    store->ChangeKeys(section, changes);
 }
 
 void TIniFile::Clear() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -95,6 +96,33 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     void RenameSection(std::string_view oldName, std::string_view newName);
     void RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey);
+    // Renames and deletes keys of a section, prepared once for many sections. Each change takes
+    // the first line whose name part (untrimmed, case aside) is its old key, as RenameKey and
+    // DeleteKey do, but all changes apply at once: a key may take the name that another change
+    // frees (Col5 to Col4 while Col4 goes to Col3 or is deleted).
+    class TKeyChanges {
+    public:
+        void Rename(std::string_view oldKey, std::string_view newKey);
+        void Delete(std::string_view oldKey);
+        bool empty() const { return newKeys.empty(); }
+
+    private:
+        friend class TIniStore;
+        void Add(std::string_view oldKey, std::string_view newKey, bool erase);
+        // The change of a name part, or -1; folded holds the name's upper case when it was needed.
+        int Find(std::string_view name, std::string& folded) const;
+        std::vector<std::string> foldedKeys; // the old keys' upper case
+        std::vector<std::string> newKeys;
+        std::vector<uint8_t> erases;
+        std::unordered_map<std::string, uint32_t> byFoldedKey;
+        // Of the folded old keys: bit n of lengths, an ASCII key of n bytes (63: longer); bit b of
+        // lastBytes, one ending in byte b. An ASCII name outside both is none of them.
+        uint64_t lengths = 0;
+        uint64_t lastBytes[2] = {0, 0};
+    };
+    // The changes in the first section of that name, in one walk over its lines. Modified is not
+    // touched.
+    void ChangeKeys(std::string_view section, const TKeyChanges& changes);
     // Empties the document (not marked modified: nothing is written for an empty one).
     void Clear();
 

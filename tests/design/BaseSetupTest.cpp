@@ -8,6 +8,7 @@
 
 #include "SmallBase.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace orvisto;
@@ -128,6 +129,54 @@ TEST_F(BaseSetupTest, DeletingAnExistingColumnIsCarriedIntoEveryRecord) {
     EXPECT_EQ(Base().base[size_t(RowOfKey("00001"))].Text(rfFirstColumn + 5), "1995");
     // The file holds it too.
     EXPECT_NE(ReadFileBytes(Base().ini->FileName).find("Col5=1995"), std::string::npos);
+}
+
+TEST_F(BaseSetupTest, SeveralDeletedColumnsMoveEveryLaterKeyDownInEveryRecord) {
+    // Record 00003 with a value in every column, a description and a picture; each case deletes
+    // the rows in turn (each row as the grid stands then) and names the columns that go.
+    const std::vector<std::string> values = {"Luna", "Afterglow", "0",          "4", "2", "quiet",
+                                             "2018", "01:02",     "03-04-2020", "1", "4"};
+    std::string record = "[00003]\r\nEnt=45102\r\nHoz=1\r\nGiv=0\r\nGdt=0\r\nImgs=1\r\n";
+    for (size_t i = 0; i < values.size(); ++i) record += "Col" + std::to_string(i) + "=" + values[i] + "\r\n";
+    record += "Line1=Col6 is the year\r\nLines=1\r\nImg1=covers/Col5.jpg\r\n\r\n";
+    struct TCase {
+        std::vector<int> rows;
+        std::vector<int> gone; // original column indexes
+    };
+    const TCase cases[] = {
+        {{5}, {4}},       {{5, 5}, {4, 5}}, // Col6 goes to Col5 in the first step and to Col4 in the second
+        {{6, 5}, {5, 4}},                   // Col5 goes first, then Col4 while Col6 (now Col5) takes its name
+        {{9, 5}, {8, 4}}, {{11, 4}, {10, 3}}, // the last column and a dictionary column
+    };
+    for (const TCase& c : cases) {
+        catalogue.Bases.clear();
+        window.tabs.clear();
+        b = Open(SmallBaseText({}, record));
+        for (size_t k = 0; k < c.rows.size(); ++k) ui.AnswerYesNo(true);
+        const int nb = Change([&](TBaseSetup& s) {
+            for (const int row : c.rows) {
+                s.SelectRow(row);
+                EXPECT_TRUE(s.DeleteColumn(ui));
+            }
+        });
+        ASSERT_EQ(nb, 0) << c.rows.size();
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (std::find(c.gone.begin(), c.gone.end(), int(i)) == c.gone.end()) kept.push_back(values[i]);
+        const std::string where =
+            "deleted " + std::to_string(c.gone[0]) + ", " + std::to_string(c.gone[1 % c.gone.size()]);
+        EXPECT_EQ(Base().cols, int(kept.size())) << where;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(RecordValue("00003", int(i)), kept[i]) << where << ", Col" << i;
+            EXPECT_EQ(Base().base[0].Text(rfFirstColumn + int(i)), kept[i]) << where << ", column " << i;
+        }
+        for (size_t i = kept.size(); i < values.size(); ++i)
+            EXPECT_EQ(RecordValue("00003", int(i)), "<none>") << where << ", Col" << i;
+        EXPECT_EQ(Value("00003", "Line1"), "Col6 is the year") << where;
+        EXPECT_EQ(Value("00003", "Img1"), "covers/Col5.jpg") << where;
+        EXPECT_EQ(Value("00003", "Lines"), "1") << where;
+        EXPECT_EQ(Value("00003", "Hoz"), "1") << where;
+    }
 }
 
 TEST_F(BaseSetupTest, AColumnAddedAndDeletedBeforeOkLeavesTheColumnsAsTheyWere) {

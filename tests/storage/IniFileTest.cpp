@@ -523,6 +523,90 @@ TEST(IniWrite, DeletedLineKeepsItsPlaceAndOthersStayReadable) {
     EXPECT_EQ(ini.ReadString("S", "c", ""), "3");
 }
 
+TEST(IniWrite, ChangingKeysAtOnce) {
+    // Column 3 deleted, the later ones moved down by one: Col4 takes the name Col3 frees while
+    // Col5 takes the one Col4 frees, whatever order the lines stand in.
+    TIniFile::TKeyChanges shift;
+    shift.Delete("Col3");
+    shift.Rename("Col4", "Col3");
+    shift.Rename("Col5", "Col4");
+    struct TCase {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> expected;
+    };
+    const TCase cases[] = {
+        {"file order", "Ent=1\r\nCol3=c\r\nCol4=d\r\nCol5=e\r\n", {"Ent=1", "", "Col3=d", "Col4=e"}},
+        {"reversed", "Col5=e\r\nCol4=d\r\nCol3=c\r\n", {"Col4=e", "Col3=d", ""}},
+        {"a renamed key is not renamed again", "Col4=d\r\nCol5=e\r\n", {"Col3=d", "Col4=e"}},
+        {"case aside, spelling of the new key", "col4=d\r\nCOL3=c\r\n", {"Col3=d", ""}},
+        {"values with their own = signs and blanks", "Col4= a=b \r\n", {"Col3= a=b"}},
+        {"a blank before the = makes another key", "Col4 =d\r\n Col5=e\r\n", {"Col4 =d", "Col4=e"}},
+        {"only the first line of a key",
+         "Col4=d\r\nCol4=dup\r\nCol3=c\r\nCol3=dup\r\n",
+         {"Col3=d", "Col4=dup", "", "Col3=dup"}},
+        {"other keys stay",
+         "Line1=Col4=x\r\nImg1=Col5\r\nCol45=y\r\nCol=z\r\n",
+         {"Line1=Col4=x", "Img1=Col5", "Col45=y", "Col=z"}},
+        {"nothing to change", "Lines=0\r\n", {"Lines=0"}},
+    };
+    for (const TCase& c : cases) {
+        TIniFile ini;
+        ini.LoadFromBytes("[00001]\r\n" + c.lines + "[00001]\r\nCol4=second\r\n");
+        ini.ChangeKeys("00001", shift);
+        std::vector<std::string> expected = {"[00001]"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        expected.insert(expected.end(), {"[00001]", "Col4=second"}); // only the first section
+        EXPECT_EQ(structure(ini), expected) << c.what;
+        EXPECT_FALSE(ini.Modified) << c.what;
+    }
+
+    TIniFile ini;
+    ini.LoadFromBytes("[A]\r\nStraße=1\r\nЁлка=2\r\nıd=3\r\nid=4\r\n");
+    TIniFile::TKeyChanges folded; // names equal under the full upper case, of other lengths too
+    folded.Rename("STRASSE", "Street");
+    folded.Rename("ёЛКА", "Tree");
+    folded.Delete("ID");
+    ini.ChangeKeys("a", folded);
+    ini.ChangeKeys("missing", folded);
+    EXPECT_EQ(structure(ini), (std::vector<std::string>{"[A]", "Street=1", "Tree=2", "", "id=4"}));
+}
+
+TEST(IniWrite, ChangingKeysAtOnceEqualsDeletingAndRenamingInTurn) {
+    // A column deleted from records of random keys, lines and duplicates: the one walk leaves the
+    // document, and its write-out, as the deletion and renames one after another do.
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        const int span = 2 + int(random() % 12);
+        const int deleted = int(random() % unsigned(span));
+        std::string bytes = "[R]\r\n";
+        const int lines = int(random() % 20);
+        for (int l = 0; l < lines; ++l) {
+            const int k = int(random() % unsigned(span + 2));
+            const char* spelling = random() % 5 == 0 ? "col" : "Col";
+            if (random() % 7 == 0)
+                bytes += "Line" + std::to_string(k);
+            else
+                bytes += spelling + std::to_string(k);
+            bytes += "=v" + std::to_string(l) + "\r\n";
+        }
+        bytes += "[Other]\r\nCol1=x\r\n";
+        TIniFile inTurn, atOnce;
+        inTurn.LoadFromBytes(bytes);
+        atOnce.LoadFromBytes(bytes);
+        TIniFile::TKeyChanges step;
+        inTurn.DeleteKey("R", "Col" + std::to_string(deleted));
+        step.Delete("Col" + std::to_string(deleted));
+        for (int m = deleted + 1; m < span; ++m) {
+            inTurn.RenameKey("R", "Col" + std::to_string(m), "Col" + std::to_string(m - 1));
+            step.Rename("Col" + std::to_string(m), "Col" + std::to_string(m - 1));
+        }
+        atOnce.ChangeKeys("R", step);
+        ASSERT_EQ(structure(atOnce), structure(inTurn)) << bytes << "deleted " << deleted;
+        ASSERT_EQ(atOnce.Serialize(), inTurn.Serialize());
+    }
+}
+
 // ---- Files ---------------------------------------------------------------------------------------------
 
 TEST(IniFile, OpeningMissingAndEmptyFiles) {
