@@ -983,6 +983,7 @@ void TIniStore::ChangeKeys(std::string_view section, const TIniFile::TKeyChanges
         const size_t eq = EqualsAt(line);
         const int found = changes.Find(text.substr(0, eq), folded);
         if (found < 0 || !takeOnce(size_t(found))) continue;
+        file.Modified = true;
         const size_t c = size_t(found);
         if (changes.erases[c]) {
             // The empty line keeps its place, as DeleteKey leaves it.

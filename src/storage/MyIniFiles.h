@@ -120,8 +120,7 @@ public:
         uint64_t lengths = 0;
         uint64_t lastBytes[2] = {0, 0};
     };
-    // The changes in the first section of that name, in one walk over its lines. Modified is not
-    // touched.
+    // The changes in the first section of that name, in one walk over its lines.
     void ChangeKeys(std::string_view section, const TKeyChanges& changes);
     // Empties the document (not marked modified: nothing is written for an empty one).
     void Clear();

@@ -551,14 +551,15 @@ TEST(IniWrite, ChangingKeysAtOnce) {
         {"nothing to change", "Lines=0\r\n", {"Lines=0"}},
     };
     for (const TCase& c : cases) {
-        TIniFile ini;
+        TIniFile ini, unchanged;
         ini.LoadFromBytes("[00001]\r\n" + c.lines + "[00001]\r\nCol4=second\r\n");
+        unchanged.LoadFromBytes("[00001]\r\n" + c.lines + "[00001]\r\nCol4=second\r\n");
         ini.ChangeKeys("00001", shift);
         std::vector<std::string> expected = {"[00001]"};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         expected.insert(expected.end(), {"[00001]", "Col4=second"}); // only the first section
         EXPECT_EQ(structure(ini), expected) << c.what;
-        EXPECT_FALSE(ini.Modified) << c.what;
+        EXPECT_EQ(ini.Modified, structure(ini) != structure(unchanged)) << c.what;
     }
 
     TIniFile ini;
@@ -604,6 +605,7 @@ TEST(IniWrite, ChangingKeysAtOnceEqualsDeletingAndRenamingInTurn) {
         atOnce.ChangeKeys("R", step);
         ASSERT_EQ(structure(atOnce), structure(inTurn)) << bytes << "deleted " << deleted;
         ASSERT_EQ(atOnce.Serialize(), inTurn.Serialize());
+        ASSERT_EQ(atOnce.Modified, inTurn.Modified);
     }
 }
 
