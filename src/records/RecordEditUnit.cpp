@@ -188,9 +188,12 @@ TRecordEdit::TRecordEdit(QWidget* parent) : QDialog(parent) {
     fieldsGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     fieldsGrid->setItemDelegate(new TFieldDelegate(*this));
     fieldsGrid->installEventFilter(this);
+    // Tab moves on to the next control, as in the other windows; the arrows move between cells.
+    fieldsGrid->setTabKeyNavigation(false);
 
     CDInfoBox = named(new QGroupBox(this), "CDInfoBox");
     Description = named(new QPlainTextEdit(CDInfoBox), "Description");
+    Description->setTabChangesFocus(true);
     (new QVBoxLayout(CDInfoBox))->addWidget(Description);
 
     OwnerBox = named(new QGroupBox(this), "OwnerBox");
@@ -216,6 +219,7 @@ TRecordEdit::TRecordEdit(QWidget* parent) : QDialog(parent) {
     imgGrid->verticalHeader()->hide();
     imgGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     imgGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    imgGrid->setTabKeyNavigation(false);
     imgGrid->setItemDelegate(new TPictureDelegate(*this));
     imgGrid->setMinimumWidth(150);
     auto* imageButtons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 
 #include "SmallBase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,4 +112,27 @@ TEST_F(RecordEditUnitTest, CancelWritesNothing) {
     AddRecord(context, 0);
     EXPECT_EQ(Base().base.size(), 3u);
     EXPECT_EQ(Value("00004", "Col0"), "<none>");
+}
+
+TEST_F(RecordEditUnitTest, TabWalksThroughTheWindowAndLeavesTheGridAndTheDescription) {
+    Open();
+    QStringList order; // the focused control before each Tab
+    QString description;
+    editors.window.onShown = [&](TRecordEdit& w) {
+        Find<QLineEdit>(w, "FirstName")->setFocus();
+        for (int i = 0; i < 12; ++i) {
+            QWidget* focused = w.focusWidget();
+            order.push_back(focused ? focused->objectName() : QString());
+            QTest::keyClick(focused ? focused : &w, Qt::Key_Tab);
+        }
+        description = Find<QPlainTextEdit>(w, "Description")->toPlainText();
+        Find<QPushButton>(w, "btCancel")->click();
+    };
+    AddRecord(context, 0);
+    const std::string walk = order.join(QLatin1Char(' ')).toStdString();
+    const auto at = [&](const char* name) { return order.indexOf(QString::fromLatin1(name)); };
+    ASSERT_GE(at("FieldsGrid"), 0) << walk;
+    EXPECT_EQ(at("Description"), at("FieldsGrid") + 1) << "Tab leaves the grid: " << walk;
+    EXPECT_GT(at("OwnerChecker"), at("Description")) << "and the description: " << walk;
+    EXPECT_TRUE(description.isEmpty()) << "Tab types nothing into the description";
 }
