@@ -10,6 +10,9 @@
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace orvisto {
@@ -233,6 +236,34 @@ bool TBaseSetup::ChooseNewBaseFile(TUserInterface& ui) {
     const auto path = ui.ChooseSaveFile(choice);
     if (!path) return false;
     BaseFileName = *path;
+    return true;
+}
+
+namespace {
+
+// The folder exists or could be made; else the user is told and false comes back.
+bool FolderReady(const QString& folder, TUserInterface& ui) {
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) return true;
+    ui.ShowMessage(LangText("MessageFolderNotCreated", QDir::toNativeSeparators(folder).toStdString()),
+                   TMessageKind::Error);
+    return false;
+}
+
+} // namespace
+
+bool TBaseSetup::ChoosePictureFolder(TUserInterface& ui) {
+    QString start = QString::fromStdString(PictureDirText).trimmed();
+    if (!start.isEmpty() && QDir::isRelativePath(start)) {
+        // Stored relative to the base's folder; a new base has none yet to start from.
+        start = BaseFileName.empty()
+                    ? QString()
+                    : QFileInfo(QString::fromStdString(BaseFileName)).absoluteDir().filePath(start);
+    }
+    if (!start.isEmpty() && !FolderReady(start, ui)) return false;
+    const auto chosen = ui.ChooseFolder(LangText("CopyPictures"), start.toStdString());
+    if (!chosen || chosen->empty()) return false;
+    if (!FolderReady(QString::fromStdString(*chosen), ui)) return false;
+    PictureDirText = *chosen;
     return true;
 }
 

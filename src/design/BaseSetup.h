@@ -79,6 +79,11 @@ public:
     bool FirstNumEnabled() const { return AutoNumOn; }
     bool AutoNumFieldEnabled() const { return AutoNumOn || AutoGroupOn; }
     bool DirEditEnabled() const { return CopyPicturesOn; }
+    // The picture folder's chooser, starting at PictureDirText (a folder within the base's own one
+    // may be given relative to it). A folder typed that does not exist yet is created first; one
+    // that cannot be created is refused with a message and nothing changes. False when nothing
+    // was chosen.
+    bool ChoosePictureFolder(TUserInterface& ui);
 
     // ---- OK ----
     // OK of a new base first asks where its file goes; false when that was cancelled (the window

@@ -222,8 +222,9 @@ TBaseSetupForm::TBaseSetupForm(TUserInterface& ui, QWidget* parent) : QDialog(pa
         ShowNumbering();
     });
     connect(DirBrowse, &QPushButton::clicked, this, [this] {
-        const auto folder = this->ui.ChooseFolder(LangText("CopyPictures"), DirEdit->text().toStdString());
-        if (folder) DirEdit->setText(WidgetText(*folder));
+        if (!state) return;
+        state->PictureDirText = DirEdit->text().toStdString();
+        if (state->ChoosePictureFolder(this->ui)) DirEdit->setText(WidgetText(state->PictureDirText));
     });
 }
 

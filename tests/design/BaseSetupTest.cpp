@@ -9,6 +9,7 @@
 #include "SmallBase.h"
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace orvisto;
@@ -336,6 +337,52 @@ TEST_F(BaseSetupTest, AFailedWriteOutLeavesTheOldFileAndTheOldStructure) {
     EXPECT_EQ(RecordValue("00001", 4), "1;3");
     EXPECT_EQ(RecordValue("00001", 10), "1");
     EXPECT_FALSE(ui.TextsOf(TInteraction::Kind::Message).empty()) << "the store said why";
+}
+
+TEST_F(BaseSetupTest, ThePictureFolderChooserCreatesTheFolderTypedOrRefusesIt) {
+    const std::string locked = folder.File("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    ::mkdir(folder.File("shelf").c_str(), 0755);
+    struct TCase {
+        std::string typed;                 // in the folder edit
+        std::optional<std::string> chosen; // in the chooser; none: it is never shown
+        bool changed;
+        std::string createdOrMissing; // a folder that must exist afterwards, or "!" + one that must not
+    };
+    const TCase cases[] = {
+        {folder.File("shelf"), folder.File("shelf"), true, folder.File("shelf")},
+        {folder.File("new/pictures"), folder.File("new/pictures"), true, folder.File("new/pictures")},
+        {"relative/covers", std::nullopt, false, folder.File("relative/covers")},
+        {locked + "/covers", std::nullopt, false, "!" + locked + "/covers"},
+        {"", locked + "/inside", false, "!" + locked + "/inside"},
+    };
+    for (const TCase& c : cases) {
+        // Who may not write into the locked folder cannot create one there.
+        std::optional<test::TScopedUnprivileged> unprivileged;
+        if (c.createdOrMissing[0] == '!') unprivileged.emplace();
+        TBaseSetup s;
+        s.PrepareNew();
+        s.BaseFileName = folder.File("b.ovb");
+        s.PictureDirText = c.typed;
+        const bool refusedAtStart = c.typed.rfind(locked, 0) == 0;
+        if (!refusedAtStart) ui.AnswerFile(c.chosen);
+        ui.ClearTranscript();
+        const bool chosen = s.ChoosePictureFolder(ui);
+        EXPECT_EQ(chosen, c.changed) << c.typed;
+        EXPECT_EQ(s.PictureDirText, c.changed ? *c.chosen : c.typed) << c.typed;
+        const auto messages = ui.TextsOf(TInteraction::Kind::Message);
+        const bool refused = refusedAtStart || (c.chosen && c.chosen->rfind(locked, 0) == 0);
+        EXPECT_EQ(messages.size(), refused ? 1u : 0u) << c.typed;
+        if (refused && !messages.empty())
+            EXPECT_EQ(messages[0].rfind(LangText("MessageFolderNotCreated", "").substr(0, 10), 0), 0u)
+                << messages[0];
+        EXPECT_EQ(ui.TextsOf(TInteraction::Kind::Folder).size(), refusedAtStart ? 0u : 1u) << c.typed;
+        const bool mustExist = c.createdOrMissing[0] != '!';
+        const std::string dir = mustExist ? c.createdOrMissing : c.createdOrMissing.substr(1);
+        struct stat info {};
+        EXPECT_EQ(::stat(dir.c_str(), &info) == 0, mustExist) << dir;
+    }
+    ::chmod(locked.c_str(), 0755);
 }
 
 TEST(BaseDesign, PictureFolderIsStoredRelativeToTheBase) {
