@@ -58,7 +58,6 @@ TBaseSetupForm::TBaseSetupForm(TUserInterface& ui, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("BaseSetupForm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumSize(620, 432);
 
     BaseNameName = named(new QLabel(this), "BaseNameName");
     BaseNameEdit = named(new QLineEdit(this), "BaseNameEdit");
@@ -137,17 +136,19 @@ TBaseSetupForm::TBaseSetupForm(TUserInterface& ui, QWidget* parent) : QDialog(pa
     middle->addWidget(ColModesName, 2);
     middle->addWidget(DictionName, 2);
     auto* numbering = new QGridLayout;
-    numbering->addWidget(AutoNumChecker, 0, 0);
-    numbering->addWidget(GroupCheck, 0, 1);
-    numbering->addWidget(FirstNumber, 1, 0);
-    numbering->addWidget(FirNumEd, 1, 1);
-    numbering->addWidget(AutoNumField, 2, 0);
-    numbering->addWidget(ANFieldSelector, 2, 1);
-    numbering->addWidget(CopyPictures, 3, 0);
+    // The check boxes take a row each: their texts run long in some languages.
+    numbering->addWidget(AutoNumChecker, 0, 0, 1, 2);
+    numbering->addWidget(GroupCheck, 1, 0, 1, 2);
+    numbering->addWidget(FirstNumber, 2, 0);
+    numbering->addWidget(FirNumEd, 2, 1);
+    numbering->addWidget(AutoNumField, 3, 0);
+    numbering->addWidget(ANFieldSelector, 3, 1);
+    numbering->addWidget(CopyPictures, 4, 0, 1, 2);
     auto* dirRow = new QHBoxLayout;
     dirRow->addWidget(DirEdit, 1);
     dirRow->addWidget(DirBrowse);
-    numbering->addLayout(dirRow, 3, 1);
+    numbering->addLayout(dirRow, 5, 0, 1, 2);
+    numbering->setColumnStretch(1, 1);
     auto* lower = new QHBoxLayout;
     lower->addLayout(numbering, 3);
     lower->addWidget(AdditionalCarriers, 2);
@@ -256,6 +257,9 @@ void TBaseSetupForm::ApplyTexts() {
     DeletingCol->setIcon(glyph(kButtonDelete));
     AddingDict->setIcon(glyph(kButtonAdd));
     DeletingDict->setIcon(glyph(kButtonDelete));
+    // At least the design size, and never so small that a text of this language is cut.
+    layout()->activate();
+    setMinimumSize(layout()->minimumSize().expandedTo(QSize(620, 432)));
 }
 
 void TBaseSetupForm::FillGrid() {

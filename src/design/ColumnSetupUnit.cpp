@@ -32,8 +32,11 @@ TColumnSetupForm::TColumnSetupForm(QWidget* parent) : QDialog(parent) {
     btDown->setObjectName(QStringLiteral("btDown"));
     for (QPushButton* b : {btCancel, btUp, btDown}) b->setAutoDefault(false);
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(TableHeader, 0, 0, 1, 2);
+    // The wrapped header above the grid in a box of its own, which gives it the height of its lines.
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(TableHeader);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid, 1);
     grid->addWidget(Columns, 1, 0, 4, 1);
     grid->addWidget(btUp, 1, 1);
     grid->addWidget(btDown, 2, 1);
@@ -88,6 +91,7 @@ void TColumnSetupForm::Prepare(TColumnSetup& l) {
     layout = &l;
     setWindowTitle(WidgetText(LangText("ColumnConfigFormCaption")));
     TableHeader->setText(WidgetText(LangText("ColumnConfigTableHeader")));
+    QWidget::layout()->activate(); // the header's lines for this language
     btOk->setText(WidgetText(LangText("ButtonOk")));
     btCancel->setText(WidgetText(LangText("ButtonCancel")));
     btUp->setText(WidgetText(LangText("MoveUpBtn")));

@@ -19,9 +19,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvisto {
 
@@ -115,6 +118,11 @@ public:
             edit->setText(text);
         }
     }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The selected cell is drawn in bold, as the list draws its current row.
+        if (option->state & QStyle::State_Selected) option->font.setBold(true);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             m->setData(index, box->currentText(), Qt::EditRole);
@@ -147,6 +155,12 @@ TFilterForm::TFilterForm(TSetup& setup, TUserInterface& ui, QWidget* parent)
     RXFilter->verticalHeader()->hide();
     RXFilter->verticalHeader()->setDefaultSectionSize(24);
     RXFilter->horizontalHeader()->setStretchLastSection(true);
+    // Both headers bold, whichever cell is current.
+    RXFilter->horizontalHeader()->setHighlightSections(false);
+    QFont headerFont = RXFilter->horizontalHeader()->font();
+    headerFont.setBold(true);
+    RXFilter->horizontalHeader()->setFont(headerFont);
+    RXFilter->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     RXFilter->setSelectionMode(QAbstractItemView::SingleSelection);
     RXFilter->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -226,7 +240,9 @@ void TFilterForm::PlaceWindow() {
     const int extra = 60; // the check boxes and buttons below the grid
     if (area + extra > screenRect.height() - 64) area = screenRect.height() - 64 - extra - 11;
     RXFilter->setMinimumHeight(std::min(area, 166));
-    resize(std::max(width(), 427), area + extra + 11);
+    // Wide enough for the check boxes' and buttons' texts of the language in use.
+    layout()->activate();
+    resize(std::max({width(), 427, layout()->minimumSize().width()}), area + extra + 11);
     const int left = screenRect.left() + (screenRect.width() - frameGeometry().width()) / 2;
     const int top = screenRect.top() + (screenRect.height() - frameGeometry().height() - 64) / 2;
     move(left, std::max(screenRect.top(), top));

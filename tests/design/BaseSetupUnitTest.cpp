@@ -79,14 +79,21 @@ TEST_F(BaseSetupWindowTest, AChangeDeletesAnExistingColumnAfterTheQuestion) {
     EXPECT_EQ(table->rowCount(), 10);
     EXPECT_EQ(state.DeletedCols, std::vector<int>{6});
     if (const char* shot = std::getenv("ORVISTO_SHOTS")) {
-        LoadLanguage(std::string(ORVISTO_SOURCE_DIR) + "/data/languages/english.lng");
-        form.Prepare(state);
-        form.resize(720, 520);
-        form.grab().save(QString::fromStdString(std::string(shot) + "/basesetup-change.png"));
-        TBaseSetup fresh;
-        fresh.PrepareNew();
-        form.Prepare(fresh);
-        form.grab().save(QString::fromStdString(std::string(shot) + "/basesetup-new.png"));
+        for (const std::string language : {"english", "russian"}) {
+            LoadLanguageFromBytes(test::ReadFileBytes(std::string(ORVISTO_SOURCE_DIR) + "/data/languages/" +
+                                                      language + ".lng"));
+            TBaseSetup change;
+            change.PrepareChange(Base(b), b);
+            form.Prepare(change);
+            form.grab().save(
+                QString::fromStdString(std::string(shot) + "/basesetup-change-" + language + ".png"));
+            TBaseSetup fresh;
+            fresh.PrepareNew();
+            form.Prepare(fresh);
+            form.grab().save(
+                QString::fromStdString(std::string(shot) + "/basesetup-new-" + language + ".png"));
+        }
+        LoadLanguageFromBytes("");
     }
 }
 

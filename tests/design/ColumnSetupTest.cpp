@@ -1,5 +1,6 @@
 #include "design/ColumnSetup.h"
 #include "design/ColumnSetupUnit.h"
+#include "settings/LanguageTexts.h"
 
 #include "platform/DesignWindows.h"
 
@@ -111,10 +112,15 @@ TEST_F(ColumnSetupTest, WindowMovesAndChecksThroughItsControls) {
     for (int p = 0; p < columns->count(); ++p) columns->item(p)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(columns->item(1)->checkState(), Qt::Checked);
     if (const char* shot = std::getenv("ORVISTO_SHOTS")) {
-        layout.Show(Base(), b);
-        layout.SetChecked(2, false);
-        form.Prepare(layout);
-        form.grab().save(QString::fromStdString(std::string(shot) + "/columns.png"));
+        for (const std::string language : {"english", "russian"}) {
+            LoadLanguageFromBytes(test::ReadFileBytes(std::string(ORVISTO_SOURCE_DIR) + "/data/languages/" +
+                                                      language + ".lng"));
+            layout.Show(Base(), b);
+            layout.SetChecked(2, false);
+            form.Prepare(layout);
+            form.grab().save(QString::fromStdString(std::string(shot) + "/columns-" + language + ".png"));
+        }
+        LoadLanguageFromBytes("");
     }
 }
 

@@ -245,14 +245,23 @@ TEST_F(FilterDialogTest, WindowDrivesTheDialogThroughItsControls) {
     QTest::mouseClick(form.findChild<QPushButton*>("btOk"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     if (const char* shot = std::getenv("ORVISTO_SHOTS")) {
-        dialog.SetEditText(rowBought, "01-02-2020 - 31-03-2021");
-        dialog.SetEditText(rowLength, "09:00 -   :  ");
-        dialog.AcceptKey(rowOriginal, U'y');
-        dialog.SetEditText(rowNote, "live*");
-        dialog.Filter[rowLabels][1] = "1;3";
-        form.Prepare(Base(), dialog);
-        form.show();
-        form.grab().save(QString::fromStdString(std::string(shot) + "/filter.png"));
+        // Every kind of row with a condition, in both shipped languages.
+        for (const std::string language : {"english", "russian"}) {
+            LoadLanguageFromBytes(test::ReadFileBytes(std::string(ORVISTO_SOURCE_DIR) + "/data/languages/" +
+                                                      language + ".lng"));
+            dialog.Activate(Base(), 0);
+            dialog.SetEditText(rowBought, "01-02-2020 - 31-03-2021");
+            dialog.SetEditText(rowLength, "09:00 -   :  ");
+            dialog.AcceptKey(rowOriginal, U'y');
+            dialog.SetEditText(rowNote, "live*");
+            dialog.SetEditText(rowYear, "19*");
+            dialog.Filter[rowLabels][1] = "1;3";
+            dialog.Filter[rowGenre][1] = "2";
+            form.Prepare(Base(), dialog);
+            form.show();
+            form.grab().save(QString::fromStdString(std::string(shot) + "/filter-" + language + ".png"));
+        }
+        LoadLanguageFromBytes("");
     }
 }
 
