@@ -331,6 +331,7 @@ const char* const kLanguageKeys[] = {
     "MessageEraseExistsColumn",
     "MessageEraseExistsDict",
     "MessageUsedDict",
+    "MessageFolderNotCreated",
     "NoEmptyPassword",
     "PasswordsNotEqual",
     "PasswordReset",

@@ -36,6 +36,7 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageBaseCorrupt", {"%BaseFile%"}},
         {"MessageBaseProtected", {"%BaseFile%"}},
         {"MessageNoCreate", {"%BaseFile%"}},
+        {"MessageFolderNotCreated", {"%BaseFile%"}},
         {"MessageBaseNotSaved", {"%BaseFile%"}},
         {"MessageBaseDamaged", {"%BaseFile%", "%CopyFile%"}},
         {"MessageBaseTooLarge", {"%BaseFile%"}},
