@@ -19,6 +19,19 @@ using namespace orvisto::test;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+#define HTML_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HTML_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef HTML_TEST_THREAD_SANITIZER
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 struct HtmlExportTest : OutputTest {
     TBase& Music(const std::vector<TOutRec>& recs, const std::string& name = "Music & more") {
         TBase& base = AddBase(
@@ -167,7 +180,9 @@ TEST_F(HtmlExportTest, ABrowserShowsTheValuesAsTypedAndRunsNoScript) {
 
     std::string engine = "Qt's HTML reader";
     QString dom;
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    // The thread sanitizer's runtime cannot follow Qt's start of a process.
+    const QString chromium =
+        kUnderThreadSanitizer ? QString() : QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (!chromium.isEmpty()) {
         QProcess browser;
         browser.setStandardInputFile(QProcess::nullDevice());
