@@ -1,5 +1,6 @@
 #include "BaseGenerator.h"
 
+#include "storage/BaseDesign.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
@@ -227,35 +228,37 @@ std::string Num(int64_t v) {
     return std::to_string(v);
 }
 
-void WriteCommon(TIniFile& ini, int32_t createDay, bool withPassword) {
+constexpr std::array<std::string_view, kGeneratedColumns> kColumnNames = {
+    "Исполнитель / режиссёр", "Название",    "Носитель",   "Жанр", "Страна", "Студия", "Номер",
+    "Длительность",           "Дата выхода", "Просмотрено"};
+constexpr std::array<std::string_view, kGeneratedDicts> kDictNames = {"Жанр", "Страна", "Студия"};
+
+// "Common", "Format", the dictionaries' names, "Columns" and "Carriers" through the one writer of
+// new bases; the password flag and the sorting after it.
+void WriteDesign(TIniFile& ini, int32_t createDay, bool withPassword) {
     TBaseDesign design;
     design.name = "Фонотека и видеотека (benchmark)";
+    design.columnNames.assign(kColumnNames.begin(), kColumnNames.end());
+    design.columnCodes.assign(std::begin(kGeneratedColumnCodes), std::end(kGeneratedColumnCodes));
+    design.dictionaries.assign(kDictNames.begin(), kDictNames.end());
     design.autoNum = true;
     design.autoNumField = 7; // the digits column, 1-based
     design.pictureDir = "\\";
-    orvisto::WriteCommon(ini, design, createDay);
+    design.carriers.assign(kOwnCarriers.begin(), kOwnCarriers.end());
+    WriteNewBase(ini, design, createDay);
     ini.WriteBool(BaseKey::Common, BaseKey::Password, withPassword);
-}
-
-void WriteFormat(TIniFile& ini) {
-    using namespace BaseKey;
-    ini.WriteInteger(Format, Cols, kGeneratedColumns);
-    for (int i = 0; i < kGeneratedColumns; ++i)
-        ini.WriteInteger(Format, ColumnKey(i), kGeneratedColumnCodes[i]);
-    ini.WriteInteger(Format, Dicts, kGeneratedDicts);
-    ini.WriteInteger(Format, SortCol, 0);
-    ini.WriteBool(Format, SortBack, false);
+    ini.WriteInteger(BaseKey::Format, BaseKey::SortCol, 0);
+    ini.WriteBool(BaseKey::Format, BaseKey::SortBack, false);
 }
 
 // Returns the entry counts of the dictionaries.
 std::array<int, kGeneratedDicts> WriteDictionaries(TIniFile& ini, TRandom& rnd) {
     std::array<int, kGeneratedDicts> last{};
-    const std::array<std::string_view, kGeneratedDicts> names = {"Жанр", "Страна", "Студия"};
     for (int d = 1; d <= kGeneratedDicts; ++d) {
         const std::string s = DictSection(d);
         const int count = rnd.Between(20, 200);
         last[size_t(d - 1)] = count;
-        ini.WriteString(s, BaseKey::DictName, names[size_t(d - 1)]);
+        ini.WriteString(s, BaseKey::DictName, kDictNames[size_t(d - 1)]);
         ini.WriteInteger(s, BaseKey::DictLast, count);
         for (int n = 1; n <= count; ++n) {
             std::string entry = d == 1   ? DictEntry(kGenres, kQualifiers, n - 1)
@@ -293,26 +296,18 @@ void WriteContacts(TIniFile& ini, TRandom& rnd) {
     }
 }
 
-void WriteColumns(TIniFile& ini) {
+// The layout of a base in use: widths, one column hidden, the info panel's shares.
+void WriteLayout(TIniFile& ini) {
     using namespace BaseKey;
     const char* s = Columns;
-    const std::array<std::string_view, kGeneratedColumns> names = {
-        "Исполнитель / режиссёр", "Название",    "Носитель",   "Жанр", "Страна", "Студия", "Номер",
-        "Длительность",           "Дата выхода", "Просмотрено"};
     const std::array<int, kGeneratedColumns> widths = {180, 220, 80, 90, 120, 110, 50, 60, 80, 40};
     for (int i = 0; i < kGeneratedColumns; ++i) {
         const std::string n = Num(i + 1);
-        ini.WriteString(s, ColumnName + n, names[size_t(i)]);
         ini.WriteInteger(s, ColumnWidth + n, widths[size_t(i)]);
         ini.WriteBool(s, ColumnShow + n, i != 5);
-        ini.WriteInteger(s, ColumnOrder + n, i + 1);
     }
     const std::array<int, 5> perc = {30, 20, 25, 15, 10};
     for (int k = 0; k < 5; ++k) ini.WriteInteger(s, ColumnPercent + Num(k + 1), perc[size_t(k)]);
-}
-
-void WriteCarriers(TIniFile& ini) {
-    orvisto::WriteCarriers(ini, std::vector<std::string>(kOwnCarriers.begin(), kOwnCarriers.end()));
 }
 
 struct TColumnKeys {
@@ -410,12 +405,10 @@ TGeneratedBase GenerateBase(const std::string& path, int records, const std::str
     if (ini.ReadOnly) return result;
     const bool withPassword = !password.empty();
 
-    WriteCommon(ini, result.createDay, withPassword);
-    WriteFormat(ini);
+    WriteDesign(ini, result.createDay, withPassword);
     const auto dictLast = WriteDictionaries(ini, rnd);
     WriteContacts(ini, rnd);
-    WriteColumns(ini);
-    WriteCarriers(ini);
+    WriteLayout(ini);
 
     const TColumnKeys keys;
     int32_t number = 0;

@@ -21,6 +21,7 @@
 // its signature and value forms are the program's own.
 
 #include "settings/Settings.h"
+#include "storage/BaseDesign.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
@@ -1179,22 +1180,22 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
     }
 
     using namespace BaseKey;
+    // The structure through the one writer of new bases; the demo's layout and entries after it.
     TBaseDesign design;
     design.name = "Моя коллекция — демо";
+    design.columnNames.assign(std::begin(kColumnNames), std::end(kColumnNames));
+    design.columnCodes.assign(std::begin(kColumnCodes), std::end(kColumnCodes));
+    design.dictionaries = {"Жанры", "Метки", "Полка"};
     design.autoNum = true;
     design.autoGroup = true;
     design.autoNumField = kNumberColumn;
     design.copyPicture = true;
     design.pictureDir = "covers/";
-    WriteCommon(ini, design, createDay);
+    design.carriers.assign(std::begin(kOwnCarriers), std::end(kOwnCarriers));
+    WriteNewBase(ini, design, createDay);
     const char* c = Common;
-
-    const char* f = Format;
-    ini.WriteInteger(f, Cols, kCols);
-    for (int i = 0; i < kCols; ++i) ini.WriteInteger(f, ColumnKey(i), kColumnCodes[i]);
-    ini.WriteInteger(f, Dicts, 3);
-    ini.WriteInteger(f, SortCol, 0);
-    ini.WriteBool(f, SortBack, false);
+    ini.WriteInteger(Format, SortCol, 0);
+    ini.WriteBool(Format, SortBack, false);
 
     WriteDictionary(ini, 1, "Жанры", kGenres, int(std::size(kGenres)));
     WriteDictionary(ini, 2, "Метки", kTags, int(std::size(kTags)));
@@ -1203,7 +1204,6 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
     const char* cols = Columns;
     for (int i = 0; i < kCols; ++i) {
         const std::string n = Num(i + 1);
-        ini.WriteString(cols, ColumnName + n, kColumnNames[i]);
         ini.WriteInteger(cols, ColumnWidth + n, kColumnWidths[i]);
         ini.WriteBool(cols, ColumnShow + n, kColumnShown[i]);
         ini.WriteInteger(cols, ColumnOrder + n, kColumnOrder[i]);
@@ -1224,8 +1224,6 @@ TResult WriteDemo(const QString& folder, const QDate& today) {
         if (ct.debtFont != -1) ini.WriteInteger(d0, n + ContactDebtFont, ct.debtFont);
         if (ct.debtBack != -1) ini.WriteInteger(d0, n + ContactDebtBack, ct.debtBack);
     }
-
-    WriteCarriers(ini, std::vector<std::string>(std::begin(kOwnCarriers), std::end(kOwnCarriers)));
 
     const QDir covers(QDir(folder).filePath(QStringLiteral("covers")));
     int recordNumber = 0;
