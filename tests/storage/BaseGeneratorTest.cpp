@@ -67,9 +67,10 @@ TEST_F(BaseGeneratorTest, PlainBaseOpensWithValidSignatureAndItsRecords) {
     EXPECT_EQ(ini.FindSection(RecordKey(made.lastId + 1)), -1);
     EXPECT_NE(ini.FindSection(RecordKey(made.lastId)), -1) << "LastID names the last record written";
 
-    // Sections in the order a base gets them: fixed sections first, then the records in number order.
-    const std::vector<std::string> fixed = {"Common", "Format", "Dict1",   "Dict2",
-                                            "Dict3",  "Dict0",  "Columns", "Carriers"};
+    // Sections in the order a base gets them: fixed sections first, then the records in number order
+    // (the new base's own, then the contacts as the user adds them).
+    const std::vector<std::string> fixed = {"Common", "Format",  "Dict1",    "Dict2",
+                                            "Dict3",  "Columns", "Carriers", "Dict0"};
     ASSERT_EQ(ini.SectionCount(), fixed.size() + size_t(kRecords));
     for (size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(ini.SectionName(i), fixed[i]);
     for (size_t i = fixed.size() + 1; i < ini.SectionCount(); ++i)
