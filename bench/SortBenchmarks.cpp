@@ -4,7 +4,8 @@
 // Each case loads its base once; before every iteration, outside the timed region, the same rows
 // are moved back into the order they had in the file, so every iteration sorts the base as the
 // program does right after opening it. (A sort that follows another reads rows scattered in
-// memory and takes longer.)
+// memory and takes longer.) Every iteration sorts every row: the digits column is in file order
+// already, which the sort would otherwise find in one reading and stop.
 #include "BaseGenerator.h"
 
 #include "platform/Clock.h"
@@ -79,13 +80,15 @@ void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
     std::unordered_map<std::string, size_t> filePlace;
     for (size_t i = 0; i < base.base.size(); ++i) filePlace.emplace(base.base[i].Text(rfKey), i);
     TRowList fileOrder(base.base.size());
+    TSpeedOptions wholeSort;
+    wholeSort.placeLastRow = false;
     for (auto _ : state) {
         state.PauseTiming();
         for (TRow& row : base.base) fileOrder[filePlace[row.Text(rfKey)]] = std::move(row);
         base.base.swap(fileOrder);
         loaded->ui.ClearTranscript();
         state.ResumeTiming();
-        SortBase(base, loaded->setup, loaded->ui);
+        SortBase(base, loaded->setup, loaded->ui, wholeSort);
     }
     state.counters["rows"] = double(base.base.size());
 }

@@ -35,7 +35,7 @@ bool SameTextFolded(std::string_view a, std::string_view b) {
     return !(IsAscii(a) && IsAscii(b)) && UpperText(a) == UpperText(b);
 }
 
-std::optional<int32_t> ParseInteger(std::string_view s) {
+std::optional<int32_t> ParseIntegerInFull(std::string_view s) {
     size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';

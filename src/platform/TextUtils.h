@@ -131,9 +131,22 @@ inline std::string_view TrimView(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+// ParseInteger for every text: signs, overflow and what is no integer.
+std::optional<int32_t> ParseIntegerInFull(std::string_view s);
+
 // A signed decimal integer of 32 bits: an optional sign followed by at least one digit and nothing
 // else. Anything else (blanks, overflow, hex) is not an integer.
-std::optional<int32_t> ParseInteger(std::string_view s);
+inline std::optional<int32_t> ParseInteger(std::string_view s) {
+    // Up to nine digits and nothing else, what stored numbers mostly are, always fit: read here,
+    // as passes over every record read several of them per record.
+    if (s.empty() || s.size() > 9) return ParseIntegerInFull(s);
+    int32_t value = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return ParseIntegerInFull(s);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 
 // Length in Unicode code points of a UTF-8 text.
 size_t CodePointCount(std::string_view s);

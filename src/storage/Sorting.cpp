@@ -293,6 +293,50 @@ std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
     return rank;
 }
 
+// The column a base is sorted by, as every way of sorting reads it.
+struct TSortColumn {
+    int colType = ctName1;
+    size_t slot = size_t(rfFirstColumn);
+    bool text = true;                 // ordered by its texts' bytes
+    std::vector<uint64_t> entryRanks; // a dictionary column: the rank of each entry's text
+};
+
+TSortColumn SortColumnOf(const TBase& base) {
+    TSortColumn column;
+    int32_t c = base.filter.sortCol;
+    // A deleted sort column leaves an index past the columns: sort by the first name instead.
+    if (c < 0 || c >= base.cols || size_t(c) >= base.columns.size()) c = 0;
+    column.colType = size_t(c) < base.columns.size() ? base.columns[size_t(c)].colType : ctName1;
+    column.slot = size_t(rfFirstColumn + c);
+    column.text = IsTextType(column.colType);
+    if (IsDictionaryType(column.colType)) {
+        TDictionaryCache cache(base.dictionaries);
+        column.entryRanks = EntryRanks(cache.Entries(column.colType));
+    }
+    return column;
+}
+
+// The key of a value in a column that is not ordered by its texts: larger keys sort later.
+inline uint64_t NumberKey(int colType, std::string_view value, const std::vector<uint64_t>& entryRanks) {
+    if (IsDictionaryType(colType)) {
+        const int32_t k = DictionaryChoice(value);
+        // A number outside the dictionary is the empty text, which is element 0.
+        return entryRanks[k >= 0 && size_t(k) < entryRanks.size() ? size_t(k) : 0];
+    }
+    switch (colType) {
+    case ctDigits:
+        return Biased(IntegerOr(value, 0));
+    case ctCarrier:
+        return Biased(CarrierKey(IntegerOr(value, 0)));
+    case ctTime:
+        return Biased(TimeKey(value));
+    case ctDate:
+        return Biased(DateKey(value));
+    default:
+        return 0; // a type without an order: every value equal
+    }
+}
+
 // The order of base's rows (as indexes) after the sort; each row's keys are read once. With a
 // grouping slot, groupOfRow receives each row's group (numbered by first appearance, -1 for a
 // blank value) from the same reading.
@@ -300,18 +344,11 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
                              std::vector<int32_t>& groupOfRow, size_t& groupCount, TSortProgress& progress,
                              size_t parallelRows) {
     const size_t n = base.base.size();
-    int32_t c = base.filter.sortCol;
-    // A deleted sort column leaves an index past the columns: sort by the first name instead.
-    if (c < 0 || c >= base.cols || size_t(c) >= base.columns.size()) c = 0;
-    const int colType = size_t(c) < base.columns.size() ? base.columns[size_t(c)].colType : ctName1;
-    const size_t slot = size_t(rfFirstColumn + c);
-    const bool textPrimary = IsTextType(colType);
-
-    std::vector<uint64_t> entryRanks;
-    if (IsDictionaryType(colType)) {
-        TDictionaryCache cache(base.dictionaries);
-        entryRanks = EntryRanks(cache.Entries(colType));
-    }
+    const TSortColumn column = SortColumnOf(base);
+    const int colType = column.colType;
+    const size_t slot = column.slot;
+    const bool textPrimary = column.text;
+    const std::vector<uint64_t>& entryRanks = column.entryRanks;
 
     // Rows go in chunks: first only where each row's texts lie (a short loop, so the processor
     // overlaps the misses on the rows' buffers) while those texts are fetched, then the keys.
@@ -353,20 +390,8 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
                     // taken from the name's pass
                 } else if (textPrimary) {
                     primary[r] = primaryRanker.Intern(t.value);
-                } else if (IsDictionaryType(colType)) {
-                    const int32_t k = DictionaryChoice(t.value);
-                    // A number outside the dictionary is the empty text, which is element 0.
-                    primary[r] = entryRanks[k >= 0 && size_t(k) < entryRanks.size() ? size_t(k) : 0];
-                } else if (colType == ctDigits) {
-                    primary[r] = Biased(IntegerOr(t.value, 0));
-                } else if (colType == ctCarrier) {
-                    primary[r] = Biased(CarrierKey(IntegerOr(t.value, 0)));
-                } else if (colType == ctTime) {
-                    primary[r] = Biased(TimeKey(t.value));
-                } else if (colType == ctDate) {
-                    primary[r] = Biased(DateKey(t.value));
                 } else {
-                    primary[r] = 0; // a type without an order: every value equal
+                    primary[r] = NumberKey(colType, t.value, entryRanks);
                 }
                 if (grouping) {
                     const std::string_view key = TrimView(t.group);
@@ -478,6 +503,101 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
         for (size_t p = 0; p < n; ++p) order[p] = int(items[p].row);
     }
     return order;
+}
+
+// The order SortedOrder gives, as a comparison of two rows' keys read field by field: lent records
+// first, then the sort column, then the two names, the last three reversed for a descending sort.
+class TRowOrder {
+public:
+    // The texts of a row that its key is made of.
+    struct TTexts {
+        std::string_view value, debtor, name1, name2;
+    };
+    struct TKey {
+        bool notLent;
+        uint64_t number; // the sort column's key when it is not ordered by its texts
+        std::string_view text, name1, name2;
+    };
+
+    TRowOrder(const TBase& base, bool debtFirst)
+        : column(SortColumnOf(base)), debtFirst(debtFirst), back(base.filter.sortBack) {}
+
+    // Only finds where the texts lie.
+    TTexts TextsOf(const TRow& row) const {
+        return {Slot(row, column.slot), debtFirst ? Slot(row, rfDebtor) : std::string_view(),
+                Slot(row, rfFirstColumn), Slot(row, rfFirstColumn + 1)};
+    }
+    static void Prefetch(const TTexts& t) {
+        __builtin_prefetch(t.value.data());
+        __builtin_prefetch(t.name1.data());
+    }
+
+    TKey KeyOf(const TTexts& t) const {
+        TKey key{debtFirst && IntegerOr(t.debtor, 0) == 0, 0, {}, t.name1, t.name2};
+        if (column.text)
+            key.text = t.value;
+        else
+            key.number = NumberKey(column.colType, t.value, column.entryRanks);
+        return key;
+    }
+    TKey KeyOf(const TRow& row) const { return KeyOf(TextsOf(row)); }
+
+    // Below 0 when a sorts before b, above 0 when after, 0 when a stable sort keeps their order.
+    int Compare(const TKey& a, const TKey& b) const {
+        if (a.notLent != b.notLent) return a.notLent ? 1 : -1;
+        int c = column.text ? CompareTexts(a.text, b.text) : (a.number > b.number) - (a.number < b.number);
+        if (c == 0) c = CompareTexts(a.name1, b.name1);
+        if (c == 0) c = CompareTexts(a.name2, b.name2);
+        return back ? -c : c;
+    }
+
+private:
+    TSortColumn column;
+    bool debtFirst;
+    bool back;
+};
+
+// A record added to a sorted base is its last row. When every row before the last is in order, the
+// last one goes after every row that does not sort after it: the place a stable sort gives it, as it
+// comes last among its equals. False, with nothing moved, when the rows before it are out of order.
+bool PlaceLastRow(TBase& base, bool debtFirst, TSortProgress& progress) {
+    TRowList& rows = base.base;
+    const size_t n = rows.size();
+    if (n < 2) return false;
+    const TRowOrder order(base, debtFirst);
+    // Sorted rows lie scattered in memory. Rows go in chunks: the next chunk's buffers are asked
+    // for while this one's are read, and of this chunk first only where each row's texts lie
+    // while those texts are fetched, then the comparisons. So the misses overlap.
+    constexpr size_t kChunk = 64;
+    std::array<TRowOrder::TTexts, kChunk> texts;
+    for (size_t p = 1; p < std::min(n, kChunk + 1); ++p) rows[p].Prefetch();
+    TRowOrder::TKey previous = order.KeyOf(rows[0]);
+    for (size_t begin = 1; begin + 1 < n; begin += kChunk) {
+        const size_t end = std::min(n - 1, begin + kChunk);
+        for (size_t p = end; p < std::min(n - 1, end + kChunk); ++p) rows[p].Prefetch();
+        for (size_t p = begin; p < end; ++p) {
+            texts[p - begin] = order.TextsOf(rows[p]);
+            TRowOrder::Prefetch(texts[p - begin]);
+        }
+        for (size_t p = begin; p < end; ++p) {
+            const TRowOrder::TKey key = order.KeyOf(texts[p - begin]);
+            if (order.Compare(previous, key) > 0) return false;
+            previous = key;
+        }
+    }
+    progress.Report(kKeysRead);
+    const TRowOrder::TKey last = order.KeyOf(rows[n - 1]);
+    size_t low = 0, high = n - 1;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (order.Compare(last, order.KeyOf(rows[middle])) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    progress.Report(kKeysSorted);
+    std::rotate(rows.begin() + ptrdiff_t(low), rows.end() - 1, rows.end());
+    return true;
 }
 
 } // namespace
@@ -612,6 +732,48 @@ std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
 
 // ---- SortBase --------------------------------------------------------------------------------------
 
+namespace {
+
+// The whole sort: every row's keys read, the order found, the rows moved into it.
+void SortEveryRow(TBase& base, bool debtFirst, size_t groupSlot, TSortProgress& progress,
+                  size_t parallelRows) {
+    const size_t n = base.base.size();
+    const bool grouping = groupSlot != SIZE_MAX;
+    std::vector<int32_t> groupOfRow;
+    size_t groupCount = 0;
+    std::vector<int> order =
+        SortedOrder(base, debtFirst, groupSlot, groupOfRow, groupCount, progress, parallelRows);
+
+    if (grouping) {
+        std::vector<int32_t> groupOf(n);
+        for (size_t p = 0; p < n; ++p) groupOf[p] = groupOfRow[size_t(order[p])];
+        const std::vector<int> grouped = GroupOrderOfGroups(groupOf, groupCount);
+        std::vector<int> combined(n);
+        for (size_t p = 0; p < n; ++p) combined[p] = order[size_t(grouped[p])];
+        order = std::move(combined);
+    }
+
+    // The rows move in place along the cycles of the order (one move per row, one more per
+    // cycle): no second array of rows, whose fresh pages would cost more than the moves.
+    for (size_t start = 0; start < n; ++start) {
+        if (order[start] < 0 || size_t(order[start]) == start) continue;
+        TRow held = std::move(base.base[start]);
+        for (size_t p = start;;) {
+            const size_t from = size_t(order[p]);
+            order[p] = -1;
+            if (from == start) {
+                base.base[p] = std::move(held);
+                break;
+            }
+            __builtin_prefetch(&base.base[size_t(order[from])]);
+            base.base[p] = std::move(base.base[from]);
+            p = from;
+        }
+    }
+}
+
+} // namespace
+
 void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TSpeedOptions& speed) {
     const size_t n = base.base.size();
     if (n > 1) {
@@ -624,37 +786,9 @@ void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TS
         const bool grouping =
             base.autoGroup && n >= 3 && base.autoNumField >= 1 && base.autoNumField <= base.cols;
         const size_t groupSlot = grouping ? size_t(base.autoNumField) + 9 : SIZE_MAX;
-        std::vector<int32_t> groupOfRow;
-        size_t groupCount = 0;
-        std::vector<int> order = SortedOrder(base, setup.DebtMoveToFirst, groupSlot, groupOfRow, groupCount,
-                                             progress, speed.parallelSortRows);
-
-        if (grouping) {
-            std::vector<int32_t> groupOf(n);
-            for (size_t p = 0; p < n; ++p) groupOf[p] = groupOfRow[size_t(order[p])];
-            const std::vector<int> grouped = GroupOrderOfGroups(groupOf, groupCount);
-            std::vector<int> combined(n);
-            for (size_t p = 0; p < n; ++p) combined[p] = order[size_t(grouped[p])];
-            order = std::move(combined);
-        }
-
-        // The rows move in place along the cycles of the order (one move per row, one more per
-        // cycle): no second array of rows, whose fresh pages would cost more than the moves.
-        for (size_t start = 0; start < n; ++start) {
-            if (order[start] < 0 || size_t(order[start]) == start) continue;
-            TRow held = std::move(base.base[start]);
-            for (size_t p = start;;) {
-                const size_t from = size_t(order[p]);
-                order[p] = -1;
-                if (from == start) {
-                    base.base[p] = std::move(held);
-                    break;
-                }
-                __builtin_prefetch(&base.base[size_t(order[from])]);
-                base.base[p] = std::move(base.base[from]);
-                p = from;
-            }
-        }
+        // A grouped base moves whole groups, which a single row's place does not tell.
+        if (grouping || !speed.placeLastRow || !PlaceLastRow(base, setup.DebtMoveToFirst, progress))
+            SortEveryRow(base, setup.DebtMoveToFirst, groupSlot, progress, speed.parallelSortRows);
         progress.Report(100);
     }
     ui.HideProgress();

@@ -16,6 +16,9 @@ struct TSpeedOptions {
     size_t parallelLoadRecords = 20000;
     // From this many rows on, sorting reads the rows' keys on two threads.
     size_t parallelSortRows = 20000;
+    // A sort whose rows are in order but for the last one (a record just added) places that row
+    // by a binary search instead of sorting every row.
+    bool placeLastRow = true;
 
     // Every two-thread path taken, whatever the size (the wide scan as the processor allows).
     static TSpeedOptions AlwaysParallel() { return {1, true, 1, 1}; }

@@ -12,6 +12,7 @@
 #include "storage/Sorting.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -211,24 +212,44 @@ void TRecordList::ShowBase(int b, int prev, bool first) {
     marks.assign(std::max<size_t>(records, 1), 0);
     markedCount = 0;
     B.lentShown = 0;
-    // Sorted rows lie scattered in memory: each row's buffer is asked for well ahead of its turn,
-    // so the processor overlaps the misses.
-    constexpr size_t kAhead = 64;
-    for (size_t p = 0; p < std::min(records, kAhead); ++p) B.base[size_t(B.shown[p])].Prefetch();
-    for (size_t p = 0; p < records; ++p) {
-        if (p + kAhead < records) B.base[size_t(B.shown[p + kAhead])].Prefetch();
-        const TRow& row = B.base[size_t(B.shown[p])];
-        if (row.size() <= size_t(rfEntered) || row.size() <= size_t(rfDebtor)) continue;
-        uint8_t state = 0;
-        if (IntegerValue(row[rfDebtor], 0) != 0) {
-            state |= rsLent;
-            ++B.lentShown;
+    // Sorted rows lie scattered in memory. Rows go in chunks: the next chunk's buffers are asked
+    // for while this one's are read, and of this chunk first only where each row's texts lie
+    // while those texts are fetched, then the texts are read. So the misses overlap.
+    struct TStateTexts {
+        bool read;
+        std::string_view debtor, owner, entered;
+    };
+    constexpr size_t kChunk = 64;
+    std::array<TStateTexts, kChunk> texts;
+    auto rowAt = [&](size_t p) -> const TRow& { return B.base[size_t(B.shown[p])]; };
+    for (size_t p = 0; p < std::min(records, kChunk); ++p) rowAt(p).Prefetch();
+    for (size_t begin = 0; begin < records; begin += kChunk) {
+        const size_t end = std::min(records, begin + kChunk);
+        for (size_t p = end; p < std::min(records, end + kChunk); ++p) rowAt(p).Prefetch();
+        for (size_t p = begin; p < end; ++p) {
+            const TRow& row = rowAt(p);
+            TStateTexts& t = texts[p - begin];
+            t.read = row.size() > size_t(rfEntered) && row.size() > size_t(rfDebtor);
+            if (!t.read) continue;
+            t.debtor = row[rfDebtor];
+            t.owner = row[rfOwner];
+            t.entered = row[rfEntered];
+            __builtin_prefetch(t.debtor.data());
         }
-        if (IntegerValue(row[rfOwner], 0) != 0) state |= rsOwned;
-        if (setup.NewCDSignShow &&
-            int64_t(setup.NewCDSignDays) >= int64_t(today) - IntegerValue(row[rfEntered], 0))
-            state |= rsNew;
-        states[p] = state;
+        for (size_t p = begin; p < end; ++p) {
+            const TStateTexts& t = texts[p - begin];
+            if (!t.read) continue;
+            uint8_t state = 0;
+            if (IntegerValue(t.debtor, 0) != 0) {
+                state |= rsLent;
+                ++B.lentShown;
+            }
+            if (IntegerValue(t.owner, 0) != 0) state |= rsOwned;
+            if (setup.NewCDSignShow &&
+                int64_t(setup.NewCDSignDays) >= int64_t(today) - IntegerValue(t.entered, 0))
+                state |= rsNew;
+            states[p] = state;
+        }
     }
 
     ui.HideProgress();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace orvisto;
 
@@ -37,4 +40,36 @@ TEST(TextUtils, SameTextWithoutRegardToCase) {
         EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " / " << c.a;
     }
+}
+
+// Short plain digit texts take a quick path; every other text the full one. Both must agree on
+// where a text stops being an integer.
+TEST(TextUtils, ParseIntegerAcceptsOnlyASignAndDigitsWithinThirtyTwoBits) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"007", 7},
+        {"45000", 45000},
+        {"123456789", 123456789},   // nine digits: the quick path's longest
+        {"1234567890", 1234567890}, // ten: the full path
+        {"000000000012", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", std::nullopt},
+        {"-1", -1},
+        {"+5", 5},
+        {"-0", 0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12a", std::nullopt},
+        {"1-2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"١٢", std::nullopt}, // digits of another script
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseInteger(text), expected) << '"' << text << '"';
 }

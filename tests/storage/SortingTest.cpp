@@ -469,6 +469,107 @@ TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
     }
 }
 
+// A record added to a sorted base is placed without sorting every row. The result must be what a
+// whole stable sort of the rows in the order they were added gives: for every column type, both
+// directions, lent records first or not, many equal keys, rows without some slots, and grouping
+// (which always takes the whole sort).
+TEST(SortBase, AnAddedRecordLandsWhereTheWholeSortPutsIt) {
+    TSpeedOptions whole;
+    whole.placeLastRow = false;
+    std::mt19937 random(5);
+    for (int round = 0; round < 6; ++round) {
+        const size_t count = round == 0 ? 1 : round == 1 ? 2 : 40 + random() % 80;
+        auto records = RandomRecords(random, count + 1);
+        // Few different names, so that rows often tie on the sort column and both names.
+        for (auto& record : records) {
+            record.values[0] = "n" + std::to_string(random() % 4);
+            record.values[1] = "s" + std::to_string(random() % 3);
+        }
+        for (int sortCol = 0; sortCol < int(kAllTypes.size()); ++sortCol) {
+            for (const bool back : {false, true}) {
+                for (const bool debt : {false, true}) {
+                    for (const bool grouped : {false, true}) {
+                        SCOPED_TRACE("round " + std::to_string(round) + " col " + std::to_string(sortCol) +
+                                     (back ? " back" : "") + (debt ? " debt" : "") +
+                                     (grouped ? " grouped" : ""));
+                        TSetup setup;
+                        setup.DebtMoveToFirst = debt;
+                        TScriptedUserInterface ui;
+                        auto prepare = [&](TBase& base, size_t rows) {
+                            FillBase(base, kAllTypes, {records.begin(), records.begin() + ptrdiff_t(rows)});
+                            base.filter.sortCol = sortCol;
+                            base.filter.sortBack = back;
+                            base.autoGroup = grouped;
+                            base.autoNumField = 7; // the digits column, 1-based
+                        };
+                        // The records but the last sorted, then the last one added: sorted again with
+                        // and without placing the last row alone.
+                        auto addLast = [&](TBase& base) {
+                            prepare(base, count + 1);
+                            TRow last = std::move(base.base.back());
+                            base.base.pop_back();
+                            SortBase(base, setup, ui, whole);
+                            base.base.push_back(std::move(last));
+                        };
+                        TBase added, expected;
+                        addLast(added);
+                        addLast(expected);
+                        SortBase(added, setup, ui);
+                        SortBase(expected, setup, ui, whole);
+                        ASSERT_EQ(Originals(added), Originals(expected));
+                        if (!grouped) {
+                            // Without grouping, also what one sort of every record in the order they
+                            // were added gives: the new record last among its equals.
+                            TBase once;
+                            prepare(once, count + 1);
+                            SortBase(once, setup, ui, whole);
+                            ASSERT_EQ(Originals(added), Originals(once));
+                        }
+                        EXPECT_FALSE(added.viewValid);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Rows out of order before the last one: the check finds that and the whole sort runs.
+TEST(SortBase, RowsOutOfOrderBeforeTheLastAreSortedAsAWhole) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"b", "a", "c"},           // the first pair
+        {"a", "b", "d", "c", "e"}, // in the middle
+        {"a", "b", "c", "e", "d"}, // only the last pair: the added row itself
+        {"c", "b", "a"},
+    };
+    for (const auto& names : cases) {
+        TBase base;
+        std::vector<TTestRecord> records;
+        for (const auto& name : names) records.push_back({{name, "", "0", ""}, "0"});
+        FillBase(base, kFourColumns, records);
+        TSetup setup;
+        TScriptedUserInterface ui;
+        SortBase(base, setup, ui);
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Column(base, 10), sorted);
+    }
+}
+
+// A row that short of slots has empty texts for what it lacks, in the check as in the sort.
+TEST(SortBase, AddedRowWithoutTheSortColumnSortsAsEmpty) {
+    TBase base;
+    FillBase(base, kFourColumns,
+             {{{"a", "", "0", "x"}, "0"}, {{"b", "", "0", "y"}, "0"}, {{"c", "", "0", "z"}, "0"}});
+    base.filter.sortCol = 3;
+    TRow shortRow;
+    shortRow.Assign({"00009", "45000", "0", "0", "0", "0", "0", "", "", "", "d"});
+    base.base.push_back(std::move(shortRow));
+    TSetup setup;
+    TScriptedUserInterface ui;
+    SortBase(base, setup, ui);
+    EXPECT_EQ(Column(base, 10), (std::vector<std::string>{"d", "a", "b", "c"}));
+}
+
 TEST(SortBase, MovesTheRowsWithoutCopyingTheirTexts) {
     TBase base;
     FillBase(base, kFourColumns,
