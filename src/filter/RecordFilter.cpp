@@ -1,5 +1,6 @@
 #include "filter/RecordFilter.h"
 
+#include "platform/Concurrency.h"
 #include "platform/TextUtils.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
@@ -95,6 +96,7 @@ TRecordFilter::TRecordFilter(const TBase& base, const TSetup& setup) {
             } else {
                 condition.kind = setup.AsSubString ? TKind::SubString : TKind::Whole;
                 UpperCodePoints(v, condition.upper);
+                condition.needed = TNeededCodePoints(condition.upper, false);
             }
         } else if (colType == ctTime || colType == ctDate) {
             condition.kind = colType == ctTime ? TKind::Time : TKind::Date;
@@ -124,9 +126,11 @@ bool TRecordFilter::Holds(const TCondition& condition, std::string_view value) {
     case TKind::Wildcard:
         return condition.pattern.Matches(value, upperValue);
     case TKind::SubString:
+        if (!condition.needed.MayMatch(value)) return false;
         UpperCodePoints(value, upperValue);
         return std::u32string_view(upperValue).find(condition.upper) != std::u32string_view::npos;
     case TKind::Whole:
+        if (!condition.needed.MayMatch(value)) return false;
         UpperCodePoints(value, upperValue);
         return upperValue == condition.upper;
     case TKind::Time:
@@ -148,23 +152,72 @@ bool TRecordFilter::Holds(const TCondition& condition, std::string_view value) {
     return true;
 }
 
+void TRecordFilter::Prefetch(const TRow& row) const {
+    if (!conditions.empty()) row.PrefetchSlot(conditions.front().slot);
+}
+
 bool TRecordFilter::RecordPasses(const TRow& row) {
     for (const TCondition& condition : conditions)
         if (!Holds(condition, Slot(row, condition.slot))) return false;
     return true;
 }
 
-std::vector<int> FilterPass(const TBase& base, const TSetup& setup) {
+namespace {
+
+// Appends to shown the rows from begin to end that pass.
+void FilterRows(const TRowList& rows, size_t begin, size_t end, TRecordFilter& filter,
+                std::vector<int>& shown) {
+    // Sorted rows lie scattered in memory. Rows go in chunks, fetched two steps ahead: the buffers
+    // of the chunk after next are asked for, then the texts of the next chunk (whose buffers have
+    // arrived by then), then this chunk is tested.
+    constexpr size_t kChunk = 64;
+    auto askRows = [&](size_t from) {
+        for (size_t r = from; r < std::min(end, from + kChunk); ++r) rows[r].Prefetch();
+    };
+    auto askTexts = [&](size_t from) {
+        for (size_t r = from; r < std::min(end, from + kChunk); ++r) filter.Prefetch(rows[r]);
+    };
+    askRows(begin);
+    askRows(begin + kChunk);
+    askTexts(begin);
+    for (size_t first = begin; first < end; first += kChunk) {
+        askRows(first + 2 * kChunk);
+        askTexts(first + kChunk);
+        for (size_t r = first; r < std::min(end, first + kChunk); ++r)
+            if (filter.RecordPasses(rows[r])) shown.push_back(int(r));
+    }
+}
+
+} // namespace
+
+std::vector<int> FilterPass(const TBase& base, const TSetup& setup, const TSpeedOptions& speed) {
     std::vector<int> shown;
     TRecordFilter filter(base, setup);
+    const size_t n = base.base.size();
     if (filter.Empty()) {
-        shown.resize(base.base.size());
+        shown.resize(n);
         std::iota(shown.begin(), shown.end(), 0);
         return shown;
     }
-    shown.reserve(base.base.size());
-    for (size_t r = 0; r < base.base.size(); ++r)
-        if (filter.RecordPasses(base.base[r])) shown.push_back(int(r));
+    shown.reserve(n);
+    // Each half with a filter of its own (its working buffers), the second half's rows after the
+    // first's. What the second thread writes lives on its own stack, not in cache lines the first
+    // thread writes as well.
+    if (n >= speed.parallelFilterRows) {
+        std::vector<int> second;
+        if (RunTogether([&] { FilterRows(base.base, 0, n / 2, filter, shown); },
+                        [&] {
+                            TRecordFilter own = filter;
+                            std::vector<int> passed;
+                            passed.reserve(n - n / 2);
+                            FilterRows(base.base, n / 2, n, own, passed);
+                            second = std::move(passed);
+                        })) {
+            shown.insert(shown.end(), second.begin(), second.end());
+            return shown;
+        }
+    }
+    FilterRows(base.base, 0, n, filter, shown);
     return shown;
 }
 

@@ -3,6 +3,7 @@
 // applied to every row. The result of the pass is the base's list of shown rows.
 
 #include "filter/wildcard.h"
+#include "storage/SpeedOptions.h"
 
 #include <cstdint>
 #include <string>
@@ -48,6 +49,9 @@ public:
     bool Empty() const { return conditions.empty(); }
     // The record satisfies every column's condition. Not const: it reuses its working buffers.
     bool RecordPasses(const TRow& row);
+    // Asks the processor for the text of the row the first condition reads, ahead of RecordPasses
+    // (the row's buffer should have been asked for already).
+    void Prefetch(const TRow& row) const;
 
 private:
     enum class TKind { Wildcard, SubString, Whole, Time, Date, Dictionary };
@@ -56,6 +60,7 @@ private:
         size_t slot = 0;                  // the row slot of the column
         TWildPattern pattern;             // Wildcard
         std::u32string upper;             // SubString and Whole: the upper-cased condition
+        TNeededCodePoints needed;         // SubString and Whole: the condition's first characters
         TRangeBounds bounds;              // Time and Date
         std::vector<std::string> entries; // Dictionary: each chosen entry as ";" + entry + ";"
     };
@@ -67,7 +72,8 @@ private:
     std::string choices;
 };
 
-// The filter pass: the indexes of the base's rows that pass its filter, in row order.
-std::vector<int> FilterPass(const TBase& base, const TSetup& setup);
+// The filter pass: the indexes of the base's rows that pass its filter, in row order. From
+// speed.parallelFilterRows rows on, the two halves of the rows are tested on two threads.
+std::vector<int> FilterPass(const TBase& base, const TSetup& setup, const TSpeedOptions& speed = {});
 
 } // namespace orvisto

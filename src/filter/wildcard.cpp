@@ -2,6 +2,7 @@
 
 #include "platform/TextUtils.h"
 
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -82,11 +83,15 @@ void DecodeUtf8(std::string_view s, std::u32string& out) {
 bool UpperShortCodePoints(std::string_view s, std::u32string& out) {
     const auto& table = UpperTable();
     const size_t n = s.size();
+    // At most one code point per byte: written in place, the length set at the end.
+    out.resize(n);
+    char32_t* const o = out.data();
+    size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t cp;
         if (b < 0x80) {
-            out.push_back(b >= 'a' && b <= 'z' ? char32_t(b - 'a' + 'A') : char32_t(b));
+            o[k++] = b >= 'a' && b <= 'z' ? char32_t(b - 'a' + 'A') : char32_t(b);
             continue;
         }
         if (b < 0xC2 || b > 0xDF || i + 1 >= n) return false;
@@ -96,12 +101,54 @@ bool UpperShortCodePoints(std::string_view s, std::u32string& out) {
         ++i;
         const char32_t upper = table[cp];
         if (upper == kNotSingle) return false;
-        out.push_back(upper);
+        o[k++] = upper;
     }
+    out.resize(k);
     return true;
 }
 
 } // namespace
+
+TCodePointGate::TCodePointGate(char32_t upper) {
+    // Malformed bytes read as the replacement character: every text may hold that one.
+    if (upper == kReplacement) return;
+    open = false;
+    const auto& table = UpperTable();
+    // The upper case of code points below kTableLimit, the ones a byte or two encode; the few
+    // that become several code points are asked of Qt, as UpperText does.
+    auto upperHolds = [&](char32_t cp) {
+        if (table[cp] != kNotSingle) return table[cp] == upper;
+        const QString cased = QString(QChar(char16_t(cp))).toUpper();
+        for (const auto u : cased.toUcs4())
+            if (char32_t(u) == upper) return true;
+        return false;
+    };
+    // Bytes 0x80 to 0xBF cannot start a character, 0xC0 and 0xC1 start only overlong forms, and
+    // from 0xE0 on a character has three or four bytes: such texts are let through.
+    for (size_t b = 0x80; b < 0x100; ++b) kinds[b] = kMay;
+    int asciiCount = 0;
+    for (char32_t cp = 0; cp < 0x80; ++cp) {
+        kinds[cp] = upperHolds(cp) ? kMay : kSkip;
+        if (kinds[cp] == kMay && asciiCount++ < 2) (asciiCount == 1 ? asciiFirst : asciiSecond) = uint8_t(cp);
+    }
+    wordScan = asciiCount <= 2;
+    for (size_t b = 0xC2; b < 0xE0; ++b) kinds[b] = kLead;
+    for (char32_t cp = 0x80; cp < kTableLimit; ++cp)
+        if (upperHolds(cp)) seconds[size_t(cp >> 6)] |= uint64_t(1) << (cp & 0x3F);
+}
+
+TNeededCodePoints::TNeededCodePoints(std::u32string_view needed, bool wildcards) {
+    // A few are enough to turn away most texts; each costs a look at the text's bytes.
+    constexpr size_t kMostGates = 3;
+    std::u32string taken;
+    for (const char32_t c : needed) {
+        if (wildcards && (c == kStar || c == kAnyOne)) continue;
+        if (taken.find(c) != std::u32string::npos) continue;
+        taken.push_back(c);
+        gates.emplace_back(c);
+        if (gates.size() == kMostGates) break;
+    }
+}
 
 void UpperCodePoints(std::string_view text, std::u32string& out) {
     out.clear();
@@ -129,6 +176,7 @@ TWildPattern::TWildPattern(std::string_view pattern) {
         tokens.back() = kAnyOne;
         tokens.push_back(kStar);
     }
+    needed = TNeededCodePoints(tokens, true);
 }
 
 bool TWildPattern::Matches(std::u32string_view value) const {
@@ -157,6 +205,7 @@ bool TWildPattern::Matches(std::u32string_view value) const {
 }
 
 bool TWildPattern::Matches(std::string_view value, std::u32string& scratch) const {
+    if (!needed.MayMatch(value)) return false;
     UpperCodePoints(value, scratch);
     return Matches(std::u32string_view(scratch));
 }

@@ -19,11 +19,15 @@ struct TSpeedOptions {
     // A sort whose rows are in order but for the last one (a record just added) places that row
     // by a binary search instead of sorting every row.
     bool placeLastRow = true;
+    // From this many rows on, the filter pass tests the two halves of the rows at once.
+    size_t parallelFilterRows = 20000;
 
     // Every two-thread path taken, whatever the size (the wide scan as the processor allows).
-    static TSpeedOptions AlwaysParallel() { return {1, true, 1, 1}; }
+    static TSpeedOptions AlwaysParallel() { return {1, true, 1, 1, true, 1}; }
     // The plain paths only: one thread, the baseline line scan.
-    static TSpeedOptions Sequential() { return {size_t(-1), false, size_t(-1), size_t(-1)}; }
+    static TSpeedOptions Sequential() {
+        return {size_t(-1), false, size_t(-1), size_t(-1), true, size_t(-1)};
+    }
 };
 
 } // namespace orvisto

@@ -346,4 +346,27 @@ TEST(RecordFilter, LargeBaseInRowOrder) {
     EXPECT_EQ(FilterPass(base, Settings(true, true)), expected);
 }
 
+// On two threads, each half of the rows with its own working buffers: the same rows, in row order,
+// as on one, for every kind of condition, whether the halves pass few rows or many.
+TEST(RecordFilter, BothHalvesAtOnceGiveWhatOneThreadGives) {
+    const std::vector<std::string> texts = {"",      "ёлка", "Ёжик", "Straße", "STRASSE", "Northern Records",
+                                            "обмен", "a*b",  "\xd0", "x"};
+    std::vector<std::vector<std::string>> records;
+    for (int r = 0; r < 3001; ++r)
+        records.push_back({texts[size_t(r * 7 % int(texts.size()))], std::to_string(r % 50),
+                           std::to_string(r % 4) + ";" + std::to_string(r % 3)});
+    TBase base = MakeBase({ctText, ctDigits, 41}, records);
+    base.dictionaries = {{"d", "1", "2", "3"}};
+    const std::vector<std::vector<std::string>> conditions = {
+        {"*ё*", "", ""}, {"*SS*", "", ""}, {"", "?", ""}, {"", "", "2"}, {"x", "*1", "1;3"}, {"*", "", ""},
+    };
+    for (const auto& values : conditions) {
+        for (const TSetup& setup : {Settings(true, false), Settings(false, true), Settings(false, false)}) {
+            base.filter.values = values;
+            const std::vector<int> one = FilterPass(base, setup, TSpeedOptions::Sequential());
+            EXPECT_EQ(FilterPass(base, setup, TSpeedOptions::AlwaysParallel()), one) << values[0];
+        }
+    }
+}
+
 } // namespace

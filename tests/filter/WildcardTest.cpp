@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace orvisto;
 
@@ -100,6 +102,22 @@ const TWildCase kCases[] = {
     {"αβγ", "ΑΒΓ", true},
     {"Éclair", "éCLAIR", true},
     {"über", "?BER", true},
+    // Case folding beyond ASCII, where the first letter is looked for in the bytes before matching.
+    {"ёлка", "Ё*", true},
+    {"ЁЛКА", "*ё*", true},
+    {"елка", "ё*", false},
+    {"Straße", "*SS*", true},
+    {"STRASSE", "*ß*", true},
+    {"ſun", "s*", true},
+    {"ⱥb", "Ⱥ?", true},
+    {"xⱥ", "*ⱥ", true},
+    {"Ωmega", "*ω*", true},
+    {"Northern Records", "*о*е*", false}, // Latin letters that look like Cyrillic ones
+    {"обмен", "*о*е*", true},
+    {"abcdefghijklmnopq", "*Q", true},
+    {"abcdefghijklmnopq", "Q*", false},
+    {"abcdefghijklmnopq", "*?Q", true},
+    {"\xd0\xd0x", "*x", true},
 };
 
 class WildMatchCases : public ::testing::TestWithParam<TWildCase> {};
@@ -206,6 +224,62 @@ TEST(UpperCodePoints, AgreesWithUpperText) {
         UpperCodePoints(text, fast);
         EXPECT_EQ(fast, ViaUpperText(text)) << text;
     }
+}
+
+// The byte test before upper-casing may let any text through, but must never turn away one whose
+// upper case holds its code point: whatever the script, multi-character upper cases (ß to SS),
+// characters of three bytes whose upper case has two (ⱥ to Ⱥ), damaged bytes, and the character
+// at every place of a text read eight bytes at a time.
+TEST(CodePointGate, NeverTurnsAwayATextThatHoldsTheCodePoint) {
+    const std::vector<char32_t> looked = {U'A', U'B',  U'S',   U'I',   U'N',  U'K',  U'0',
+                                          U' ', U'*',  0x23A,  0x399,  0x41E, 0x401, 0x3A3,
+                                          0xC9, 0x2BC, 0x2C6F, 0xFFFD, 0x1E9E};
+    std::vector<std::string> texts = {"",
+                                      "a",
+                                      "ab",
+                                      "Northern Records",
+                                      "Мелодия Studio 2, подарок",
+                                      "\xff\xfe",
+                                      "ab\xd0",
+                                      "\xd0",
+                                      "\xc0\x80",
+                                      "\x80abc",
+                                      "abc\xe2\x82",
+                                      "abcdefgh\xd0\x20",
+                                      "Straße",
+                                      "ſ",
+                                      "ŉ",
+                                      "ı",
+                                      "ⱥ",
+                                      "ɐ",
+                                      "ﬁ",
+                                      "😀"};
+    // Every character of one or two bytes, alone and at each place among ASCII filler.
+    for (char32_t cp = 1; cp < 0x800; ++cp) {
+        const std::string c = QString::fromUcs4(&cp, 1).toStdString();
+        texts.push_back(c);
+        for (size_t place = 0; place <= 17; place += 3)
+            texts.push_back(std::string(place, 'x') + c + std::string(17 - place, 'y'));
+    }
+    std::u32string upper;
+    for (const char32_t cp : looked) {
+        const TCodePointGate gate(cp);
+        size_t turnedAway = 0;
+        for (const std::string& text : texts) {
+            UpperCodePoints(text, upper);
+            const bool holds = upper.find(cp) != std::u32string::npos;
+            if (holds)
+                ASSERT_TRUE(gate.MayHold(text)) << "code point " << uint32_t(cp) << " in \"" << text << '"';
+            if (!gate.MayHold(text)) ++turnedAway;
+        }
+        // The test does its work: most texts that lack the code point are turned away (but for the
+        // replacement character, which damaged bytes read as: every text may hold that).
+        if (cp == 0xFFFD)
+            EXPECT_EQ(turnedAway, 0u);
+        else
+            EXPECT_GT(turnedAway, texts.size() / 2) << "code point " << uint32_t(cp);
+    }
+    EXPECT_TRUE(TCodePointGate().MayHold("anything"));
 }
 
 TEST(UpperCodePoints, ReusesTheBufferAndClearsIt) {
