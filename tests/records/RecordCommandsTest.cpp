@@ -1,11 +1,16 @@
 #include "records/RecordCommands.h"
 
+#include "filter/RecordFilter.h"
 #include "platform/EditorPort.h"
 #include "records/RecordEditor.h"
 #include "settings/LanguageTexts.h"
 #include "storage/Sorting.h"
 
 #include "SmallBase.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -193,4 +198,49 @@ TEST_F(RecordCommandsTest, NumberingFillsGapsOnly) {
     NumberRecords(context, 0);
     EXPECT_EQ(ui.Messages().back(), "Numbering is off");
     EXPECT_TRUE(ui.AllAnswersUsed());
+}
+
+// Records added one after another to a base sorted in descending order with a filter on: after each,
+// the list shows what one whole sort of every record in the order they were added, then the filter,
+// gives (equal records in the order they were added).
+TEST_F(RecordCommandsTest, AddedRecordsShowInTheOrderOfAWholeSortWithAFilterOn) {
+    Open();
+    Base().filter.sortCol = 0; // by artist, then title, descending
+    Base().filter.sortBack = true;
+    Base().filter.values.assign(size_t(Base().cols), "");
+    Base().filter.values[0] = "*a*";
+    Base().viewValid = false;
+    shown.SortBase(0);
+    shown.ShowBase(0, -1, true);
+    const std::vector<std::pair<std::string, std::string>> added = {
+        {"Abba", "x"}, {"Zara", "y"}, {"Abba", "x"}, {"Mia", "x"},  {"Bo", "y"},
+        {"Abba", "y"}, {"Nora", "x"}, {"Abba", "x"}, {"Zara", "y"},
+    };
+    TSpeedOptions whole;
+    whole.placeLastRow = false;
+    for (size_t k = 0; k < added.size(); ++k) {
+        SCOPED_TRACE(k);
+        editors.onRecord = [&](TRecordEditor& editor) {
+            editor.firstName = added[k].first;
+            editor.secondName = added[k].second;
+            return editor.Save();
+        };
+        AddRecord(context, 0);
+        std::vector<std::string> listed;
+        for (int row = 1; row < list.RowCount(); ++row) listed.push_back(list.ShownRecordKey(0, row));
+
+        // The same rows back in the order they were added (their keys), sorted as a whole.
+        TBase& base = Base();
+        std::vector<TRow> rows(std::make_move_iterator(base.base.begin()),
+                               std::make_move_iterator(base.base.end()));
+        std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a[rfKey] < b[rfKey]; });
+        base.base.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        orvisto::SortBase(base, setup, ui, whole);
+        std::vector<std::string> expected;
+        for (const int record : FilterPass(base, setup))
+            expected.push_back(base.base[size_t(record)].Text(rfKey));
+        EXPECT_EQ(listed, expected);
+        base.viewValid = false;
+        list.ShowBase(0, -1, true);
+    }
 }
