@@ -243,7 +243,8 @@ TEST(CodePointGate, NeverTurnsAwayATextThatHoldsTheCodePoint) {
                                       "ab\xd0",
                                       "\xd0",
                                       "\xc0\x80",
-                                      "\x80abc",
+                                      "\x80"
+                                      "abc",
                                       "abc\xe2\x82",
                                       "abcdefgh\xd0\x20",
                                       "Straße",
@@ -268,8 +269,9 @@ TEST(CodePointGate, NeverTurnsAwayATextThatHoldsTheCodePoint) {
         for (const std::string& text : texts) {
             UpperCodePoints(text, upper);
             const bool holds = upper.find(cp) != std::u32string::npos;
-            if (holds)
+            if (holds) {
                 ASSERT_TRUE(gate.MayHold(text)) << "code point " << uint32_t(cp) << " in \"" << text << '"';
+            }
             if (!gate.MayHold(text)) ++turnedAway;
         }
         // The test does its work: most texts that lack the code point are turned away (but for the
