@@ -373,9 +373,10 @@ TEST_F(BaseSetupTest, ThePictureFolderChooserCreatesTheFolderTypedOrRefusesIt) {
         const auto messages = ui.TextsOf(TInteraction::Kind::Message);
         const bool refused = refusedAtStart || (c.chosen && c.chosen->rfind(locked, 0) == 0);
         EXPECT_EQ(messages.size(), refused ? 1u : 0u) << c.typed;
-        if (refused && !messages.empty())
+        if (refused && !messages.empty()) {
             EXPECT_EQ(messages[0].rfind(LangText("MessageFolderNotCreated", "").substr(0, 10), 0), 0u)
                 << messages[0];
+        }
         EXPECT_EQ(ui.TextsOf(TInteraction::Kind::Folder).size(), refusedAtStart ? 0u : 1u) << c.typed;
         const bool mustExist = c.createdOrMissing[0] != '!';
         const std::string dir = mustExist ? c.createdOrMissing : c.createdOrMissing.substr(1);
