@@ -6,6 +6,7 @@
 #include "platform/UserInterface.h"
 #include "records/RecordPictures.h"
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
@@ -143,8 +144,8 @@ std::string TargetEntries(TBase& target, TFoldedEntries& index, int dict,
             found = entries.size();
             entries.push_back(text);
             index.Added(size_t(dict - 1), std::move(folded), found);
-            const std::string section = "Dict" + std::to_string(dict);
-            target.ini->WriteInteger(section, "Last", int32_t(found));
+            const std::string section = DictSection(dict);
+            target.ini->WriteInteger(section, BaseKey::DictLast, int32_t(found));
             target.ini->WriteString(section, std::to_string(found), text);
         }
         value += (value.empty() ? "" : ";") + std::to_string(found);
@@ -222,25 +223,24 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
         }
 
         const std::string& key = cells[rfKey];
-        out.WriteInteger("Common", "LastID", target.lastId);
-        out.WriteString(key, "Ent", cells[rfEntered]);
-        out.WriteString(key, "Hoz", "0");
-        out.WriteString(key, "Giv", "0");
-        out.WriteString(key, "Gdt", "0");
-        out.WriteString(key, "Lines", cells[rfLines]);
-        out.WriteString(key, "Imgs", "0");
+        out.WriteInteger(BaseKey::Common, BaseKey::LastId, target.lastId);
+        out.WriteString(key, BaseKey::Entered, cells[rfEntered]);
+        out.WriteString(key, BaseKey::Owner, "0");
+        out.WriteString(key, BaseKey::Debtor, "0");
+        out.WriteString(key, BaseKey::GivenDateAsCreated, "0");
+        out.WriteString(key, BaseKey::Lines, cells[rfLines]);
+        out.WriteString(key, BaseKey::Images, "0");
         for (int col = 0; col < target.cols; ++col)
-            out.WriteString(key, "Col" + std::to_string(col), cells[size_t(rfFirstColumn + col)]);
+            out.WriteString(key, ColumnKey(col), cells[size_t(rfFirstColumn + col)]);
         const std::string sourceKey(from[rfKey]);
         const int lines = IntegerValue(from[rfLines], 0);
         for (int k = 1; k <= lines; ++k)
-            out.WriteString(key, "Line" + std::to_string(k),
-                            source.ini->ReadString(sourceKey, "Line" + std::to_string(k), ""));
+            out.WriteString(key, LineKey(k), source.ini->ReadString(sourceKey, LineKey(k), ""));
         const int pictures = IntegerValue(from[rfImages], 0);
         if (pictures > 0) {
             int kept = 0;
             for (int k = 1; k <= pictures; ++k) {
-                const std::string name = source.ini->ReadString(sourceKey, "Img" + std::to_string(k), "");
+                const std::string name = source.ini->ReadString(sourceKey, ImageKey(k), "");
                 if (TrimView(name).empty()) continue;
                 std::string file = ResolvePictureName(name, sourceFolder);
                 if (!PictureFileExists(file)) continue;
@@ -248,9 +248,9 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
                     file = CopyPictureToBase(file, target, targetFolder, c.ui);
                     if (file.empty()) continue;
                 }
-                out.WriteString(key, "Img" + std::to_string(++kept), MakeRelativeName(file, targetFolder));
+                out.WriteString(key, ImageKey(++kept), MakeRelativeName(file, targetFolder));
             }
-            out.WriteInteger(key, "Imgs", kept);
+            out.WriteInteger(key, BaseKey::Images, kept);
             cells[rfImages] = std::to_string(kept);
         }
         // The target's log tells of every record added to it, as the record editor's saves do.

@@ -1,6 +1,7 @@
 #include "tabulor/SpreadsheetExport.h"
 
 #include "platform/TextUtils.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 
@@ -94,24 +95,26 @@ TCheckResult CheckBase(std::string_view typedName) {
     // since the store deletes an empty file it opens.
     base->ini = empty ? std::make_unique<TIniFile>() : std::make_unique<TIniFile>(path, true);
     TIniFile& ini = *base->ini;
-    ini.ExemptSection = "Common";
+    ini.ExemptSection = BaseKey::Common;
 
-    if (ini.ReadBool("Common", "Password", false) || ini.ReadBool("Common", "ReadOnly", false)) {
+    if (ini.ReadBool(BaseKey::Common, BaseKey::Password, false) ||
+        ini.ReadBool(BaseKey::Common, BaseKey::ReadOnly, false)) {
         result.message = "Export impossible. The base is protected by the password";
         return result;
     }
-    if (ini.ReadInteger("Common", "MinorVersion", 100) <= 199) {
+    if (ini.ReadInteger(BaseKey::Common, BaseKey::MinorVersion, 100) <= 199) {
         result.message = "Incorrect version of base";
         return result;
     }
 
     base->carrierNames.assign(std::begin(kBuiltInCarrierNames), std::end(kBuiltInCarrierNames));
     const int32_t ownCarriers =
-        BoundedCount(ini, ini.FindSection("Carriers"), ini.ReadInteger("Carriers", "Count", 0), "");
+        BoundedCount(ini, ini.FindSection(BaseKey::Carriers),
+                     ini.ReadInteger(BaseKey::Carriers, BaseKey::CarrierCount, 0), "");
     for (int32_t n = 1; n <= ownCarriers; ++n)
-        base->carrierNames.push_back(ini.ReadString("Carriers", std::to_string(n), ""));
-    base->lastRecord = LastIdValue(ini.ReadView("Common", "LastID", "0"));
-    base->columnTotal = ini.ReadInteger("Format", "Cols", 0);
+        base->carrierNames.push_back(ini.ReadString(BaseKey::Carriers, std::to_string(n), ""));
+    base->lastRecord = LastIdValue(ini.ReadView(BaseKey::Common, BaseKey::LastId, "0"));
+    base->columnTotal = ini.ReadInteger(BaseKey::Format, BaseKey::Cols, 0);
     if (base->columnTotal <= 2) {
         result.message = "Wrong base";
         return result;
@@ -119,12 +122,12 @@ TCheckResult CheckBase(std::string_view typedName) {
     // As the catalogue reads it: a base has at most 63 columns.
     base->columnTotal = std::min(base->columnTotal, kMaxBaseColumns);
     for (int32_t i = 0; i < base->columnTotal; ++i)
-        base->columnTypes.push_back(ini.ReadInteger("Format", "Col" + std::to_string(i), 5));
+        base->columnTypes.push_back(ini.ReadInteger(BaseKey::Format, ColumnKey(i), 5));
     for (int32_t n = 1; n <= base->columnTotal; ++n) {
         const std::string number = std::to_string(n);
-        base->columnNames.push_back(ini.ReadString("Columns", "Name" + number, number));
+        base->columnNames.push_back(ini.ReadString(BaseKey::Columns, BaseKey::ColumnName + number, number));
     }
-    base->sortCol = ini.ReadInteger("Format", "SortCol", 0);
+    base->sortCol = ini.ReadInteger(BaseKey::Format, BaseKey::SortCol, 0);
     if (base->sortCol < 0 || base->sortCol >= base->columnTotal) base->sortCol = 0;
     result.base = std::move(base);
     return result;
@@ -194,7 +197,7 @@ using TDictionary = std::unordered_map<int32_t, std::string_view>;
 
 TDictionary ReadDictionary(TIniFile& ini, int32_t d) {
     TDictionary dict;
-    const std::string section = "Dict" + std::to_string(d);
+    const std::string section = DictSection(d);
     const int s = ini.FindSection(section);
     if (s < 0) return dict;
     for (size_t l = 0; l < ini.LineCount(size_t(s)); ++l) {
@@ -353,9 +356,9 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
         const std::vector<int32_t> numbers = RecordNumbers(ini, base.lastRecord);
         records.reserve(numbers.size());
         TIniFile::TKeyList keys;
-        keys.Add("Ent", "");
-        keys.Add("Col" + std::to_string(sortCol), "");
-        keys.Add("Lines", "0");
+        keys.Add(BaseKey::Entered, "");
+        keys.Add(ColumnKey(sortCol), "");
+        keys.Add(BaseKey::Lines, "0");
         std::string_view values[3];
         TIniFile::TReadCursor cursor;
         for (const int32_t n : numbers) {
@@ -366,7 +369,8 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
                 continue;
             TRecordRef ref;
             ref.section = uint32_t(cursor.section);
-            ref.lines = BoundedCount(ini, int(cursor.section), ParseInteger(values[2]).value_or(0), "Line");
+            ref.lines = BoundedCount(ini, int(cursor.section), ParseInteger(values[2]).value_or(0),
+                                     BaseKey::LinePrefix);
             texts.SortKey(sortType, values[1], ref.sortKey);
             records.push_back(std::move(ref));
         }
@@ -404,12 +408,12 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
 
     // Records.
     TIniFile::TKeyList columnKeys;
-    for (int32_t i = 0; i < total; ++i) columnKeys.Add("Col" + std::to_string(i), "");
+    for (int32_t i = 0; i < total; ++i) columnKeys.Add(ColumnKey(i), "");
     std::vector<std::string_view> values(static_cast<size_t>(total));
     std::vector<TIniFile::TKeyList> lineKeys; // lineKeys[k - 1] reads "Line" + k
     auto lineKey = [&](int32_t k) -> const TIniFile::TKeyList& {
         while (lineKeys.size() < size_t(k)) {
-            const std::string key = "Line" + std::to_string(lineKeys.size() + 1);
+            const std::string key = LineKey(int(lineKeys.size() + 1));
             lineKeys.emplace_back().Add(key, "");
         }
         return lineKeys[size_t(k - 1)];

@@ -3,6 +3,7 @@
 #include "platform/TextUtils.h"
 #include "records/RecordPictures.h"
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "window/RecordList.h"
@@ -79,7 +80,7 @@ std::optional<TInfoLayout> TInfoPanel::Refresh(TCatalogue& catalogue, const TRec
             layout.gridHeight = std::max(0, std::min(setup.HorizontalSplitter, panelHeight - 30));
         if (wantLines && layout.lines.empty()) {
             for (int k = 1; k <= lineLimit; ++k) {
-                std::string line = ini->ReadString(key, "Line" + std::to_string(k), "");
+                std::string line = ini->ReadString(key, LineKey(k), "");
                 if (!TrimView(line).empty()) layout.lines.push_back(std::move(line));
             }
             if (layout.lines.empty()) {
@@ -89,7 +90,7 @@ std::optional<TInfoLayout> TInfoPanel::Refresh(TCatalogue& catalogue, const TRec
         }
         if (wantPictures && layout.pictures.empty()) {
             for (int k = 1; k <= imageLimit; ++k) {
-                std::string name = ini->ReadString(key, "Img" + std::to_string(k), "");
+                std::string name = ini->ReadString(key, ImageKey(k), "");
                 if (!name.empty() && name.front() == '"') name.erase(0, 1);
                 if (!name.empty() && name.back() == '"') name.pop_back();
                 if (name.empty()) continue;
