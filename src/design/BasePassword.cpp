@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/UserInterface.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 
@@ -12,26 +13,26 @@ namespace orvisto {
 void SetBasePassword(TBase& base, const std::string& password, TProtection mode, const TClock& clock) {
     if (!base.ini) return;
     TIniFile& ini = *base.ini;
-    ini.ExemptSection = "Common";
+    ini.ExemptSection = BaseKey::Common;
     // Every value outside "Common" is enciphered with the new key from the next write-out on.
     ini.SetKey(password);
 
     const int32_t day = SignatureCreateDay(ini, clock);
     if (password.empty()) {
-        ini.WriteInteger("Common", "ReadOnly", 0);
-        ini.WriteInteger("Common", "Password", 0);
+        ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 0);
+        ini.WriteInteger(BaseKey::Common, BaseKey::Password, 0);
         ini.EraseSection("CheckSum");
-        ini.WriteString("Common", "Signature", MakeSignature(day, {}));
+        ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, {}));
     } else if (mode == TProtection::ReadOnlyWithoutPassword) {
         // The read-only password travels in the signature, so everyone can still read the base.
-        ini.WriteInteger("Common", "ReadOnly", 1);
-        ini.WriteInteger("Common", "Password", 0);
+        ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 1);
+        ini.WriteInteger(BaseKey::Common, BaseKey::Password, 0);
         ini.EraseSection("CheckSum");
-        ini.WriteString("Common", "Signature", MakeSignature(day, password));
+        ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, password));
     } else {
-        ini.WriteInteger("Common", "ReadOnly", 0);
-        ini.WriteInteger("Common", "Password", 1);
-        ini.WriteString("Common", "Signature", MakeSignature(day, {}));
+        ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 0);
+        ini.WriteInteger(BaseKey::Common, BaseKey::Password, 1);
+        ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, {}));
         // Plain here; the store enciphers it with the password like every value outside "Common".
         ini.WriteString("CheckSum", "Summ", PlainCheckValue(day));
     }

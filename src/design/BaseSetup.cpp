@@ -5,6 +5,7 @@
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "storage/BaseDesign.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
@@ -294,29 +295,29 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
     const bool wasModified = ini.Modified;
     const std::string key = ini.Key;
 
-    const char* c = "Common";
-    if (BaseNameText != base.name) ini.WriteString(c, "BaseName", BaseNameText);
-    if (AutoNumOn != base.autoNum) ini.WriteBool(c, "AutoNum", AutoNumOn);
-    if (AutoGroupOn != base.autoGroup) ini.WriteBool(c, "AutoGroup", AutoGroupOn);
-    if (FirstNumValue != base.firstNum) ini.WriteInteger(c, "FirstNum", FirstNumValue);
-    if (AutoNumColumn != base.autoNumField) ini.WriteInteger(c, "AutoNumField", AutoNumColumn);
-    if (CopyPicturesOn != base.copyPicture) ini.WriteBool(c, "CopyPicture", CopyPicturesOn);
+    const char* c = BaseKey::Common;
+    if (BaseNameText != base.name) ini.WriteString(c, BaseKey::BaseName, BaseNameText);
+    if (AutoNumOn != base.autoNum) ini.WriteBool(c, BaseKey::AutoNum, AutoNumOn);
+    if (AutoGroupOn != base.autoGroup) ini.WriteBool(c, BaseKey::AutoGroup, AutoGroupOn);
+    if (FirstNumValue != base.firstNum) ini.WriteInteger(c, BaseKey::FirstNum, FirstNumValue);
+    if (AutoNumColumn != base.autoNumField) ini.WriteInteger(c, BaseKey::AutoNumField, AutoNumColumn);
+    if (CopyPicturesOn != base.copyPicture) ini.WriteBool(c, BaseKey::CopyPicture, CopyPicturesOn);
     if (PictureDirText != base.pictureDir)
-        ini.WriteString(c, "PictureDir", StoredPictureDir(PictureDirText, ini.FileName));
+        ini.WriteString(c, BaseKey::PictureDir, StoredPictureDir(PictureDirText, ini.FileName));
 
     const int cols = Columns();
     // A deletion moves every later column's width and place too, even when an added column keeps
     // the count: the layout is reset then as well.
     const bool countChanged = cols != int(base.columns.size()) || !DeletedCols.empty();
-    ini.WriteInteger("Format", "Cols", cols);
+    ini.WriteInteger(BaseKey::Format, BaseKey::Cols, cols);
     for (int i = 0; i < cols; ++i) {
         const std::string n = std::to_string(i + 1);
-        ini.WriteString("Columns", "Name" + n, ColNames[size_t(i + 1)]);
+        ini.WriteString(BaseKey::Columns, BaseKey::ColumnName + n, ColNames[size_t(i + 1)]);
         if (countChanged) {
             ini.WriteInteger("Format", "Col" + std::to_string(i), ColCodes[size_t(i + 1)]);
-            ini.WriteInteger("Columns", "Width" + n, 0);
-            ini.WriteBool("Columns", "Show" + n, true);
-            ini.WriteInteger("Columns", "Order" + n, i + 1);
+            ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnWidth + n, 0);
+            ini.WriteBool(BaseKey::Columns, BaseKey::ColumnShow + n, true);
+            ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnOrder + n, i + 1);
         }
     }
     if (!countChanged) {
@@ -325,7 +326,7 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
             if (ColCodes[size_t(i + 1)] != base.columns[size_t(i)].colType)
                 ini.WriteInteger("Format", "Col" + std::to_string(i), ColCodes[size_t(i + 1)]);
     }
-    ini.WriteInteger("Format", "Dicts", int(Dictionaries.size()));
+    ini.WriteInteger(BaseKey::Format, BaseKey::Dicts, int(Dictionaries.size()));
     WriteCarriers(ini, CarriersMemo);
 
     // Each deletion drops its column's key and moves every later one down by one; prepared once,
@@ -334,9 +335,8 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
     std::vector<TIniFile::TKeyChanges> steps(DeletedCols.size());
     for (size_t k = 0; k < DeletedCols.size(); ++k) {
         const int deleted = DeletedCols[k];
-        steps[k].Delete("Col" + std::to_string(deleted));
-        for (int m = deleted + 1; m < span; ++m)
-            steps[k].Rename("Col" + std::to_string(m), "Col" + std::to_string(m - 1));
+        steps[k].Delete(ColumnKey(deleted));
+        for (int m = deleted + 1; m < span; ++m) steps[k].Rename(ColumnKey(m), ColumnKey(m - 1));
     }
     if (!steps.empty()) {
         for (int32_t j = 1; j <= base.lastId; ++j) {
@@ -344,17 +344,16 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
             // An erased record's number is looked up in the sections' index (built by the writes
             // above), not searched for through every section.
             if (ini.FindSection(section) < 0) continue;
-            if (ini.ReadView(section, "Ent", "\x01") == "\x01") continue;
+            if (ini.ReadView(section, BaseKey::Entered, "\x01") == "\x01") continue;
             for (const TIniFile::TKeyChanges& step : steps) ini.ChangeKeys(section, step);
         }
     }
     for (const int d : DeletedDicts) {
-        ini.EraseSection("Dict" + std::to_string(d));
-        for (int m = d + 1; m <= kMaxDictionaries; ++m)
-            ini.RenameSection("Dict" + std::to_string(m), "Dict" + std::to_string(m - 1));
+        ini.EraseSection(DictSection(d));
+        for (int m = d + 1; m <= kMaxDictionaries; ++m) ini.RenameSection(DictSection(m), DictSection(m - 1));
     }
     for (size_t d = 0; d < Dictionaries.size(); ++d)
-        ini.WriteString("Dict" + std::to_string(d + 1), "Name", Dictionaries[d]);
+        ini.WriteString(DictSection(int(d) + 1), BaseKey::DictName, Dictionaries[d]);
 
     if (ini.UpdateFile()) return true;
     ini.LoadFromBytes(before);

@@ -3,6 +3,7 @@
 #include "platform/DesignWindows.h"
 #include "platform/MainWindowPort.h"
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
@@ -79,8 +80,8 @@ void TColumnSetup::Ok(TBase& base) const {
         base.columns[i].order = Tordr[i].order;
         base.columns[i].show = Tordr[i].show;
         if (base.ini) {
-            base.ini->WriteInteger("Columns", "Order" + n, Tordr[i].order);
-            base.ini->WriteBool("Columns", "Show" + n, Tordr[i].show);
+            base.ini->WriteInteger(BaseKey::Columns, BaseKey::ColumnOrder + n, Tordr[i].order);
+            base.ini->WriteBool(BaseKey::Columns, BaseKey::ColumnShow + n, Tordr[i].show);
         }
     }
 }

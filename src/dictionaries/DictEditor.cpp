@@ -52,7 +52,7 @@ std::array<int, kContactColumns> ContactColumnWidths(int gridWidth, TIniFile& in
     const int w = gridWidth - 23;
     int rest = w;
     for (int i = 1; i <= 5; ++i) {
-        const int percent = ini.ReadInteger("Columns", "Perc" + std::to_string(i), 0);
+        const int percent = ini.ReadInteger(BaseKey::Columns, BaseKey::ColumnPercent + std::to_string(i), 0);
         // A damaged percentage beyond the whole width falls back to the even share.
         const int width = percent != 0 && percent > 0 && percent <= 100 ? int(int64_t(w) * percent / 100)
                                                                         : (rest - 1) / (7 - i);
@@ -68,7 +68,7 @@ void SaveContactColumnWidths(const std::array<int, kContactColumns>& widths, TIn
     for (int i = 1; i <= 6; ++i) sum += widths[size_t(i)];
     if (sum <= 0) return;
     for (int i = 1; i <= 5; ++i)
-        ini.WriteInteger("Columns", "Perc" + std::to_string(i),
+        ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnPercent + std::to_string(i),
                          int32_t(int64_t(widths[size_t(i)]) * 100 / sum));
 }
 

@@ -129,8 +129,9 @@ int TCatalogue::ReloadBase(int b) {
     std::unique_ptr<TBase> base = std::move(Bases[size_t(b)]);
     DropBase(b);
     Reopening = true;
-    const std::string storedName(TrimView(base->ini->ReadView("Common", "BaseName", "")));
-    base->name = storedName.empty() ? base->ini->FileName : base->ini->ReadString("Common", "BaseName", "");
+    const std::string storedName(TrimView(base->ini->ReadView(BaseKey::Common, BaseKey::BaseName, "")));
+    base->name = storedName.empty() ? base->ini->FileName
+                                    : base->ini->ReadString(BaseKey::Common, BaseKey::BaseName, "");
     base->loaded = true;
     Bases.push_back(std::move(base));
     const int nb = int(Bases.size()) - 1;

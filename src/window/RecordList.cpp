@@ -6,6 +6,7 @@
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
@@ -353,7 +354,8 @@ void TRecordList::SaveColumnWidths(int b) {
         if (i < 0 || size_t(i) >= target->columns.size()) continue;
         target->columns[size_t(i)].width = widths[size_t(c)];
         if (target->ini)
-            target->ini->WriteInteger("Columns", "Width" + std::to_string(i + 1), widths[size_t(c)]);
+            target->ini->WriteInteger(BaseKey::Columns, BaseKey::ColumnWidth + std::to_string(i + 1),
+                                      widths[size_t(c)]);
     }
 }
 
