@@ -41,7 +41,9 @@
 
 namespace {
 
+using orvisto::ColumnKey;
 using orvisto::TIniFile;
+namespace BaseKey = orvisto::BaseKey;
 namespace gen = orvisto::bench;
 
 std::string ReadAll(const std::string& path) {
@@ -239,9 +241,9 @@ void BM_ParseBase(benchmark::State& state) {
 // Checks once that the protected base deciphers with the benchmark password.
 bool DeciphersWithItsPassword(const std::string& path) {
     TIniFile check(path, true);
-    check.ExemptSection = "Common";
+    check.ExemptSection = BaseKey::Common;
     check.ApplyKey(gen::kBenchPassword);
-    const int32_t day = check.ReadInteger("Common", "CreateDate", 0);
+    const int32_t day = check.ReadInteger(BaseKey::Common, BaseKey::CreateDate, 0);
     return check.ReadString("CheckSum", "Summ", "") == orvisto::PlainCheckValue(day);
 }
 
@@ -267,7 +269,7 @@ void BM_DecipherBase(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto ini = std::make_unique<TIniFile>(path, true);
-        ini->ExemptSection = "Common";
+        ini->ExemptSection = BaseKey::Common;
         state.ResumeTiming();
         ini->ApplyKey(gen::kBenchPassword);
         benchmark::DoNotOptimize(ini->SectionCount());
@@ -285,7 +287,7 @@ void BM_OpenProtectedDocument(benchmark::State& state) {
     if (path.empty()) return;
     for (auto _ : state) {
         TIniFile ini(path, true);
-        ini.ExemptSection = "Common";
+        ini.ExemptSection = BaseKey::Common;
         ini.ApplyKey(gen::kBenchPassword);
         benchmark::DoNotOptimize(ini.SectionCount());
     }
@@ -324,12 +326,12 @@ void WriteBaseCase(benchmark::State& state, bool protectedBase) {
     }
     {
         TIniFile ini(work, false);
-        ini.ExemptSection = "Common";
+        ini.ExemptSection = BaseKey::Common;
         if (protectedBase) ini.ApplyKey(gen::kBenchPassword);
         const std::string section = orvisto::RecordKey(1);
         int64_t round = 0;
         for (auto _ : state) {
-            ini.WriteString(section, "Col5", (++round & 1) ? "Мелодия Records" : "Apex Studio");
+            ini.WriteString(section, ColumnKey(5), (++round & 1) ? "Мелодия Records" : "Apex Studio");
             if (!ini.UpdateFile()) {
                 state.SkipWithError("UpdateFile failed");
                 break;

@@ -106,7 +106,7 @@ void BM_CloseBase(benchmark::State& state) {
         auto session = std::make_unique<TSession>();
         if (session->catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
         TBase& base = *session->catalogue.Bases[0];
-        base.ini->WriteString(base.base[0].Text(rfKey), "Col0", "changed");
+        base.ini->WriteString(base.base[0].Text(rfKey), ColumnKey(0), "changed");
         base.log->AddEntry(laEditRecord, wpDate | wpTime, base, "changed", base.base[0].Text(rfKey), "0",
                            46000.5);
         state.ResumeTiming();
