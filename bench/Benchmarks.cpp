@@ -244,7 +244,7 @@ bool DeciphersWithItsPassword(const std::string& path) {
     check.ExemptSection = BaseKey::Common;
     check.ApplyKey(gen::kBenchPassword);
     const int32_t day = check.ReadInteger(BaseKey::Common, BaseKey::CreateDate, 0);
-    return check.ReadString("CheckSum", "Summ", "") == orvisto::PlainCheckValue(day);
+    return check.ReadString(BaseKey::CheckSum, BaseKey::CheckValue, "") == orvisto::PlainCheckValue(day);
 }
 
 // The protected base, once checked to decipher with the benchmark password; empty (the case

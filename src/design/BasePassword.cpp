@@ -21,20 +21,20 @@ void SetBasePassword(TBase& base, const std::string& password, TProtection mode,
     if (password.empty()) {
         ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 0);
         ini.WriteInteger(BaseKey::Common, BaseKey::Password, 0);
-        ini.EraseSection("CheckSum");
+        ini.EraseSection(BaseKey::CheckSum);
         ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, {}));
     } else if (mode == TProtection::ReadOnlyWithoutPassword) {
         // The read-only password travels in the signature, so everyone can still read the base.
         ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 1);
         ini.WriteInteger(BaseKey::Common, BaseKey::Password, 0);
-        ini.EraseSection("CheckSum");
+        ini.EraseSection(BaseKey::CheckSum);
         ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, password));
     } else {
         ini.WriteInteger(BaseKey::Common, BaseKey::ReadOnly, 0);
         ini.WriteInteger(BaseKey::Common, BaseKey::Password, 1);
         ini.WriteString(BaseKey::Common, BaseKey::Signature, MakeSignature(day, {}));
         // Plain here; the store enciphers it with the password like every value outside "Common".
-        ini.WriteString("CheckSum", "Summ", PlainCheckValue(day));
+        ini.WriteString(BaseKey::CheckSum, BaseKey::CheckValue, PlainCheckValue(day));
     }
 }
 

@@ -314,7 +314,7 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
         const std::string n = std::to_string(i + 1);
         ini.WriteString(BaseKey::Columns, BaseKey::ColumnName + n, ColNames[size_t(i + 1)]);
         if (countChanged) {
-            ini.WriteInteger("Format", "Col" + std::to_string(i), ColCodes[size_t(i + 1)]);
+            ini.WriteInteger(BaseKey::Format, ColumnKey(i), ColCodes[size_t(i + 1)]);
             ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnWidth + n, 0);
             ini.WriteBool(BaseKey::Columns, BaseKey::ColumnShow + n, true);
             ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnOrder + n, i + 1);
@@ -324,7 +324,7 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
         // Defensive: a code that differs from the stored one at its place is written all the same.
         for (int i = 0; i < cols; ++i)
             if (ColCodes[size_t(i + 1)] != base.columns[size_t(i)].colType)
-                ini.WriteInteger("Format", "Col" + std::to_string(i), ColCodes[size_t(i + 1)]);
+                ini.WriteInteger(BaseKey::Format, ColumnKey(i), ColCodes[size_t(i + 1)]);
     }
     ini.WriteInteger(BaseKey::Format, BaseKey::Dicts, int(Dictionaries.size()));
     WriteCarriers(ini, CarriersMemo);

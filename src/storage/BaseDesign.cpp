@@ -11,14 +11,14 @@
 namespace orvisto {
 
 void WriteCarriers(TIniFile& ini, const std::vector<std::string>& lines) {
-    ini.EraseSection("Carriers");
+    ini.EraseSection(BaseKey::Carriers);
     int32_t count = 0;
     for (const std::string& line : lines) {
         const std::string_view trimmed = TrimView(line);
         if (trimmed.empty()) continue;
-        ini.WriteString("Carriers", std::to_string(++count), trimmed);
+        ini.WriteString(BaseKey::Carriers, std::to_string(++count), trimmed);
     }
-    if (count > 0) ini.WriteInteger("Carriers", "Count", count);
+    if (count > 0) ini.WriteInteger(BaseKey::Carriers, BaseKey::CarrierCount, count);
 }
 
 std::string StoredPictureDir(std::string folder, const std::string& baseFile) {
@@ -38,21 +38,22 @@ void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {
     WriteCommon(ini, design, createDay);
 
     const size_t cols = design.columnCodes.size();
-    ini.WriteInteger("Format", "Cols", int32_t(cols));
+    ini.WriteInteger(BaseKey::Format, BaseKey::Cols, int32_t(cols));
     for (size_t i = 0; i < cols; ++i)
-        ini.WriteInteger("Format", "Col" + std::to_string(i), design.columnCodes[i]);
-    ini.WriteInteger("Format", "Dicts", int32_t(design.dictionaries.size()));
+        ini.WriteInteger(BaseKey::Format, ColumnKey(int(i)), design.columnCodes[i]);
+    ini.WriteInteger(BaseKey::Format, BaseKey::Dicts, int32_t(design.dictionaries.size()));
     for (size_t d = 0; d < design.dictionaries.size(); ++d) {
-        const std::string section = "Dict" + std::to_string(d + 1);
-        ini.WriteString(section, "Name", design.dictionaries[d]);
-        ini.WriteInteger(section, "Last", 0);
+        const std::string section = DictSection(int(d) + 1);
+        ini.WriteString(section, BaseKey::DictName, design.dictionaries[d]);
+        ini.WriteInteger(section, BaseKey::DictLast, 0);
     }
     for (size_t i = 0; i < cols; ++i) {
         const std::string n = std::to_string(i + 1);
-        ini.WriteString("Columns", "Name" + n, i < design.columnNames.size() ? design.columnNames[i] : n);
-        ini.WriteInteger("Columns", "Width" + n, 0);
-        ini.WriteBool("Columns", "Show" + n, true);
-        ini.WriteInteger("Columns", "Order" + n, int32_t(i + 1));
+        ini.WriteString(BaseKey::Columns, BaseKey::ColumnName + n,
+                        i < design.columnNames.size() ? design.columnNames[i] : n);
+        ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnWidth + n, 0);
+        ini.WriteBool(BaseKey::Columns, BaseKey::ColumnShow + n, true);
+        ini.WriteInteger(BaseKey::Columns, BaseKey::ColumnOrder + n, int32_t(i + 1));
     }
     WriteCarriers(ini, design.carriers);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextUtils.h"
+#include "storage/BaseFile.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 
@@ -87,11 +88,11 @@ std::string RecordKey(int32_t recordNumber) {
 }
 
 int32_t SignatureCreateDay(TIniFile& ini, const TClock& clock) {
-    return ini.ReadInteger("Common", "CreateDate", DayNumber(clock.Today()));
+    return ini.ReadInteger(BaseKey::Common, BaseKey::CreateDate, DayNumber(clock.Today()));
 }
 
 int32_t CheckValueCreateDay(TIniFile& ini) {
-    return ini.ReadInteger("Common", "CreateDate", 0);
+    return ini.ReadInteger(BaseKey::Common, BaseKey::CreateDate, 0);
 }
 
 namespace {
@@ -165,15 +166,15 @@ TBaseFileStart CheckBaseFileStart(const std::string& path) {
 
 bool FormatDeciphers(TIniFile& ini, std::string_view password) {
     auto plain = [&](std::string_view key) {
-        return TextCoDec::decode(ini.ReadView("Format", key, ""), password);
+        return TextCoDec::decode(ini.ReadView(BaseKey::Format, key, ""), password);
     };
-    const auto cols = ParseInteger(plain("Cols"));
-    return cols && *cols >= 3 && *cols <= 63 && plain("Col0") == "0" && plain("Col1") == "1" &&
-           plain("Col2") == "2";
+    const auto cols = ParseInteger(plain(BaseKey::Cols));
+    return cols && *cols >= 3 && *cols <= 63 && plain(ColumnKey(0)) == "0" && plain(ColumnKey(1)) == "1" &&
+           plain(ColumnKey(2)) == "2";
 }
 
 bool HasFullPassword(TIniFile& ini) {
-    return !ini.Key.empty() && ini.ReadBool("Common", "Password", false);
+    return !ini.Key.empty() && ini.ReadBool(BaseKey::Common, BaseKey::Password, false);
 }
 
 } // namespace orvisto

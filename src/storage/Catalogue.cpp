@@ -139,8 +139,8 @@ int TCatalogue::ReloadBase(int b) {
     Reopening = false;
     TBase& opened = *Bases[size_t(nb)];
     opened.filter.values.assign(size_t(opened.cols), std::string());
-    opened.filter.sortCol = opened.ini->ReadInteger("Format", "SortCol", 0);
-    opened.filter.sortBack = opened.ini->ReadBool("Format", "SortBack", false);
+    opened.filter.sortCol = opened.ini->ReadInteger(BaseKey::Format, BaseKey::SortCol, 0);
+    opened.filter.sortBack = opened.ini->ReadBool(BaseKey::Format, BaseKey::SortBack, false);
     // A sort column that a deletion took away sorts by the first one.
     if (opened.filter.sortCol < 0 || opened.filter.sortCol >= opened.cols) opened.filter.sortCol = 0;
     opened.filter.listRow = 0;
