@@ -494,7 +494,7 @@ TEST_F(QtUserInterface, MessageKindsShowTheirIcons) {
                 icon = box->icon();
                 box->button(QMessageBox::Ok)->click();
             },
-            [&] {
+            [&qui, kind = kind] {
                 qui.ShowMessage("text", kind);
                 return 0;
             });
