@@ -196,7 +196,10 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
         cells[rfKey] = RecordKey(target.lastId);
         cells[rfEntered] = today;
         cells[rfOwner] = cells[rfDebtor] = cells[rfGivenDate] = "0";
-        cells[rfLines] = std::string(from[rfLines]);
+        const std::string sourceKey(from[rfKey]);
+        // The lines copied, so a damaged count does not travel into the target.
+        const int lines = DescriptionCount(*source.ini, sourceKey, from[rfLines]);
+        cells[rfLines] = std::to_string(lines);
         cells[rfImages] = "0";
         for (int j = 0; j < source.cols; ++j) {
             const int k = dialog.ColumnMap[size_t(j)];
@@ -232,11 +235,9 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
         out.WriteString(key, BaseKey::Images, "0");
         for (int col = 0; col < target.cols; ++col)
             out.WriteString(key, ColumnKey(col), cells[size_t(rfFirstColumn + col)]);
-        const std::string sourceKey(from[rfKey]);
-        const int lines = IntegerValue(from[rfLines], 0);
         for (int k = 1; k <= lines; ++k)
             out.WriteString(key, LineKey(k), source.ini->ReadString(sourceKey, LineKey(k), ""));
-        const int pictures = IntegerValue(from[rfImages], 0);
+        const int pictures = PictureCount(*source.ini, sourceKey, from[rfImages]);
         if (pictures > 0) {
             int kept = 0;
             for (int k = 1; k <= pictures; ++k) {

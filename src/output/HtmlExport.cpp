@@ -3,6 +3,7 @@
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
@@ -613,7 +614,7 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
             }
             const std::string_view key = slotOf(row, rfKey);
             if (options.descriptions) {
-                const int lines = IntegerValue(slotOf(row, rfLines), 0);
+                const int lines = DescriptionCount(*base->ini, key, slotOf(row, rfLines));
                 if (lines > 0) {
                     page.Put("   <br>\r\n   <p>");
                     page.PutLine(valueOpen[d]);
@@ -628,7 +629,7 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
                 }
             }
             if (options.images) {
-                const int count = IntegerValue(slotOf(row, rfImages), 0);
+                const int count = PictureCount(*base->ini, key, slotOf(row, rfImages));
                 if (count > 0) {
                     page.PutLine("   <br>\r\n   <p>");
                     for (int k = 1; k <= count; ++k) {

@@ -2,6 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 
@@ -24,11 +25,11 @@ std::string RecordName(const TBase& base, int record) {
 }
 
 void AppendDescription(const TBase& base, const TRow& row, std::vector<TStyledLine>& lines, bool blankFirst) {
-    const int count = IntegerValue(row[rfLines], 0);
+    const std::string key(row[rfKey]);
+    const int count = DescriptionCount(*base.ini, key, row[rfLines]);
     if (count <= 0) return;
     if (blankFirst) lines.push_back({"", " "});
     lines.push_back({LangText("CDInfoBoxName") + ":", ""});
-    const std::string key(row[rfKey]);
     for (int k = 1; k <= count; ++k) {
         std::string text = base.ini->ReadString(key, "Line" + std::to_string(k), "");
         if (!text.empty()) lines.push_back({"", std::move(text)});

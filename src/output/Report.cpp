@@ -4,6 +4,7 @@
 #include "platform/UserInterface.h"
 #include "settings/FixedTexts.h"
 #include "settings/LanguageTexts.h"
+#include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "window/RecordList.h"
@@ -106,10 +107,10 @@ std::vector<TParagraph> BuildPrintParagraphs(const TRecordList& list, const TPri
 
         const TRow& row = base->base[size_t(record)];
         if (options.withDescription) {
-            const int lines = IntegerValue(row[rfLines], 0);
+            const std::string key(row[rfKey]);
+            const int lines = DescriptionCount(*base->ini, key, row[rfLines]);
             if (lines > 0) {
                 paragraphs.push_back({{descriptionTitle, psTitle}});
-                const std::string key(row[rfKey]);
                 for (int k = 1; k <= lines; ++k) {
                     std::string text = base->ini->ReadString(key, "Line" + std::to_string(k), "");
                     if (!text.empty()) paragraphs.push_back({{std::move(text), psPlain}});

@@ -188,17 +188,15 @@ void TRecordEditor::Fill(TBase& b, const std::string& folder) {
 
         const std::string key = slot(rfKey);
         TIniFile& ini = *b.ini;
-        // A damaged count reads no more lines than the section can hold.
-        const int lines = NumberOf(slot(rfLines));
-        LoadedLines = std::max(0, lines);
+        // A damaged count reads, and the save deletes, no more lines than the section holds.
+        LoadedLines = DescriptionCount(ini, key, slot(rfLines));
         std::string text;
-        const int lineLimit = int(std::min<size_t>(size_t(LoadedLines), size_t(100000)));
-        for (int n = 1; n <= lineLimit; ++n) {
+        for (int n = 1; n <= LoadedLines; ++n) {
             if (n > 1) text += '\n';
             text += ini.ReadString(key, LineKey(n), "");
         }
         description = text;
-        const int images = std::clamp(NumberOf(slot(rfImages)), 0, 100000);
+        const int images = PictureCount(ini, key, slot(rfImages));
         for (int n = 1; n <= images; ++n) {
             std::string name = ini.ReadString(key, ImageKey(n), "");
             if (!name.empty() && name.front() == '"') name.erase(0, 1);
@@ -452,7 +450,7 @@ bool TRecordEditor::Save() {
     }
     TRow& row = b.base[rowIndex];
     if (row.size() < slotCount) row.Resize(slotCount);
-    const int oldImages = std::max(0, NumberOf(row[rfImages]));
+    const int oldImages = PictureCount(*b.ini, row[rfKey], row[rfImages]);
 
     row.Set(rfFirstColumn, first);
     row.Set(rfFirstColumn + 1, second);

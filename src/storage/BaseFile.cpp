@@ -647,12 +647,58 @@ bool ReadRecord(TIniFile& ini, std::string_view key, int32_t cols, TRecordData& 
     return true;
 }
 
+int32_t BoundedKeyCount(const TIniFile& ini, int section, int32_t count, std::string_view prefix) {
+    if (count <= 0 || section < 0) return 0;
+    const size_t lines = ini.LineCount(size_t(section));
+    if (size_t(count) <= lines) return count;
+    int32_t highest = 0;
+    for (size_t l = 0; l < lines; ++l) {
+        const std::string_view line = ini.Line(size_t(section), l);
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view name = TrimView(line.substr(0, eq));
+        if (name.size() <= prefix.size() || !SameText(name.substr(0, prefix.size()), prefix)) continue;
+        // Only the number as the program writes it (no sign, no leading zero) names a key.
+        const std::string_view digits = name.substr(prefix.size());
+        if (digits[0] == '0') continue;
+        int32_t n = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (error == std::errc() && end == digits.data() + digits.size() && n <= kMaxEntries)
+            highest = std::max(highest, n);
+    }
+    return std::min(count, highest);
+}
+
+namespace {
+
+// A count up to this is read as it stands, without looking for the section: reading that many
+// keys costs little even when they are missing.
+constexpr int32_t kPlainCount = 500;
+
+int32_t StoredKeyCount(const TIniFile& ini, std::string_view key, std::string_view stored,
+                       std::string_view prefix) {
+    const int32_t count = ParseInteger(stored).value_or(0);
+    if (count <= 0) return 0;
+    if (count <= kPlainCount) return count;
+    return BoundedKeyCount(ini, ini.FindSection(key), count, prefix);
+}
+
+} // namespace
+
+int32_t DescriptionCount(const TIniFile& ini, std::string_view key, std::string_view stored) {
+    return StoredKeyCount(ini, key, stored, LinePrefix);
+}
+
+int32_t PictureCount(const TIniFile& ini, std::string_view key, std::string_view stored) {
+    return StoredKeyCount(ini, key, stored, ImagePrefix);
+}
+
 namespace {
 
 // Keys prefix + 1 to prefix + the count's value, read (empty when missing).
 std::vector<std::string> ReadNumbered(TIniFile& ini, std::string_view key, const char* countKey,
                                       const char* prefix) {
-    const int32_t count = std::clamp(ini.ReadInteger(key, countKey, 0), 0, kMaxEntries);
+    const int32_t count = StoredKeyCount(ini, key, ini.ReadView(key, countKey, {}), prefix);
     std::vector<std::string> values;
     values.reserve(size_t(count));
     for (int32_t k = 1; k <= count; ++k)
@@ -663,7 +709,7 @@ std::vector<std::string> ReadNumbered(TIniFile& ini, std::string_view key, const
 // The old keys prefix + 1 to prefix + count go, the new values are written in order, then count.
 void WriteNumbered(TIniFile& ini, std::string_view key, const char* countKey, const char* prefix,
                    const std::vector<std::string>& values) {
-    const int32_t old = std::clamp(ini.ReadInteger(key, countKey, 0), 0, kMaxEntries);
+    const int32_t old = StoredKeyCount(ini, key, ini.ReadView(key, countKey, {}), prefix);
     for (int32_t k = int32_t(values.size()) + 1; k <= old; ++k)
         ini.DeleteKey(key, prefix + std::to_string(k));
     for (size_t k = 0; k < values.size(); ++k)

@@ -190,8 +190,18 @@ bool ReadRecord(TIniFile& ini, std::string_view key, int32_t cols, TRecordData& 
 // editor creates them.
 void WriteRecord(TIniFile& ini, std::string_view key, const TRecordData& record);
 
-// The description lines "Line1" to "Line" + Lines (empty for a missing one) and the picture names
-// "Img1" to "Img" + Imgs.
+// How many of a record's description lines ("Line" + k) or pictures ("Img" + k) to read, from its
+// stored count ("Lines", "Imgs", as its section or row holds it): a missing, malformed or negative
+// count gives none; a count of a few hundred is taken as it stands; a larger one only as far as the
+// keys present reach (the highest k the section holds, up to a million), so a damaged count never
+// loops for nothing and never drops a line the section holds.
+int32_t DescriptionCount(const TIniFile& ini, std::string_view key, std::string_view stored);
+int32_t PictureCount(const TIniFile& ini, std::string_view key, std::string_view stored);
+// The same bound for a count of keys prefix + k in section (an index; none for -1).
+int32_t BoundedKeyCount(const TIniFile& ini, int section, int32_t count, std::string_view prefix);
+
+// The description lines "Line1" to "Line" + their count (empty for a missing one) and the picture names
+// "Img1" to "Img" + theirs, each count bounded as above.
 std::vector<std::string> ReadDescription(TIniFile& ini, std::string_view key);
 std::vector<std::string> ReadPictures(TIniFile& ini, std::string_view key);
 // Replaces the description or the picture list (and its count key); keys beyond the new count go.

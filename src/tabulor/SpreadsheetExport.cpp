@@ -42,22 +42,6 @@ int32_t CanonicalNumber(std::string_view text) {
     return n <= INT32_MAX ? int32_t(n) : 0;
 }
 
-// A count read from a section, for reading keys prefix + 1 to prefix + count. A damaged count can
-// be far larger than the section: then it is taken no further than the highest such key present,
-// so that nothing the section holds is dropped and nothing is looked up that is not there.
-int32_t BoundedCount(const TIniFile& ini, int section, int32_t count, std::string_view prefix) {
-    if (count <= 0 || section < 0) return 0;
-    const size_t lines = ini.LineCount(size_t(section));
-    if (size_t(count) <= lines) return count;
-    int32_t highest = 0;
-    for (size_t l = 0; l < lines; ++l) {
-        const std::string_view name = NamePart(ini.Line(size_t(section), l));
-        if (name.size() <= prefix.size() || !SameText(name.substr(0, prefix.size()), prefix)) continue;
-        highest = std::max(highest, CanonicalNumber(name.substr(prefix.size())));
-    }
-    return std::min(count, highest);
-}
-
 std::string MessageNotFound(const std::string& name) {
     return "File \"" + name + "\" not found.";
 }
@@ -109,8 +93,8 @@ TCheckResult CheckBase(std::string_view typedName) {
 
     base->carrierNames.assign(std::begin(kBuiltInCarrierNames), std::end(kBuiltInCarrierNames));
     const int32_t ownCarriers =
-        BoundedCount(ini, ini.FindSection(BaseKey::Carriers),
-                     ini.ReadInteger(BaseKey::Carriers, BaseKey::CarrierCount, 0), "");
+        BoundedKeyCount(ini, ini.FindSection(BaseKey::Carriers),
+                        ini.ReadInteger(BaseKey::Carriers, BaseKey::CarrierCount, 0), "");
     for (int32_t n = 1; n <= ownCarriers; ++n)
         base->carrierNames.push_back(ini.ReadString(BaseKey::Carriers, std::to_string(n), ""));
     base->lastRecord = LastIdValue(ini.ReadView(BaseKey::Common, BaseKey::LastId, "0"));
@@ -369,8 +353,8 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
                 continue;
             TRecordRef ref;
             ref.section = uint32_t(cursor.section);
-            ref.lines = BoundedCount(ini, int(cursor.section), ParseInteger(values[2]).value_or(0),
-                                     BaseKey::LinePrefix);
+            ref.lines = BoundedKeyCount(ini, int(cursor.section), ParseInteger(values[2]).value_or(0),
+                                        BaseKey::LinePrefix);
             texts.SortKey(sortType, values[1], ref.sortKey);
             records.push_back(std::move(ref));
         }

@@ -53,17 +53,14 @@ std::optional<TInfoLayout> TInfoPanel::Refresh(TCatalogue& catalogue, const TRec
         InfoKey.clear();
     }
     const TRow* row = record >= 0 ? &base->base[size_t(record)] : nullptr;
-    const int images = row && row->size() > size_t(rfImages) ? ParseInteger((*row)[rfImages]).value_or(0) : 0;
+    TIniFile* ini = base ? base->ini.get() : nullptr;
+    const int images = row && row->size() > size_t(rfImages) ? PictureCount(*ini, key, (*row)[rfImages]) : 0;
     const int lineCount =
-        row && row->size() > size_t(rfLines) ? ParseInteger((*row)[rfLines]).value_or(0) : 0;
+        row && row->size() > size_t(rfLines) ? DescriptionCount(*ini, key, (*row)[rfLines]) : 0;
     wantPictures = images > 0 && setup.ShowPicture;
     wantLines = lineCount > 0 && setup.ShowInfo;
 
     TInfoLayout layout;
-    TIniFile* ini = base ? base->ini.get() : nullptr;
-    // Damaged counts read no more than a section can sensibly hold.
-    const int lineLimit = std::min(lineCount, 100000);
-    const int imageLimit = std::min(images, 100000);
     while (true) {
         if (!wantPictures) layout.pictures.clear();
         if (!wantLines) layout.lines.clear();
@@ -79,7 +76,7 @@ std::optional<TInfoLayout> TInfoPanel::Refresh(TCatalogue& catalogue, const TRec
         else
             layout.gridHeight = std::max(0, std::min(setup.HorizontalSplitter, panelHeight - 30));
         if (wantLines && layout.lines.empty()) {
-            for (int k = 1; k <= lineLimit; ++k) {
+            for (int k = 1; k <= lineCount; ++k) {
                 std::string line = ini->ReadString(key, LineKey(k), "");
                 if (!TrimView(line).empty()) layout.lines.push_back(std::move(line));
             }
@@ -89,7 +86,7 @@ std::optional<TInfoLayout> TInfoPanel::Refresh(TCatalogue& catalogue, const TRec
             }
         }
         if (wantPictures && layout.pictures.empty()) {
-            for (int k = 1; k <= imageLimit; ++k) {
+            for (int k = 1; k <= images; ++k) {
                 std::string name = ini->ReadString(key, ImageKey(k), "");
                 if (!name.empty() && name.front() == '"') name.erase(0, 1);
                 if (!name.empty() && name.back() == '"') name.pop_back();
