@@ -44,7 +44,12 @@ if(validate)
 endif()
 
 # The installed program, started with the association on, in folders of its own. It runs until the
-# timeout ends it (status 124); anything else means it did not start or died.
+# timeout ends it (status 124); anything else means it did not start or died. The thread
+# sanitizer's runtime cannot follow the association's start of the desktop's update programs, so
+# under it the installed files are all that is checked.
+if(THREAD_SANITIZER)
+    return()
+endif()
 set(home ${PREFIX}/home)
 file(MAKE_DIRECTORY ${home}/data ${home}/config)
 file(WRITE ${PREFIX}/share/orvisto2/Orvisto2.ini "[Base]\nAssociateFiles=1\n[Confirmations]\nExiting=0\n")

@@ -19,19 +19,6 @@ using namespace orvisto::test;
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-#define HTML_TEST_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define HTML_TEST_THREAD_SANITIZER 1
-#endif
-#endif
-#ifdef HTML_TEST_THREAD_SANITIZER
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-
 struct HtmlExportTest : OutputTest {
     TBase& Music(const std::vector<TOutRec>& recs, const std::string& name = "Music & more") {
         TBase& base = AddBase(

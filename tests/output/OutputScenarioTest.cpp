@@ -153,6 +153,7 @@ std::string PdfText(const std::string& pdf) {
 } // namespace
 
 TEST_F(OutputScenarioTest, PrintViewsAndExportOnTheDemoBase) {
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "pdftotext is not started under the thread sanitizer";
     Start();
     TBase& base = Base();
     ASSERT_GT(List().RowCount(), 3);

@@ -186,6 +186,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(ReportTest, PrintsToPdfWithHeaderRecordsAndFooterOnEveryPage) {
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "pdftotext is not started under the thread sanitizer";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     std::vector<TOutRec> recs;
     for (int i = 1; i <= 120; ++i)
@@ -234,6 +235,7 @@ TEST_F(ReportTest, PrintsToPdfWithHeaderRecordsAndFooterOnEveryPage) {
 }
 
 TEST_F(ReportTest, EmptyListPrintsHeaderAndFooterOnOnePage) {
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "pdftotext is not started under the thread sanitizer";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     Music({});
     const auto doc = BuildReportDocument(Build(true, true, true), QFont(QStringLiteral("DejaVu Sans"), 8));
@@ -256,6 +258,7 @@ TEST_F(ReportTest, EmptyListPrintsHeaderAndFooterOnOnePage) {
 
 // The footer's fixed texts speak the interface language where it has them.
 TEST_F(ReportTest, FooterTextsComeFromTheLanguage) {
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "pdftotext is not started under the thread sanitizer";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
     LoadLanguageFromBytes("ReportPage = Страница:\nReportCreated = Создан:\n");
     Music({});

@@ -27,6 +27,7 @@ const std::string kData = ORVISTO_SOURCE_DIR "/data";
 
 // Runs tool on arguments when it is installed: its exit code and output; nullopt without the tool.
 std::optional<std::pair<int, std::string>> RunTool(const char* tool, const QStringList& arguments) {
+    if (test::kUnderThreadSanitizer) return std::nullopt;
     const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
     if (path.isEmpty()) return std::nullopt;
     QProcess process;

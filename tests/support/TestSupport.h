@@ -51,4 +51,19 @@ private:
 // Path of a file under tests/fixtures.
 std::string Fixture(const std::string& relative);
 
+// The thread sanitizer's runtime cannot follow a process start (Qt's fork of a helper program
+// fails inside it), so tests that run another program leave that step out under it.
+#if defined(__SANITIZE_THREAD__)
+#define ORVISTO_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVISTO_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ORVISTO_TEST_THREAD_SANITIZER
+inline constexpr bool kUnderThreadSanitizer = true;
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 } // namespace orvisto::test

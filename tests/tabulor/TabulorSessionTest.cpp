@@ -234,6 +234,8 @@ std::string Value(const QJsonObject& sheet, int row, int column) {
 } // namespace
 
 TEST(TabulorWorkbookFile, RealReaderSeesTheLayout) {
+    if (orvisto::test::kUnderThreadSanitizer)
+        GTEST_SKIP() << "the reader is not started under the thread sanitizer";
     // Control characters and bytes that are not UTF-8 in values, and a literal escape-like text.
     TSessionFixture f({{"Col0=Miles Davis", "Col0=Miles\x01\x1f"
                                             "Davis"},
