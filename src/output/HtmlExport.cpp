@@ -243,18 +243,17 @@ class TDescriptionReader {
 public:
     explicit TDescriptionReader(TIniFile& ini) : ini(ini) {}
 
-    // The values of "line1" to "line" + count of the record's section ("" for a missing one).
+    // The values of "Line1" to "Line" + count of the record's section ("" for a missing one).
     const std::vector<std::string_view>& Read(std::string_view section, int count) {
         values.assign(size_t(count), std::string_view());
         if (count <= kListed) {
             if (lists.size() <= size_t(count)) lists.resize(size_t(count) + 1);
             TIniFile::TKeyList& keys = lists[size_t(count)];
             if (keys.size() == 0)
-                for (int k = 1; k <= count; ++k) keys.Add("line" + std::to_string(k), "");
+                for (int k = 1; k <= count; ++k) keys.Add(LineKey(k), "");
             ini.ReadKeys(cursor, section, keys, values.data());
         } else {
-            for (int k = 1; k <= count; ++k)
-                values[size_t(k - 1)] = ini.ReadView(section, "line" + std::to_string(k), "");
+            for (int k = 1; k <= count; ++k) values[size_t(k - 1)] = ini.ReadView(section, LineKey(k), "");
         }
         return values;
     }
@@ -633,7 +632,7 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
                 if (count > 0) {
                     page.PutLine("   <br>\r\n   <p>");
                     for (int k = 1; k <= count; ++k) {
-                        const std::string stored = base->ini->ReadString(key, "Img" + std::to_string(k), "");
+                        const std::string stored = base->ini->ReadString(key, ImageKey(k), "");
                         if (stored.empty()) continue;
                         const std::string copy = pictures.Copy(PicturePath(stored, baseFolder));
                         if (copy.empty()) continue;

@@ -31,7 +31,7 @@ void AppendDescription(const TBase& base, const TRow& row, std::vector<TStyledLi
     if (blankFirst) lines.push_back({"", " "});
     lines.push_back({LangText("CDInfoBoxName") + ":", ""});
     for (int k = 1; k <= count; ++k) {
-        std::string text = base.ini->ReadString(key, "Line" + std::to_string(k), "");
+        std::string text = base.ini->ReadString(key, LineKey(k), "");
         if (!text.empty()) lines.push_back({"", std::move(text)});
     }
 }

@@ -112,7 +112,7 @@ std::vector<TParagraph> BuildPrintParagraphs(const TRecordList& list, const TPri
             if (lines > 0) {
                 paragraphs.push_back({{descriptionTitle, psTitle}});
                 for (int k = 1; k <= lines; ++k) {
-                    std::string text = base->ini->ReadString(key, "Line" + std::to_string(k), "");
+                    std::string text = base->ini->ReadString(key, LineKey(k), "");
                     if (!text.empty()) paragraphs.push_back({{std::move(text), psPlain}});
                 }
             }
