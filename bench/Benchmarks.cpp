@@ -329,9 +329,10 @@ void WriteBaseCase(benchmark::State& state, bool protectedBase) {
         ini.ExemptSection = BaseKey::Common;
         if (protectedBase) ini.ApplyKey(gen::kBenchPassword);
         const std::string section = orvisto::RecordKey(1);
+        const std::string column = ColumnKey(5);
         int64_t round = 0;
         for (auto _ : state) {
-            ini.WriteString(section, ColumnKey(5), (++round & 1) ? "Мелодия Records" : "Apex Studio");
+            ini.WriteString(section, column, (++round & 1) ? "Мелодия Records" : "Apex Studio");
             if (!ini.UpdateFile()) {
                 state.SkipWithError("UpdateFile failed");
                 break;
