@@ -205,9 +205,10 @@ std::vector<int> FilterPass(const TBase& base, const TSetup& setup, const TSpeed
     // thread writes as well.
     if (n >= speed.parallelFilterRows) {
         std::vector<int> second;
+        // Copied before the threads start: the first thread's filter writes its buffers at once.
+        TRecordFilter own = filter;
         if (RunTogether([&] { FilterRows(base.base, 0, n / 2, filter, shown); },
                         [&] {
-                            TRecordFilter own = filter;
                             std::vector<int> passed;
                             passed.reserve(n - n / 2);
                             FilterRows(base.base, n / 2, n, own, passed);
