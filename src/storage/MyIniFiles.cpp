@@ -123,11 +123,8 @@ void TIniStore::Open(bool readOnly) {
     // Not zero-filled first: every byte is read from the file.
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
-    const bool complete = Parse([this, fd](size_t from, size_t to) {
-        if (!readRange(fd, buffer.get(), from, to)) return false;
-        if (from == 0) SkipByteOrderMark();
-        return true;
-    });
+    const bool complete =
+        Parse([this, fd](size_t from, size_t to) { return readRange(fd, buffer.get(), from, to); });
     ::close(fd);
     if (!complete) {
         Clear();
@@ -145,7 +142,6 @@ void TIniStore::LoadFromBytes(std::string bytes) {
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
-    SkipByteOrderMark();
     Parse();
 }
 
@@ -221,6 +217,8 @@ bool TIniStore::Parse(const std::function<bool(size_t, size_t)>& read) {
         size_t frontCount = 0;
         auto fromFront = [&] {
             if (!readParts()) return;
+            // Only now: the mark's bytes may lie in a part the other thread read.
+            SkipByteOrderMark();
             splits[0] = base;
             for (size_t p = 1; p < kParts; ++p) {
                 const char* start = SectionStartAfter(base + bufferSize * p / kParts);
@@ -267,6 +265,7 @@ bool TIniStore::Parse(const std::function<bool(size_t, size_t)>& read) {
     }
     flatLines.Reset(mostLines(bufferSize) + 2);
     if (read && !read(0, bufferSize)) return false;
+    SkipByteOrderMark();
     flatLines.SetSize(ParseRange(base, end, flatLines.data(), 0, Sections, SectionLines));
     return true;
 }

@@ -653,6 +653,11 @@ TEST(IniFile, ByteOrderMarkIsSkippedAndACutLastLineIsSeen) {
         TIniFile ini(path, true);
         EXPECT_EQ(ini.ReadString("Common", "Key", ""), "Value") << c.bytes;
         EXPECT_EQ(ini.LastLineComplete(), c.complete) << c.bytes;
+        // Read in parts by two threads, the mark spans several parts of so short a file.
+        TIniFile inParts(path, true, nullptr, TSpeedOptions::AlwaysParallel());
+        ASSERT_EQ(inParts.SectionCount(), 1u) << c.bytes;
+        EXPECT_EQ(inParts.SectionName(0), "Common") << c.bytes;
+        EXPECT_EQ(inParts.ReadString("Common", "Key", ""), "Value") << c.bytes;
         TIniFile inMemory;
         inMemory.LoadFromBytes(c.bytes);
         EXPECT_EQ(inMemory.SectionName(0), "Common");
