@@ -137,8 +137,11 @@ TEST_F(DamagedCountsTest, ExportWritesTheLinesAndPicturesPresent) {
     const std::string page = ReadFileBytes(folder.File("list.html"));
     for (const TDamagedCase& c : kCases) {
         SCOPED_TRACE(c.artist);
-        for (const std::string& line : c.lines)
-            if (!line.empty()) EXPECT_NE(page.find("      " + line + "<br>\r\n"), std::string::npos) << page;
+        for (const std::string& line : c.lines) {
+            if (!line.empty()) {
+                EXPECT_NE(page.find("      " + line + "<br>\r\n"), std::string::npos) << page;
+            }
+        }
         for (const std::string& line : c.gone) EXPECT_EQ(page.find(line), std::string::npos) << page;
     }
     // The missing line between two present ones is an empty line of the description.

@@ -53,13 +53,7 @@ struct OutputScenarioTest : ::testing::Test {
     std::unique_ptr<TMainForm> form;
 
     void SetUp() override {
-        for (const char* sub : {"languages", "skins", "splash"}) {
-            const QString from = QStringLiteral(ORVISTO_SOURCE_DIR "/data/") + QLatin1String(sub);
-            const QString to = QString::fromStdString(program.File(sub));
-            QDir().mkpath(to);
-            for (const QString& f : QDir(from).entryList(QDir::Files))
-                QFile::copy(from + "/" + f, to + "/" + f);
-        }
+        CopyProgramData(program.Path());
         SetProgramFolder(program.Path());
         WriteFileBytes(program.File("Orvisto2.ini"),
                        "[Confirmations]\nExiting=0\n[Interface]\nLanguage=english.lng\n");

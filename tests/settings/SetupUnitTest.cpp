@@ -55,21 +55,6 @@ namespace {
 
 const QDate kToday(2025, 3, 14);
 
-void CopyData(const std::string& program, std::initializer_list<const char*> folders) {
-    for (const char* sub : folders) {
-        const QString from = QStringLiteral(ORVISTO_SOURCE_DIR "/data/") + QLatin1String(sub);
-        const QString to = QString::fromStdString(program + "/" + sub);
-        QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::copy(file, target);
-        }
-    }
-}
-
 // A base of three records: Alpha, Beta, Gamma.
 std::string WriteBase(const std::string& path) {
     TIniFile ini(path, false);
@@ -124,7 +109,7 @@ int RowOfText(QListWidget* list, const QString& text) {
 class SetupFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CopyData(program.Path(), {"languages", "skins", "splash", "help"});
+        CopyProgramData(program.Path(), {"languages", "skins", "splash", "help"});
         SetProgramFolder(program.Path());
         orvisto::Setup() = TSetup();
         LoadLanguage("english.lng");

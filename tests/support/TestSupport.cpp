@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +53,21 @@ unsigned TScopedUnprivileged::UserId() {
 
 std::string Fixture(const std::string& relative) {
     return std::string(ORVISTO_FIXTURES) + "/" + relative;
+}
+
+void CopyProgramData(const std::string& program, std::initializer_list<const char*> folders) {
+    for (const char* sub : folders) {
+        const QString from = QStringLiteral(ORVISTO_SOURCE_DIR "/data/") + QLatin1String(sub);
+        const QString to = QString::fromStdString(program + "/" + sub);
+        QDir().mkpath(to);
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to + file.mid(from.size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(file, target);
+        }
+    }
 }
 
 } // namespace orvisto::test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -50,6 +51,11 @@ private:
 
 // Path of a file under tests/fixtures.
 std::string Fixture(const std::string& relative);
+
+// Copies these folders of the shipped data/ (with their subfolders) into a program folder, so a
+// window starts there with its language texts, skins and pictures.
+void CopyProgramData(const std::string& program,
+                     std::initializer_list<const char*> folders = {"languages", "skins", "splash"});
 
 // The thread sanitizer's runtime cannot follow a process start (Qt's fork of a helper program
 // fails inside it), so tests that run another program leave that step out under it.
