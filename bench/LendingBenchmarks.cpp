@@ -9,6 +9,7 @@
 // each iteration, outside the timed region, the documents, rows and log are read back as they were.
 // Nothing is written to disk.
 #include "BaseGenerator.h"
+#include "ListWindow.h"
 
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
@@ -41,19 +42,10 @@ struct TAgreeingUser : TScriptedUserInterface {
     bool AskYesNo(const std::string&) override { return true; }
 };
 
-struct TListWindow : TRecordingMainWindow {
-    TCatalogue* catalogue = nullptr;
-    TRecordList* list = nullptr;
-    TSetup* setup = nullptr;
-    TUserInterface* ui = nullptr;
-    void ShowBase(int b, int previous, bool first) override { list->ShowBase(b, previous, first); }
-    void SortBase(int b) override { orvisto::SortBase(*catalogue->Bases[size_t(b)], *setup, *ui); }
-};
-
 struct TLendingBases {
     TSetup setup;
     TAgreeingUser ui;
-    TListWindow window;
+    bench::TListWindow window;
     TSystemClock clock;
     TCatalogue catalogue{setup, ui, window, clock};
     TRecordList list{catalogue, setup, ui, clock};

@@ -7,6 +7,7 @@
 // records spread over the list; before each iteration, outside the timed region, the document and
 // the rows are read back as they were. Nothing is written to disk.
 #include "BaseGenerator.h"
+#include "ListWindow.h"
 
 #include "platform/Clock.h"
 #include "platform/EditorPort.h"
@@ -30,20 +31,10 @@ namespace {
 
 using namespace orvisto;
 
-// The main window's part: sorting and showing the base in the list.
-struct TListWindow : TRecordingMainWindow {
-    TCatalogue* catalogue = nullptr;
-    TRecordList* list = nullptr;
-    TSetup* setup = nullptr;
-    TUserInterface* ui = nullptr;
-    void ShowBase(int b, int previous, bool first) override { list->ShowBase(b, previous, first); }
-    void SortBase(int b) override { orvisto::SortBase(*catalogue->Bases[size_t(b)], *setup, *ui); }
-};
-
 struct TCommandBase {
     TSetup setup;
     TScriptedUserInterface ui;
-    TListWindow window;
+    bench::TListWindow window;
     TSystemClock clock;
     TCatalogue catalogue{setup, ui, window, clock};
     TRecordList list{catalogue, setup, ui, clock};
