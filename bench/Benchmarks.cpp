@@ -11,6 +11,7 @@
 // ru_maxrss, which Linux takes from the same high-water mark, so it is reset with it).
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
+#include "Measured.h"
 
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
@@ -385,7 +386,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, fn] : cases) {
         auto* b = benchmark::RegisterBenchmark(name, fn);
         for (const int64_t n : sizes) b->Arg(n);
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        b->Apply(orvisto::bench::Measured);
     }
 
     benchmark::Initialize(&benchArgc, args.data());

@@ -7,6 +7,7 @@
 // peak_MB is the peak resident memory of the case; the goal is under 4 times file_MB.
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
+#include "Measured.h"
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
@@ -126,13 +127,7 @@ const bool kRegistered = [] {
                                                   {"BM_OpenProtectedBase", BM_OpenProtectedBase},
                                                   {"BM_CloseBase", BM_CloseBase}};
     for (const auto& [name, fn] : cases) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(10000)
-            ->Arg(100000)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(name, fn)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
     }
     return true;
 }();

@@ -4,6 +4,7 @@
 //   BM_FilterBase/100000/<kind>  <= 2 x BM_ReadFile/100000
 //   BM_DeleteColumn/100000       <= 4 x BM_OpenBase/100000
 #include "BaseGenerator.h"
+#include "Measured.h"
 
 #include "design/BaseSetup.h"
 #include "filter/RecordFilter.h"
@@ -111,17 +112,11 @@ const bool kRegistered = [] {
         for (const int n : {10000, 100000})
             benchmark::RegisterBenchmark(("BM_FilterBase/" + std::to_string(n) + "/" + kinds[kind]).c_str(),
                                          [n, kind](benchmark::State& s) { FilterCase(s, n, kind); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
+                ->Apply(orvisto::bench::Measured);
     benchmark::RegisterBenchmark("BM_DeleteColumn", BM_DeleteColumn)
         ->Arg(10000)
         ->Arg(100000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(orvisto::bench::Measured);
     return true;
 }();
 

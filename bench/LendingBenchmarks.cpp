@@ -10,6 +10,7 @@
 // Nothing is written to disk.
 #include "BaseGenerator.h"
 #include "ListWindow.h"
+#include "Measured.h"
 
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
@@ -156,17 +157,5 @@ void BM_CopyRecords(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LendMarked)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CopyRecords)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LendMarked)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
+BENCHMARK(BM_CopyRecords)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);

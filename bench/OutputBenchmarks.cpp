@@ -4,6 +4,7 @@
 //   BM_ExportHtml/100000 <=  4 x BM_WriteBase/100000
 //   BM_PrintPdf/10000    <= 12 x BM_PrintPdf/1000 (the cost grows with the records, not faster)
 #include "BaseGenerator.h"
+#include "Measured.h"
 
 #include "output/HtmlExport.h"
 #include "output/Report.h"
@@ -96,18 +97,12 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark("BM_ExportHtml", BM_ExportHtml)
         ->Arg(10000)
         ->Arg(100000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(orvisto::bench::Measured);
     benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)
         ->Arg(1000)
         ->Arg(10000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+        ->Apply(orvisto::bench::Measured);
     return true;
 }();
 

@@ -8,6 +8,7 @@
 // the rows are read back as they were. Nothing is written to disk.
 #include "BaseGenerator.h"
 #include "ListWindow.h"
+#include "Measured.h"
 
 #include "platform/Clock.h"
 #include "platform/EditorPort.h"
@@ -115,24 +116,6 @@ void BM_NextAutoNumber(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_AddRecord)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DeleteMarked)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_NextAutoNumber)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddRecord)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
+BENCHMARK(BM_DeleteMarked)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
+BENCHMARK(BM_NextAutoNumber)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);

@@ -7,6 +7,7 @@
 // memory and takes longer.) Every iteration sorts every row: the digits column is in file order
 // already, which the sort would otherwise find in one reading and stop.
 #include "BaseGenerator.h"
+#include "Measured.h"
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
@@ -97,12 +98,9 @@ const bool kRegistered = [] {
     for (const int records : {10000, 100000}) {
         for (const TSortKind& kind : kKinds) {
             const std::string name = "BM_SortBase/" + std::to_string(records) + "/" + kind.name;
-            benchmark::RegisterBenchmark(
-                name.c_str(), [records, &kind](benchmark::State& state) { SortCase(state, records, kind); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark(name.c_str(), [records, &kind](benchmark::State& state) {
+                SortCase(state, records, kind);
+            })->Apply(orvisto::bench::Measured);
         }
     }
     return true;

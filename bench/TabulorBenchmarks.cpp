@@ -11,6 +11,7 @@
 // in one block, as the export holds its base.
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
+#include "Measured.h"
 
 #include "tabulor/SpreadsheetExport.h"
 #include "tabulor/XlsxWorkbook.h"
@@ -161,13 +162,7 @@ const bool kRegistered = [] {
     const std::pair<const char*, TCase> cases[] = {{"BM_XlsxFloor", BM_XlsxFloor},
                                                    {"BM_TabulorExport", BM_TabulorExport}};
     for (const auto& [name, fn] : cases) {
-        benchmark::RegisterBenchmark(name, fn)
-            ->Arg(10000)
-            ->Arg(100000)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark(name, fn)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
     }
     return true;
 }();
