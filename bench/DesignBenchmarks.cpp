@@ -7,7 +7,7 @@
 #include "Measured.h"
 
 #include "design/BaseSetup.h"
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 #include "platform/Clock.h"
 #include "platform/DesignWindows.h"
 #include "platform/MainWindowPort.h"

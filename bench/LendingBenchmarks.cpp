@@ -14,6 +14,7 @@
 
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
+#include "list/RecordList.h"
 #include "output/CopyRecords.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
@@ -24,7 +25,6 @@
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
 #include "storage/Sorting.h"
-#include "window/RecordList.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #pragma once
 // The main window's part in the command benchmarks: sorting the base and showing it in the list.
 
+#include "list/RecordList.h"
 #include "platform/MainWindowPort.h"
 #include "platform/UserInterface.h"
 #include "settings/Settings.h"
 #include "storage/Catalogue.h"
 #include "storage/Sorting.h"
-#include "window/RecordList.h"
 
 namespace orvisto::bench {
 

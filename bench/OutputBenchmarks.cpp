@@ -6,6 +6,7 @@
 #include "BaseGenerator.h"
 #include "Measured.h"
 
+#include "list/RecordList.h"
 #include "output/HtmlExport.h"
 #include "output/Report.h"
 #include "platform/Clock.h"
@@ -13,7 +14,6 @@
 #include "platform/ScriptedUserInterface.h"
 #include "settings/Settings.h"
 #include "storage/Catalogue.h"
-#include "window/RecordList.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

@@ -10,6 +10,7 @@
 #include "ListWindow.h"
 #include "Measured.h"
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
@@ -21,7 +22,6 @@
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "storage/Sorting.h"
-#include "window/RecordList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,13 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/DesignWindows.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseDesign.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QFileInfo>

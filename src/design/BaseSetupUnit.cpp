@@ -2,9 +2,9 @@
 
 #include "platform/UserInterface.h"
 #include "settings/FormPlacement.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

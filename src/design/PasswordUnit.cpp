@@ -1,9 +1,9 @@
 #include "design/PasswordUnit.h"
 
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

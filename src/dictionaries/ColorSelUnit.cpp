@@ -1,9 +1,9 @@
 #include "dictionaries/ColorSelUnit.h"
 
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QColorDialog>
 #include <QGridLayout>

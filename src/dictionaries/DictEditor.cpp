@@ -2,12 +2,12 @@
 
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include <QString>
 

@@ -3,11 +3,11 @@
 #include "dictionaries/DictEditor.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 

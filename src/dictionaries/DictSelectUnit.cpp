@@ -1,8 +1,8 @@
 #include "dictionaries/DictSelectUnit.h"
 
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -6,11 +6,11 @@
 #include "platform/Clock.h"
 #include "platform/UserInterface.h"
 #include "settings/FormPlacement.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QAction>
 #include <QApplication>

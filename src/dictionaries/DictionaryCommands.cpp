@@ -1,7 +1,7 @@
 #include "dictionaries/DictionaryCommands.h"
 
+#include "list/RecordList.h"
 #include "platform/MainWindowPort.h"
-#include "window/RecordList.h"
 
 #include <string>
 

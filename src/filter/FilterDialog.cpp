@@ -1,12 +1,12 @@
 #include "filter/FilterDialog.h"
 
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDate>
 

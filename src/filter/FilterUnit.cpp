@@ -1,11 +1,11 @@
 #include "filter/FilterUnit.h"
 
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "lending/Lending.h"
 #include "platform/Clock.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

@@ -1,18 +1,18 @@
 #include "lending/Lending.h"
 
 #include "lending/LendingWindows.h"
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <algorithm>
 

@@ -1,22 +1,20 @@
 #include "lending/QtLendingWindows.h"
 
-#include "dictionaries/DictioUnit.h"
 #include "lending/DolgFormUnit.h"
 #include "lending/DolgReminderUnit.h"
-#include "window/QtUserInterface.h"
 
 namespace orvisto {
 
-TQtLendingWindows::TQtLendingWindows(TUserInterface& ui, TQtUserInterface* qui, const TClock& clock,
+TQtLendingWindows::TQtLendingWindows(TUserInterface& ui, TBorrowerChooser chooseBorrower, const TClock& clock,
                                      QWidget* parent)
-    : ui(ui), qui(qui), clock(clock), parent(parent) {}
+    : ui(ui), chooseBorrower(std::move(chooseBorrower)), clock(clock), parent(parent) {}
 
 TQtLendingWindows::~TQtLendingWindows() = default;
 
 std::optional<std::vector<int>> TQtLendingWindows::ChooseBorrower(TBase& base, const std::string& caption,
                                                                   TUserInterface& port) {
-    if (!qui) return TLendingWindows::ChooseBorrower(base, caption, port);
-    return qui->DictioForm().ChooseEntries(base, 0, false, {}, caption);
+    if (!chooseBorrower) return TLendingWindows::ChooseBorrower(base, caption, port);
+    return chooseBorrower(base, caption);
 }
 
 bool TQtLendingWindows::AskDebtDate(TDolgDialog& dialog) {

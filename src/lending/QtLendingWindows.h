@@ -1,9 +1,10 @@
 #pragma once
 // The lending windows on Qt: the date dialog and the overdue window, each made on first use and kept
-// for the rest of the run; the borrower is chosen in the port's dictionary editor.
+// for the rest of the run; the borrower is chosen in the dictionary editor the main window gives.
 
 #include "lending/LendingWindows.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -13,12 +14,15 @@ namespace orvisto {
 class TClock;
 class TDolgForm;
 class TDolgReminder;
-class TQtUserInterface;
 
 class TQtLendingWindows : public TLendingWindows {
 public:
-    // qui, when given, lends its dictionary editor to choose the borrower under its caption.
-    TQtLendingWindows(TUserInterface& ui, TQtUserInterface* qui, const TClock& clock, QWidget* parent);
+    // Chooses the borrower under the command's caption (the main window's dictionary editor).
+    using TBorrowerChooser =
+        std::function<std::optional<std::vector<int>>(TBase& base, const std::string& caption)>;
+    // Without chooseBorrower the port chooses the borrower.
+    TQtLendingWindows(TUserInterface& ui, TBorrowerChooser chooseBorrower, const TClock& clock,
+                      QWidget* parent);
     ~TQtLendingWindows() override;
 
     std::optional<std::vector<int>> ChooseBorrower(TBase& base, const std::string& caption,
@@ -31,7 +35,7 @@ public:
 
 private:
     TUserInterface& ui;
-    TQtUserInterface* qui;
+    TBorrowerChooser chooseBorrower;
     const TClock& clock;
     QWidget* parent;
     std::unique_ptr<TDolgForm> dolgForm;

@@ -1,8 +1,8 @@
 #include "lexara/LanguageEditor.h"
 
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "storage/SafeFile.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,18 +1,18 @@
 #include "output/CopyRecords.h"
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "records/RecordPictures.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 

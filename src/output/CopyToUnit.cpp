@@ -1,10 +1,10 @@
 #include "output/CopyToUnit.h"
 
 #include "output/CopyRecords.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

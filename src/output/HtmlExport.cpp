@@ -1,14 +1,14 @@
 #include "output/HtmlExport.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
 #include "storage/SafeFile.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <QByteArray>
 #include <QDir>

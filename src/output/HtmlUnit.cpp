@@ -1,10 +1,10 @@
 #include "output/HtmlUnit.h"
 
+#include "list/RecordList.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

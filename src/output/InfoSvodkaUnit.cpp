@@ -1,9 +1,9 @@
 #include "output/InfoSvodkaUnit.h"
 
 #include "output/PrintUnit.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "output/OutputWindows.h"
 
-#include "window/RecordList.h"
+#include "list/RecordList.h"
 
 namespace orvisto {
 

@@ -1,12 +1,12 @@
 #include "output/PrintUnit.h"
 
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
+#include "list/RecordList.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseModel.h"
-#include "window/QtUserInterface.h"
-#include "window/RecordList.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "output/RecordViews.h"
 
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,13 +1,13 @@
 #include "output/Report.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
-#include "window/RecordList.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

@@ -68,7 +68,7 @@ std::unique_ptr<QTextDocument> BuildReportDocument(const std::vector<TParagraph>
 
 // The report form: A4 portrait, all margins 10 mm, the header band with title in headerFont.
 struct TReportForm {
-    // The report's title is the fixed text kReportTitleText (settings/FixedTexts.h).
+    // The report's title is the fixed text kReportTitleText (texts/FixedTexts.h).
     QString header;
     QFont headerFont;
     QDateTime created; // the footer's time of printing

@@ -1,18 +1,18 @@
 #include "records/RecordCommands.h"
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "records/RecordEditor.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <algorithm>
 #include <string>

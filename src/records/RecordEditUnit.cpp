@@ -2,10 +2,10 @@
 
 #include "records/RecordEditor.h"
 #include "settings/FormPlacement.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "records/RecordPictures.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/LogFile.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDate>
 #include <QString>

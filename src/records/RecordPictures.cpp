@@ -1,9 +1,9 @@
 #include "records/RecordPictures.h"
 
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

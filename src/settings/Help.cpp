@@ -3,9 +3,9 @@
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // selected entries, the sample grid of the skin preview, and OK's write-back with the change flags.
 // TSetupForm (SetupUnit.h) shows this state and forwards its controls' events here.
 
-#include "window/RecordList.h"
+#include "settings/CellPaint.h"
 
 #include <QImage>
 

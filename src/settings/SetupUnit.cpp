@@ -1,10 +1,10 @@
 #include "settings/SetupUnit.h"
 
-#include "settings/LanguageTexts.h"
+#include "settings/QtCellPaint.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
-#include "window/QtUserInterface.h"
-#include "window/RecordListUnit.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "storage/BaseCommands.h"
 
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 

@@ -4,9 +4,9 @@
 #include "platform/Concurrency.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/IniStore_p.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 

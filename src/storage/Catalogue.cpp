@@ -4,9 +4,9 @@
 #include "platform/MainWindowPort.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/SafeFile.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/SafeFile.h"
 #include "storage/TextCoDec.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QIODevice>
 

@@ -4,9 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
 #include "storage/SafeFile.h"
 #include "storage/TextCoDec.h"
+#include "texts/FixedTexts.h"
 
 #include <QFile>
 #include <QIODevice>

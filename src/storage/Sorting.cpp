@@ -4,9 +4,9 @@
 #include "platform/LargeMemory.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include <algorithm>
 #include <array>

@@ -12,10 +12,10 @@
 // port reaches the message boxes.
 
 #include "lending/Overdue.h"
+#include "list/RecordList.h"
 #include "storage/Catalogue.h"
 #include "window/CommandStates.h"
 #include "window/QuickSearch.h"
-#include "window/RecordList.h"
 #include "window/StatusLine.h"
 
 #include <cstdint>

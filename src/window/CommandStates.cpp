@@ -1,8 +1,8 @@
 #include "window/CommandStates.h"
 
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
 

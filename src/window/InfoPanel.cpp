@@ -1,12 +1,12 @@
 #include "window/InfoPanel.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
 #include "records/RecordPictures.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
-#include "window/RecordList.h"
 
 #include <algorithm>
 

@@ -8,8 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "records/RecordEditUnit.h"
-#include "settings/LanguageTexts.h"
-#include "settings/QtHelpKey.h"
 #include "settings/QtTranslations.h"
 #include "settings/Settings.h"
 #include "settings/SetupUnit.h"
@@ -17,9 +15,12 @@
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 #include "window/InfoPanelUnit.h"
 #include "window/PictureViewUnit.h"
 #include "window/QtDesignWindows.h"
+#include "window/QtHelpKey.h"
 #include "window/QtUserInterface.h"
 #include "window/RecordListUnit.h"
 #include "window/SplashScreenUnit.h"
@@ -181,7 +182,19 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     designWindows =
         std::make_unique<TQtDesignWindows>(session.Setup(), ui, this, [this] { FitColumns(true); });
     session.designWindows = designWindows.get();
-    lendingWindows = std::make_unique<TQtLendingWindows>(ui, qtUserInterface.get(), clock, this);
+    // The window's own port chooses entries, and the borrower under its caption, in the one
+    // dictionary editor; a port passed in chooses them itself.
+    TQtLendingWindows::TBorrowerChooser chooseBorrower;
+    if (qtUserInterface) {
+        qtUserInterface->chooseEntries = [this](TBase& base, int dictionary, bool multiple,
+                                                const std::vector<int>& preselected) {
+            return DictioForm().ChooseEntries(base, dictionary, multiple, preselected);
+        };
+        chooseBorrower = [this](TBase& base, const std::string& caption) {
+            return DictioForm().ChooseEntries(base, 0, false, {}, caption);
+        };
+    }
+    lendingWindows = std::make_unique<TQtLendingWindows>(ui, std::move(chooseBorrower), clock, this);
     session.lendingWindows = lendingWindows.get();
     session.AskCopyMapping = [this](TCopyToDialog& dialog) {
         if (!copyToForm) copyToForm = new TCopyToForm(ui, this);
@@ -236,7 +249,10 @@ TMainForm::~TMainForm() {
     // The list's view reads the core's list while it goes; it goes first.
     delete takeCentralWidget();
     TPasswordForm::CloseSplash = nullptr;
+    // The dictionary editor sends its messages to the port, so it goes before the port does.
+    delete ownDictioForm.data();
     if (qtUserInterface) {
+        qtUserInterface->chooseEntries = nullptr;
         qtUserInterface->onShowProgress = nullptr;
         qtUserInterface->onHideProgress = nullptr;
         qtUserInterface->onModal = nullptr;
@@ -786,7 +802,6 @@ void TMainForm::ShowNoBaseState() {
 // ---- The editor port -----------------------------------------------------------------------------------
 
 TDictioForm& TMainForm::DictioForm() {
-    if (qtUserInterface) return qtUserInterface->DictioForm();
     if (!ownDictioForm) ownDictioForm = new TDictioForm(ui, this);
     return *ownDictioForm;
 }

@@ -1,9 +1,9 @@
 #include "window/PictureViewUnit.h"
 
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 #include "window/InfoPanel.h"
-#include "window/QtUserInterface.h"
 
 #include <QEvent>
 #include <QGuiApplication>

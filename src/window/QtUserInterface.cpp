@@ -1,10 +1,10 @@
 #include "window/QtUserInterface.h"
 
 #include "design/PasswordUnit.h"
-#include "dictionaries/DictioUnit.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
+#include "texts/QtText.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -22,19 +22,6 @@
 #include <algorithm>
 
 namespace orvisto {
-
-QString WidgetText(const std::string& text) {
-    QString result = QString::fromStdString(text);
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
-
-QString ButtonText(const char* key) {
-    const std::string text = LangText(key);
-    if (text == key) return {}; // LangText gives the key back when the language lacks it
-    return WidgetText(text);
-}
 
 namespace {
 
@@ -81,7 +68,6 @@ TQtUserInterface::~TQtUserInterface() {
     // The window sends its messages here, so it must not outlive this object; QPointer knows when the
     // parent window has deleted it already.
     delete passwordForm.data();
-    delete dictioForm.data();
 }
 
 // A box opened while another modal window is up belongs on top of that window.
@@ -198,13 +184,9 @@ std::optional<int> TQtUserInterface::AskDate(const std::string& caption, int ini
 
 std::optional<std::vector<int>> TQtUserInterface::ChooseEntries(TBase& base, int dictionary, bool multiple,
                                                                 const std::vector<int>& preselected) {
+    if (!chooseEntries) return std::nullopt;
     const TModalScope scope(onModal);
-    return DictioForm().ChooseEntries(base, dictionary, multiple, preselected);
-}
-
-TDictioForm& TQtUserInterface::DictioForm() {
-    if (!dictioForm) dictioForm = new TDictioForm(*this, parent);
-    return *dictioForm;
+    return chooseEntries(base, dictionary, multiple, preselected);
 }
 
 namespace {

@@ -15,13 +15,7 @@ class QWidget;
 
 namespace orvisto {
 
-class TDictioForm;
 class TPasswordForm;
-
-// A language text for a widget: the carriage returns LangText produces become line feeds.
-QString WidgetText(const std::string& text);
-// LangText of a button key, or an empty text when the language lacks it (keep Qt's own caption).
-QString ButtonText(const char* key);
 
 class TQtUserInterface : public TUserInterface {
 public:
@@ -48,8 +42,11 @@ public:
 
     // The one password window, created on first use; the password command shows the same one.
     TPasswordForm& PasswordForm();
-    // The one dictionary editor: choosing entries here, plain editing from the main window.
-    TDictioForm& DictioForm();
+    // Chooses entries of a dictionary: the window that sets the port up gives its dictionary editor,
+    // so the port needs no window of a subsystem. Unset, nothing is chosen.
+    std::function<std::optional<std::vector<int>>(TBase& base, int dictionary, bool multiple,
+                                                  const std::vector<int>& preselected)>
+        chooseEntries;
 
     // Called with true before a message box or prompt opens and with false after it closed, so a
     // window that stays on top (the start-up splash) can step back while the user is asked.
@@ -62,7 +59,6 @@ public:
 private:
     QWidget* parent;
     QPointer<TPasswordForm> passwordForm;
-    QPointer<TDictioForm> dictioForm;
 };
 
 } // namespace orvisto

@@ -1,7 +1,7 @@
 #include "window/QuickSearch.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
-#include "window/RecordList.h"
 
 #include <QChar>
 #include <QString>

@@ -21,11 +21,6 @@ namespace orvisto {
 class TRecordList;
 struct TCellPaint;
 
-// Paints one cell as the core describes it, in rect. font is the list's font; the bold variant is
-// made from it. Skin pixels and icons come from skin (null: the program's skin bitmap).
-void PaintListCell(QPainter& painter, const QRect& rect, const TCellPaint& paint, const QFont& font,
-                   const QImage* skin = nullptr);
-
 class TRecordListModel : public QAbstractTableModel {
     Q_OBJECT
 

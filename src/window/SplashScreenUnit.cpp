@@ -1,8 +1,8 @@
 #include "window/SplashScreenUnit.h"
 
 #include "platform/Paths.h"
-#include "settings/FixedTexts.h"
 #include "settings/Skins.h"
+#include "texts/FixedTexts.h"
 
 #include <QApplication>
 #include <QLabel>

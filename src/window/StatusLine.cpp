@@ -1,10 +1,10 @@
 #include "window/StatusLine.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "window/TemporaryMessagesUnit.h"
 
-#include "window/QtUserInterface.h"
+#include "texts/QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>

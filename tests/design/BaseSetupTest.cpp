@@ -2,9 +2,9 @@
 
 #include "design/BasePassword.h"
 #include "platform/DesignWindows.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseDesign.h"
 #include "storage/BaseFormat.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

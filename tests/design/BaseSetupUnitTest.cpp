@@ -1,6 +1,6 @@
 #include "design/BaseSetupUnit.h"
 
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

@@ -1,6 +1,6 @@
 #include "design/ColumnSetup.h"
 #include "design/ColumnSetupUnit.h"
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "platform/DesignWindows.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
+#include "texts/LanguageTexts.h"
 #include "window/QtUserInterface.h"
 
 #include "ModalAnswer.h"

@@ -1,7 +1,7 @@
 #include "dictionaries/DictEditor.h"
 
-#include "settings/LanguageTexts.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

@@ -2,8 +2,8 @@
 
 #include "design/BasePassword.h"
 #include "dictionaries/DictEditor.h"
-#include "settings/LanguageTexts.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

@@ -2,9 +2,9 @@
 #include "dictionaries/DictSelectUnit.h"
 #include "dictionaries/DictioUnit.h"
 
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 
 #include "ModalAnswer.h"
 #include "SmallBase.h"

@@ -1,10 +1,10 @@
 #include "filter/FilterDialog.h"
 #include "filter/FilterUnit.h"
 
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 #include "platform/DesignWindows.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

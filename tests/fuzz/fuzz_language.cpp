@@ -1,5 +1,5 @@
 // The language file reader and LangText on whatever bytes a language file may hold.
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 
 #include "lending/DolgFormUnit.h"
 #include "lending/DolgReminderUnit.h"
+#include "list/RecordList.h"
 #include "output/CopyToUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
@@ -16,9 +16,9 @@
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 #include "window/CatalogueSession.h"
 #include "window/MainFormUnit.h"
-#include "window/RecordList.h"
 
 #include "ModalAnswer.h"
 #include "TestSupport.h"

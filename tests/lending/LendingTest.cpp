@@ -2,10 +2,10 @@
 #include "lending/LendingWindows.h"
 #include "lending/Overdue.h"
 
-#include "settings/LanguageTexts.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

@@ -5,7 +5,7 @@
 #include "lending/Lending.h"
 #include "lending/Overdue.h"
 
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "ModalAnswer.h"
 #include "SmallBase.h"

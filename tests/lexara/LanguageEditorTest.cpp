@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "lexara/LanguageEditor.h"
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QFile>
 #include <QFileInfo>

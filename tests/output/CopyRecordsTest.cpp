@@ -1,9 +1,9 @@
 #include "output/CopyRecords.h"
 #include "output/CopyToUnit.h"
 
-#include "settings/LanguageTexts.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 #include "window/CommandStates.h"
 
 #include "ModalAnswer.h"

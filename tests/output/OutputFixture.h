@@ -2,15 +2,15 @@
 // An in-memory base shown in a record list, with description lines and pictures in its document,
 // for the output tests.
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

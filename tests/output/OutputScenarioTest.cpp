@@ -3,22 +3,22 @@
 // shown and printed, and the list exported as a web page with its pictures. With ORVISTO_SHOTS set,
 // each window is saved there as a picture, and the PDF files and the page are kept there too.
 
+#include "list/RecordList.h"
 #include "output/HtmlUnit.h"
 #include "output/InfoSvodkaUnit.h"
 #include "output/PrintUnit.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
+#include "texts/LanguageTexts.h"
 #include "window/CatalogueSession.h"
 #include "window/MainFormUnit.h"
-#include "window/RecordList.h"
 
 #include "ModalAnswer.h"
 #include "TestSupport.h"

@@ -1,5 +1,5 @@
 #include "output/Report.h"
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "OutputFixture.h"
 

@@ -1,10 +1,10 @@
 #include "records/RecordCommands.h"
 
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 #include "platform/EditorPort.h"
 #include "records/RecordEditor.h"
-#include "settings/LanguageTexts.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

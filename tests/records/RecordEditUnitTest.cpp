@@ -3,7 +3,7 @@
 #include "platform/EditorPort.h"
 #include "records/RecordCommands.h"
 #include "records/RecordEditor.h"
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

@@ -2,7 +2,7 @@
 #include "platform/TextUtils.h"
 
 #include "records/RecordPictures.h"
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 

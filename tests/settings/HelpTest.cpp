@@ -6,8 +6,8 @@
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
 #include "settings/Help.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,10 +4,10 @@
 #include "TestSupport.h"
 
 #include "platform/Paths.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "settings/SetupDialog.h"
 #include "settings/Skins.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "storage/BaseFile.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

@@ -3,11 +3,11 @@
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
+#include "texts/LanguageTexts.h"
 
 #include "BaseGenerator.h"
 #include "TestSupport.h"

@@ -1,9 +1,9 @@
 #include "storage/LogFile.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/TextCoDec.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

@@ -2,10 +2,10 @@
 
 #include "platform/ScriptedUserInterface.h"
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

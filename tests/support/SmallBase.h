@@ -3,6 +3,7 @@
 // of commands that change records, dictionaries and contacts: what they write is checked in the
 // rows, in the document and, after closing, in the file.
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
@@ -12,7 +13,6 @@
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/Sorting.h"
-#include "window/RecordList.h"
 
 #include "TestSupport.h"
 

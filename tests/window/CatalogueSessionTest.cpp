@@ -9,12 +9,12 @@
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

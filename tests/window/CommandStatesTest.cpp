@@ -1,7 +1,7 @@
 #include "window/CommandStates.h"
 
-#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

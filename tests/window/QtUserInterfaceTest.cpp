@@ -1,8 +1,8 @@
 #include "window/QtUserInterface.h"
 
 #include "dictionaries/DictioUnit.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseModel.h"
+#include "texts/LanguageTexts.h"
 
 #include "ModalAnswer.h"
 #include "TestSupport.h"
@@ -33,6 +33,18 @@ auto WithChooser(const std::function<void(TDictioForm&, QTableWidget&)>& act, Ca
         },
         call);
 }
+
+// The port choosing in the dictionary editor, as the main window sets it up.
+struct TPortWithChooser {
+    TQtUserInterface ui;
+    TDictioForm form{ui};
+    TPortWithChooser() {
+        ui.chooseEntries = [this](TBase& base, int dictionary, bool multiple,
+                                  const std::vector<int>& preselected) {
+            return form.ChooseEntries(base, dictionary, multiple, preselected);
+        };
+    }
+};
 
 void ClickCell(QTableWidget& grid, int row) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(row, 1)).center());
@@ -70,7 +82,8 @@ template <class Call> auto WithFileDialog(const std::function<void(QFileDialog&)
 } // namespace
 
 TEST(QtChooser, MultipleChoiceReturnsTheMarkedEntriesInScreenOrder) {
-    TQtUserInterface ui;
+    TPortWithChooser port;
+    TQtUserInterface& ui = port.ui;
     TBase base = SampleBase();
     const auto chosen = WithChooser(
         [](TDictioForm& form, QTableWidget& grid) {
@@ -86,7 +99,8 @@ TEST(QtChooser, MultipleChoiceReturnsTheMarkedEntriesInScreenOrder) {
 }
 
 TEST(QtChooser, SingleChoiceOfAContactAndCancel) {
-    TQtUserInterface ui;
+    TPortWithChooser port;
+    TQtUserInterface& ui = port.ui;
     TBase base = SampleBase();
     const auto chosen = WithChooser(
         [](TDictioForm& form, QTableWidget& grid) {
@@ -104,6 +118,16 @@ TEST(QtChooser, SingleChoiceOfAContactAndCancel) {
                        QTableWidget&) { form.findChild<QPushButton*>(QStringLiteral("btCancel"))->click(); },
                     [&] { return ui.ChooseEntries(base, 0, false, {1}); });
     EXPECT_EQ(cancelled, std::nullopt);
+}
+
+TEST(QtChooser, APortGivenNoChooserOpensNoWindowAndChoosesNothing) {
+    TQtUserInterface ui;
+    TBase base = SampleBase();
+    int modals = 0;
+    ui.onModal = [&](bool) { ++modals; };
+    EXPECT_EQ(ui.ChooseEntries(base, 1, true, {3}), std::nullopt);
+    EXPECT_EQ(modals, 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(QtFileDialogs, OpenAndSaveShowTheChoiceAndGiveTheChosenPath) {

@@ -1,14 +1,14 @@
 #include "window/QuickSearch.h"
 
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

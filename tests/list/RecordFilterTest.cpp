@@ -1,4 +1,4 @@
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"

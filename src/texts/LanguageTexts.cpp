@@ -1,4 +1,4 @@
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"

@@ -1,4 +1,4 @@
-#include "filter/wildcard.h"
+#include "list/wildcard.h"
 
 #include "platform/TextUtils.h"
 

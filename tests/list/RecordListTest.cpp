@@ -1,15 +1,15 @@
-#include "window/RecordList.h"
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
 #include <QColor>
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
+#include "texts/LanguageTexts.h"
 
 #include "TestSupport.h"
 

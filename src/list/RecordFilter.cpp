@@ -1,4 +1,4 @@
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 
 #include "platform/Concurrency.h"
 #include "platform/TextUtils.h"

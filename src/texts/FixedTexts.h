@@ -3,7 +3,7 @@
 // the fixed wording. Values in a language file are trimmed, so a text that is followed by a value
 // ("Write error to file " + name) is kept here without its trailing blank and the caller adds it.
 
-#include "settings/LanguageTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <string>
 

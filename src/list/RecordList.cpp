@@ -1,16 +1,16 @@
-#include "window/RecordList.h"
+#include "list/RecordList.h"
 
-#include "filter/RecordFilter.h"
+#include "list/RecordFilter.h"
 #include "platform/Clock.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -84,19 +84,6 @@ std::string DisplayText(const TBase& base, int32_t colType, std::string_view val
             return DictValueText(base, colType % 10, value, false);
         return {};
     }
-}
-
-std::vector<TArrowPoint> SortArrowCorners(int left, int top, bool arrowUp, int offset) {
-    const int y1 = arrowUp ? 4 : 14;
-    const int y2 = arrowUp ? 14 : 4;
-    return {{left - offset + 8, top - offset + y1},
-            {left - offset + 13, top - offset + y2},
-            {left - offset + 3, top - offset + y2}};
-}
-
-std::string FitCellText(std::string text, int arrowRoom, int cellWidth,
-                        const std::function<int(std::string_view)>& textWidth) {
-    return ElideToWidth(std::move(text), cellWidth - 4 - arrowRoom, textWidth);
 }
 
 double ContrastRatio(const QColor& a, const QColor& b) {

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 
 #include "platform/Paths.h"
-#include "settings/LanguageTexts.h"
 #include "settings/QtTranslations.h"
+#include "texts/LanguageTexts.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // The record filter: a base's per-column condition texts (filter.values) turned once into tests, then
 // applied to every row. The result of the pass is the base's list of shown rows.
 
-#include "filter/wildcard.h"
+#include "list/wildcard.h"
 #include "storage/SpeedOptions.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "settings/QtHelpKey.h"
+#include "window/QtHelpKey.h"
 
 #include "dictionaries/DictioUnit.h"
 #include "settings/Help.h"

@@ -1,4 +1,4 @@
-#include "settings/LanguageKeys.h"
+#include "texts/LanguageKeys.h"
 
 #include <iterator>
 

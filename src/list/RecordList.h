@@ -9,6 +9,8 @@
 // window's own steps: show the list and the tab, command states (CommandStates.h), the info panel,
 // FitColumns (false), the status line (StatusLine.h) and the header panel's hint.
 
+#include "settings/CellPaint.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,55 +61,10 @@ struct TListMouseUp {
     bool rowChosen = false;    // the current row was set: status line and a scheduled info refresh
 };
 
-// A colour as the painting rules name it: a colour value of the settings' form (also the contacts'
-// colours), or a pixel of the skin bitmap.
-struct TPaintColour {
-    enum class Source { Value, SkinPixel };
-    Source source = Source::Value;
-    int32_t value = 0; // Source::Value: a colour value (system colour or RGB), see ResolveColor
-    int x = 0, y = 0;  // Source::SkinPixel: the pixel's place in the skin bitmap
-    bool operator==(const TPaintColour&) const = default;
-};
-
-// A block copied from the skin bitmap to (cell left + 2, cell top + 2).
-struct TSkinIcon {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const TSkinIcon&) const = default;
-};
-
-// How one cell is painted: fill with brush, a 1-pixel line of colour line at the right edge and, unless
-// joinBelow, at the bottom edge; then the icons in order; then the text at (left + arrowRoom + 2,
-// top + 2), cut with FitCellText; then the sort arrow (SortArrowCorners) when arrowRoom is not 0.
-struct TCellPaint {
-    bool paint = false; // false: nothing is painted (closing, no base)
-    TPaintColour brush;
-    int32_t line = 0;
-    int32_t font = 0;
-    bool bold = false;
-    int arrowRoom = 0;      // 17 in the header of the sort column
-    bool arrowUp = false;   // descending sort: apex up
-    bool joinBelow = false; // the next row belongs to the same group: no line below
-    std::vector<TSkinIcon> icons;
-    std::string text; // control characters already blanked; empty for the mark and state columns
-};
-
-// The three corners of the sort arrow for a cell at (left, top), drawn with offset 0 in the header
-// font colour and offset 1 in the table background colour.
-struct TArrowPoint {
-    int x = 0, y = 0;
-    bool operator==(const TArrowPoint&) const = default;
-};
-std::vector<TArrowPoint> SortArrowCorners(int left, int top, bool arrowUp, int offset);
-
 // The contrast ratio of two colours (1 to 21). The text of a selected row keeps at least
 // kMinimumContrast against the selection.
 double ContrastRatio(const QColor& a, const QColor& b);
 inline constexpr double kMinimumContrast = 4.5;
-
-// The text as it fits in cellWidth - 4 - arrowRoom pixels: whole, or cut and ended with "…"
-// (ElideToWidth), so a cut value never reads as another value; the hint shows the whole text.
-std::string FitCellText(std::string text, int arrowRoom, int cellWidth,
-                        const std::function<int(std::string_view)>& textWidth);
 
 // The command a double click runs (DoubleClickAction).
 enum class TDoubleClickCommand { None, EditRecord, Summary, AddRecord, CloneRecord, Filter, Lend, Return };

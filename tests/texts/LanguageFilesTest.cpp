@@ -4,9 +4,9 @@
 
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageKeys.h"
-#include "settings/LanguageTexts.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageKeys.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDir>
 #include <QStringDecoder>
