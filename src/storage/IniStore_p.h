@@ -31,6 +31,7 @@ public:
 
     // The store of file; its fields (FileName, Key, Modified, ...) stay the file's.
     TIniStore(TIniFile& file, TUserInterface* ui) : ui(ui), file(file) {}
+    ~TIniStore(); // the text of a strongly protected base is wiped
     TIniStore(const TIniStore&) = delete;
     TIniStore& operator=(const TIniStore&) = delete;
 
@@ -41,6 +42,10 @@ public:
     void Open(bool readOnly);
     void LoadFromBytes(std::string bytes);
     bool LastLineComplete() const;
+    bool Unseal(std::shared_ptr<const TStrongKey> key);
+    // The file as read when it is a strong container not opened yet.
+    std::string sealed;
+    bool sealedWritable = false;
 
     std::string_view ReadView(std::string_view section, std::string_view key, std::string_view defaultValue) {
         std::string_view value;

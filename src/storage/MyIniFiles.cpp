@@ -5,6 +5,7 @@
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "storage/SafeFile.h"
+#include "storage/StrongBox.h"
 #include "storage/TextCoDec.h"
 #include "texts/FixedTexts.h"
 
@@ -120,6 +121,19 @@ void TIniStore::Open(bool readOnly) {
         ::unlink(FileName.c_str());
         return;
     }
+    // A strong container is kept as read, unparsed and never written over, until its key opens it.
+    char magic[kStrongMagicSize];
+    if (bufferSize >= kStrongMagicSize && readRange(fd, magic, 0, kStrongMagicSize) &&
+        LooksStrong(std::string_view(magic, kStrongMagicSize))) {
+        sealed.resize(bufferSize);
+        // Read short, it keeps only the magic line: it is still a container, and fails to open.
+        if (!readRange(fd, sealed.data(), 0, bufferSize)) sealed.assign(magic, kStrongMagicSize);
+        ::close(fd);
+        bufferSize = 0;
+        sealedWritable = !ReadOnly;
+        ReadOnly = true;
+        return;
+    }
     // Not zero-filled first: every byte is read from the file.
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
@@ -131,6 +145,27 @@ void TIniStore::Open(bool readOnly) {
         buffer.reset();
         bufferSize = 0;
     }
+}
+
+TIniStore::~TIniStore() {
+    if (file.StrongKey && buffer) WipeBytes(buffer.get(), bufferSize);
+}
+
+bool TIniStore::Unseal(std::shared_ptr<const TStrongKey> key) {
+    if (sealed.empty() || !key) return false;
+    const size_t size = StrongPlainSize(sealed.size());
+    // Deciphered straight into the store's buffer: the plain text lies nowhere else.
+    TBuffer plain = AllocateBuffer(size + kBufferPadding);
+    if (!OpenStrong(*key, TSealedKind::Base, sealed, plain.get())) return false;
+    buffer = std::move(plain);
+    bufferSize = size;
+    std::memset(buffer.get() + bufferSize, '\n', kBufferPadding);
+    Parse();
+    std::string().swap(sealed);
+    file.ReadOnly = !sealedWritable;
+    file.Key.clear();
+    file.StrongKey = std::move(key);
+    return true;
 }
 
 std::string_view TIniStore::PaddedBytes() const {
@@ -1117,6 +1152,25 @@ bool TIniStore::ReportWriteError() {
 bool TIniStore::UpdateFile() {
     if (Sections.empty()) file.Modified = false;
     if (!file.Modified || file.ReadOnly) return true;
+    if (file.StrongKey) {
+        // The whole text is sealed at once (the tag covers all of it) with a fresh nonce.
+        std::string plain;
+        SerializeInChunks(
+            [&plain](std::string& part) {
+                if (plain.empty())
+                    plain.swap(part);
+                else
+                    plain.append(part);
+                return true;
+            },
+            std::numeric_limits<size_t>::max());
+        const std::string sealedText = SealStrong(*file.StrongKey, TSealedKind::Base, plain);
+        WipeString(plain);
+        const bool written = WriteFileAtomically(file.FileName, [&sealedText](QIODevice& device) {
+            return device.write(sealedText.data(), qint64(sealedText.size())) == qint64(sealedText.size());
+        });
+        return written || ReportWriteError();
+    }
     if (!WriteFileAtomically(file.FileName, [this](QIODevice& device) { return WriteTo(device); }))
         return ReportWriteError();
     return true;
@@ -1226,6 +1280,23 @@ void TIniFile::ChangeKeys(std::string_view section, const TKeyChanges& changes) 
 
 void TIniFile::Clear() {
     store->Clear();
+    // The container read is given up for a new document: the file may be written again.
+    if (!store->sealed.empty()) {
+        std::string().swap(store->sealed);
+        ReadOnly = !store->sealedWritable;
+    }
+}
+
+bool TIniFile::Sealed() const {
+    return !store->sealed.empty();
+}
+
+std::string_view TIniFile::SealedBytes() const {
+    return store->sealed;
+}
+
+bool TIniFile::Unseal(std::shared_ptr<const TStrongKey> key) {
+    return store->Unseal(std::move(key));
 }
 
 void TIniFile::ApplyKey(const std::string& key) {

@@ -18,6 +18,7 @@ class QIODevice;
 namespace orvisto {
 
 class TIniStore;
+class TStrongKey;
 class TUserInterface;
 
 class TIniFile {
@@ -139,6 +140,20 @@ public:
     std::string Serialize() const;
     // Writes Serialize() to a device, checking every write. False on any failure.
     bool WriteTo(QIODevice& device) const;
+
+    // ---- The strong protection -----------------------------------------------------------------
+
+    // The file read is a strong container (StrongBox.h) not opened yet: the document is empty and
+    // read-only, and SealedBytes holds the file as read.
+    bool Sealed() const;
+    std::string_view SealedBytes() const;
+    // Opens the sealed bytes with key: the document is parsed from the deciphered text, StrongKey
+    // is set and the file's own writability comes back. False when the tag does not match (a wrong
+    // key or a changed file): the document stays empty and read-only, nothing of it deciphered.
+    bool Unseal(std::shared_ptr<const TStrongKey> key);
+    // While set, every write-out seals the whole text under it; Key (the specified cipher) is then
+    // empty. A document that was never sealed gets it when its base is converted.
+    std::shared_ptr<const TStrongKey> StrongKey;
 
     // ---- The document's structure --------------------------------------------------------------
 

@@ -5,12 +5,17 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include "storage/StrongBox.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
+    // Strong keys derive at the lowest cost, so the suite stays fast; each container records the
+    // cost it was sealed with, so reading them back is the same code as for the tuned cost.
+    orvisto::SetDefaultKdfParams({1, 8192});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

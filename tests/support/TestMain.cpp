@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "storage/StrongBox.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -11,6 +13,9 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // Strong keys derive at the lowest cost, so the suite stays fast; each container records the
+    // cost it was sealed with, so reading them back is the same code as for the tuned cost.
+    orvisto::SetDefaultKdfParams({1, 8192});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
