@@ -184,10 +184,36 @@ namespace {
 constexpr size_t kMailLimit = 380;
 constexpr std::string_view kLineBreak = "%0D%0A";
 
-std::string MailStart(std::string_view address, std::string_view name, const std::string& subject) {
-    return "mailto:" + PercentEncode(address, "@") + "?Subject=" + PercentEncode(subject) +
-           "&body=" + PercentEncode(LangText("DolgMailGreeting", {}, {}, name)) + std::string(kLineBreak);
+// The weight the limit measures a mail's text by, before it is encoded: a blank counts three (it
+// was to become "%20"), any other character one.
+size_t MailWeight(std::string_view text) {
+    size_t weight = 0;
+    for (const char c : text) {
+        if (c == ' ')
+            weight += 3;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // one per character, not per byte
+            weight += 1;
+    }
+    return weight;
 }
+
+// A mail being built: the link as it will be handed over, and the weight of its text.
+struct TMail {
+    std::string link;
+    size_t weight = 0;
+
+    void Start(std::string_view address, std::string_view name, const std::string& subject) {
+        const std::string greeting = LangText("DolgMailGreeting", {}, {}, name);
+        link = "mailto:" + PercentEncode(address, "@") + "?Subject=" + PercentEncode(subject) +
+               "&body=" + PercentEncode(greeting) + std::string(kLineBreak);
+        weight = MailWeight("mailto:") + MailWeight(address) + MailWeight("?Subject=") + MailWeight(subject) +
+                 MailWeight("&body=") + MailWeight(greeting) + kLineBreak.size();
+    }
+    void Append(std::string_view line, size_t lineWeight) {
+        link += PercentEncode(line) + std::string(kLineBreak);
+        weight += lineWeight;
+    }
+};
 
 } // namespace
 
@@ -205,32 +231,33 @@ int ComposeMails(std::string_view request, TUserInterface& ui, const TClock& clo
                                          clock.Today().toString(QStringLiteral("dd-MM-yyyy")).toStdString());
 
     int opened = 0;
-    std::string mail, address;
+    TMail mail;
+    std::string address;
     bool linesInMail = false;
     auto open = [&] {
-        if (mail.empty()) return;
-        ui.OpenInShell(mail);
+        if (mail.link.empty()) return;
+        ui.OpenInShell(mail.link);
         ++opened;
-        mail.clear();
+        mail.link.clear();
     };
     for (size_t g = 0; g < lines.size(); g += 3) {
         const std::string& to = lines[g];
         const std::string name = g + 1 < lines.size() ? lines[g + 1] : std::string();
         const std::string reminder = g + 2 < lines.size() ? lines[g + 2] : std::string();
         if (to.empty()) continue;
-        if (mail.empty() || to != address) {
+        if (mail.link.empty() || to != address) {
             open();
             address = to;
-            mail = MailStart(to, name, subject);
+            mail.Start(to, name, subject);
             linesInMail = false;
         }
-        const std::string piece = PercentEncode(reminder) + std::string(kLineBreak);
-        // The limit counts the link as handed over, escapes included, so no escape is ever cut.
-        if (linesInMail && mail.size() + piece.size() > kMailLimit) {
+        // Measured on the text as written; the encoding that follows never moves a line.
+        const size_t weight = MailWeight(reminder) + kLineBreak.size();
+        if (linesInMail && mail.weight + weight > kMailLimit) {
             open();
-            mail = MailStart(to, name, subject);
+            mail.Start(to, name, subject);
         }
-        mail += piece;
+        mail.Append(reminder, weight);
         linesInMail = true;
     }
     open();

@@ -70,8 +70,9 @@ private:
 void SortOverdue(std::vector<TOverdueEntry>& entries);
 
 // Composes the mail request (groups of address, name and reminder line, each line ended by a
-// carriage return) into mailto links, one mail per address unless its link would grow beyond 380
-// characters, and hands each to the shell. The number of mails opened.
+// carriage return) into mailto links, one mail per address unless its text would weigh more than
+// 380 (a blank three, any other character one; measured before the link is percent-encoded), and
+// hands each to the shell. The number of mails opened.
 int ComposeMails(std::string_view request, TUserInterface& ui, const TClock& clock);
 
 // The create-mail command on base b: the marked records (or the current one) that are lent go to

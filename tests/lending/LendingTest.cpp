@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <map>
+
 using namespace orvisto;
 using namespace orvisto::test;
 
@@ -321,6 +323,21 @@ TParsedMail Parse(const std::string& link) {
     return mail;
 }
 
+// The weight a mail's text is measured by: a blank counts three (it becomes "%20"), any other
+// character one.
+size_t Weight(const std::string& text) {
+    size_t weight = 0;
+    for (const char32_t c : QString::fromStdString(text).toUcs4()) weight += c == U' ' ? 3 : 1;
+    return weight;
+}
+
+// A mail's text before encoding: the link's parts and its body lines, each ended by "%0D%0A".
+size_t MailWeight(const TParsedMail& mail) {
+    size_t weight = Weight("mailto:" + mail.to + "?Subject=" + mail.subject + "&body=");
+    for (size_t i = 0; i + 1 < mail.body.size(); ++i) weight += Weight(mail.body[i]) + 6;
+    return weight;
+}
+
 struct MailTest : ::testing::Test {
     TScriptedUserInterface ui;
     TFixedClock clock{QDate(2024, 3, 10)};
@@ -354,7 +371,7 @@ TEST_F(MailTest, ReservedCharactersAndScriptsComeBackExactly) {
     EXPECT_EQ(gathered, items);
 }
 
-TEST_F(MailTest, ManyLinesSplitAtTheLimitOnTheEncodedLink) {
+TEST_F(MailTest, ManyLinesSplitAtTheLimitOfTheTextBeforeEncoding) {
     std::string request;
     std::vector<std::string> items;
     for (int i = 0; i < 30; ++i) {
@@ -369,15 +386,63 @@ TEST_F(MailTest, ManyLinesSplitAtTheLimitOnTheEncodedLink) {
     std::vector<std::string> gathered;
     for (size_t m = 0; m < links.size(); ++m) {
         const std::string& link = links[m];
-        EXPECT_LE(link.size(), 380u) << link;
         const TParsedMail mail = Parse(link);
         const bool boris = m + 1 == links.size();
+        EXPECT_LE(MailWeight(mail), 380u) << link;
+        // A mail is closed only when the next line would not have fitted into it.
+        if (m + 2 < links.size()) {
+            const std::string next = Parse(links[m + 1]).body[1];
+            EXPECT_GT(MailWeight(mail) + Weight(next) + 6, 380u) << link;
+        }
         EXPECT_EQ(mail.to, boris ? "boris@example.org" : "anna@example.org");
         EXPECT_EQ(mail.body.front(), boris ? "Hello Boris, you still have:" : "Hello Anna, you still have:");
         EXPECT_EQ(mail.body.back(), "");
         if (!boris) gathered.insert(gathered.end(), mail.body.begin() + 1, mail.body.end() - 1);
     }
     EXPECT_EQ(gathered, items) << "every line once, in order, none cut";
+}
+
+TEST_F(MailTest, TheLimitWeighsTheTextAsTypedNotItsEscapes) {
+    // "mailto:a@b.c?Subject=Reminder 10-03-2024&body=Hello X, you still have:%0D%0A" weighs
+    // 7 + 5 + 9 + 19 + 2 (the subject's blank) + 6 + greeting + 6.
+    auto header = [](const std::string& name) {
+        return Weight("mailto:a@b.c?Subject=Reminder 10-03-2024&body=") +
+               Weight("Hello " + name + ", you still have:") + 6;
+    };
+    auto filler = [](size_t weight, const std::string& letter) {
+        std::string text;
+        for (size_t i = 0; i < weight; ++i) text += letter;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        std::vector<std::string> lines;
+        int mails;
+    };
+    const std::string anna = "Анна Сергеевна";
+    const size_t room = 380 - header(anna); // what the lines of one mail may weigh, breaks included
+    const std::vector<Case> cases = {
+        // Each Cyrillic letter is six characters once encoded, yet weighs one.
+        {"a Cyrillic borrower with two short lines", anna, {"Жёлтая подводная лодка", "Белый альбом"}, 1},
+        {"exactly at the limit", anna, {"Ш", filler(room - 6 - 1 - 6, "Щ")}, 1},
+        {"one over the limit", anna, {"Ш", filler(room - 6 - 1 - 6 + 1, "Щ")}, 2},
+        // A blank weighs three: the same length in blanks no longer fits.
+        {"blanks weigh three", anna, {"Ш", "Щ" + filler((room - 6 - 1 - 6 - 2) / 3 + 1, " ") + "Щ"}, 2},
+        {"a single over-long first line stays whole", anna, {filler(400, "Ж")}, 1},
+    };
+    for (const Case& c : cases) {
+        ui.ClearTranscript();
+        std::string request;
+        for (const std::string& line : c.lines) request += "a@b.c\r" + c.name + "\r" + line + "\r";
+        EXPECT_EQ(ComposeMails(request, ui, clock), c.mails) << c.what;
+        std::vector<std::string> gathered;
+        for (const std::string& link : Links()) {
+            const TParsedMail mail = Parse(link);
+            gathered.insert(gathered.end(), mail.body.begin() + 1, mail.body.end() - 1);
+        }
+        EXPECT_EQ(gathered, c.lines) << c.what;
+    }
 }
 
 TEST_F(MailTest, NeighboursOfOneAddressShareAMailAndEmptyAddressesAreSkipped) {
@@ -467,6 +532,54 @@ TEST_F(MailTest, SortingTheLinesByAColumnLeavesTheMailsAsTheyWere) {
     EXPECT_EQ(column(&TReminderLine::mail), (std::vector<std::string>{"anna@example.org", "anna@example.org",
                                                                       "b@example.org", "anna@example.org"}))
         << "the lines stay where the user sorted them";
+}
+
+// The demo base's overdue lines with the program's own Russian texts: each borrower's lines go
+// into as few mails as the limit allows, and a mail is closed only when the next line would not fit.
+TEST(DemoReminder, EachBorrowerGetsAsFewMailsAsTheLimitAllows) {
+    TTempFolder dir;
+    const std::string demo = dir.File("demo.ovb");
+    WriteFileBytes(demo, ReadFileBytes(ORVISTO_SOURCE_DIR "/data/examples/demo.ovb"));
+    LoadLanguageFromBytes(ReadFileBytes(ORVISTO_SOURCE_DIR "/data/languages/russian.lng"));
+    TSetup setup;
+    setup.DebtWarnings = true;
+    setup.DebtWarningDays = 15;
+    TScriptedUserInterface ui;
+    TRecordingMainWindow window;
+    TSystemClock clock;
+    TCatalogue catalogue(setup, ui, window, clock);
+    ASSERT_EQ(catalogue.OpenBaseFile(demo, false, false), 0);
+    TOverdueReminder reminder(catalogue);
+    reminder.Activate();
+    ASSERT_GE(reminder.Lines.size(), 5u);
+    std::map<std::string, std::vector<std::string>> linesOf; // address -> the lines to remind
+    for (const TReminderLine& line : reminder.Lines)
+        if (!line.mail.empty())
+            linesOf[line.mail].push_back(LangText("DolgMailReminding", {}, line.item, {}, line.days));
+    ASSERT_GE(linesOf.size(), 2u);
+    ui.ClearTranscript();
+    const int mails = reminder.SendMails(ui, clock);
+    const std::vector<std::string> links = ui.TextsOf(TInteraction::Kind::Shell);
+    ASSERT_EQ(links.size(), size_t(mails));
+    std::map<std::string, std::vector<std::string>> mailed;
+    std::map<std::string, int> mailsTo;
+    for (size_t m = 0; m < links.size(); ++m) {
+        const TParsedMail mail = Parse(links[m]);
+        ++mailsTo[mail.to];
+        mailed[mail.to].insert(mailed[mail.to].end(), mail.body.begin() + 1, mail.body.end() - 1);
+        EXPECT_LE(MailWeight(mail), 380u) << links[m];
+        if (m + 1 < links.size() && Parse(links[m + 1]).to == mail.to) {
+            EXPECT_GT(MailWeight(mail) + Weight(Parse(links[m + 1]).body[1]) + 6, 380u) << links[m];
+        }
+    }
+    EXPECT_EQ(mailed, linesOf);
+    for (const auto& [to, lines] : linesOf) {
+        if (lines.size() <= 2) {
+            EXPECT_EQ(mailsTo[to], 1) << to << ": two short lines share one mail";
+        }
+    }
+    EXPECT_LT(size_t(mails), reminder.Lines.size());
+    LoadLanguageFromBytes("");
 }
 
 TEST_F(LendingTest, CreateMailFillsTheReminderWithTheLentRecords) {
