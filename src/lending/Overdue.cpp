@@ -173,7 +173,10 @@ int TOverdueReminder::SendMails(TUserInterface& ui, const TClock& clock) {
     int mails = 0;
     if (!request.empty()) {
         mails = ComposeMails(request, ui, clock);
-        ui.ShowMessage(LangText("DolgMailCreated") + " " + std::to_string(mails));
+        if (mails > 0)
+            ui.ShowMessage(LangText("DolgMailCreated") + " " + std::to_string(mails));
+        else
+            ui.ShowMessage(LangText("DolgMailNotOpened"), TMessageKind::Warning);
     }
     UpdateMailEnabled();
     return mails;
@@ -236,8 +239,8 @@ int ComposeMails(std::string_view request, TUserInterface& ui, const TClock& clo
     bool linesInMail = false;
     auto open = [&] {
         if (mail.link.empty()) return;
-        ui.OpenInShell(mail.link);
-        ++opened;
+        // Only a link the shell took counts: without a mail program nothing opened.
+        if (ui.OpenInShell(mail.link)) ++opened;
         mail.link.clear();
     };
     for (size_t g = 0; g < lines.size(); g += 3) {

@@ -75,11 +75,14 @@ std::optional<std::string> HelpPagePath(int topic) {
 
 void ShowHelp(TUserInterface& ui, int topic) {
     const std::optional<std::string> page = HelpPagePath(topic);
-    const bool shown =
-        page &&
-        ui.OpenInShell(
-            QUrl::fromLocalFile(QString::fromStdString(*page)).toString(QUrl::FullyEncoded).toStdString());
-    if (!shown) ui.ShowMessage(FixedText(kHelpNotFoundText), TMessageKind::Warning);
+    if (!page) {
+        ui.ShowMessage(FixedText(kHelpNotFoundText), TMessageKind::Warning);
+        return;
+    }
+    // The page is there; what failed is the browser, and the user is told that instead.
+    if (!ui.OpenInShell(
+            QUrl::fromLocalFile(QString::fromStdString(*page)).toString(QUrl::FullyEncoded).toStdString()))
+        ui.ShowMessage(LangText("HelpPageNotShown", *page), TMessageKind::Warning);
 }
 
 std::string PercentEncode(std::string_view text, std::string_view keep) {

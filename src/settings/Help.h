@@ -24,8 +24,8 @@ std::string HelpPageName(int topic);
 // The page's path for the current language, falling back to English; nullopt when neither has it.
 std::optional<std::string> HelpPagePath(int topic);
 
-// Opens the page of topic through the shell; "Help file not found" when there is no page or the
-// shell cannot show it.
+// Opens the page of topic through the shell; "Help file not found" when there is no page, and
+// "HelpPageNotShown" when there is one but the shell could not show it.
 void ShowHelp(TUserInterface& ui, int topic);
 
 // RFC 3986 percent-encoding: every byte outside the unreserved characters and the characters of

@@ -48,6 +48,7 @@ const char* const kLanguageKeys[] = {
     "MenuHelpAbout",
     "AboutVersion",
     "HelpFileNotFound",
+    "HelpPageNotShown",
     "OpenDialogTitle",
     "SaveDialogTitle",
     "BaseFileFilter",
@@ -201,6 +202,7 @@ const char* const kLanguageKeys[] = {
     "DolgMailGreeting",
     "DolgMailReminding",
     "DolgMailCreated",
+    "DolgMailNotOpened",
     // Printing, summary and log
     "BasePrintHeader",
     "BasePrintWithDescription",

@@ -37,7 +37,8 @@ const char kLanguage[] = "DebtSpecialCaption=Borrower\n"
                          "DolgMailSubject=Reminder %Date%\n"
                          "DolgMailGreeting=Hello %User%, you still have:\n"
                          "DolgMailReminding=%RecName% for %Date% days\n"
-                         "DolgMailCreated=Mails:\n";
+                         "DolgMailCreated=Mails:\n"
+                         "DolgMailNotOpened=No mail program opened\n";
 
 struct LendingTest : TSmallBaseTest {
     TScriptedLendingWindows windows;
@@ -480,6 +481,40 @@ TEST_F(MailTest, AMissingAddressIsAskedOnceAndNothingDropsTheBorrower) {
     EXPECT_EQ(Parse(links[1]).to, "vera@example.org");
     for (const TReminderLine& l : reminder.Lines) EXPECT_FALSE(l.marked);
     EXPECT_FALSE(reminder.MailEnabled());
+}
+
+TEST_F(MailTest, OnlyMailsTheShellOpenedAreCounted) {
+    TSetup setup;
+    TRecordingMainWindow window;
+    TCatalogue catalogue(setup, ui, window, clock);
+    TOverdueReminder reminder(catalogue);
+    struct Case {
+        const char* what;
+        bool shellWorks;
+        int mails;
+        std::string message;
+    } cases[] = {
+        {"the mail program opens both", true, 2, "Mails: 2"},
+        {"no mail program", false, 0, "No mail program opened"},
+    };
+    for (const Case& c : cases) {
+        ui.ClearTranscript();
+        ui.ShellSucceeds(c.shellWorks);
+        reminder.Lines = {{true, "Base", "Anna", "A1", "20", "anna@example.org"},
+                          {true, "Base", "Boris", "B1", "20", "boris@example.org"}};
+        EXPECT_EQ(reminder.SendMails(ui, clock), c.mails) << c.what;
+        EXPECT_EQ(Links().size(), 2u) << c.what << ": both were handed over";
+        EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message}) << c.what;
+    }
+    // A shell that opens only some: those are counted.
+    struct TFirstOnly : TScriptedUserInterface {
+        int handed = 0;
+        bool OpenInShell(const std::string& target) override {
+            TScriptedUserInterface::OpenInShell(target);
+            return ++handed == 1;
+        }
+    } firstOnly;
+    EXPECT_EQ(ComposeMails("a@example.org\rA\rOne\rb@example.org\rB\rTwo\r", firstOnly, clock), 1);
 }
 
 TEST_F(MailTest, SortingTheLinesByAColumnLeavesTheMailsAsTheyWere) {

@@ -98,12 +98,29 @@ TEST_F(HelpLookupTest, TheInterfaceLanguageChoosesThePageAndEnglishStandsInForAM
     EXPECT_EQ(HelpPagePath(16), std::nullopt);
 }
 
-TEST_F(HelpLookupTest, APageNobodyHasOrAShellThatFailsSaysHelpFileNotFound) {
-    ShowHelp(user, 16);
-    EXPECT_TRUE(user.TextsOf(TInteraction::Kind::Shell).empty());
-    user.ShellSucceeds(false);
-    ShowHelp(user, 1);
-    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Help file not found", "Help file not found"}));
+TEST_F(HelpLookupTest, OnlyAMissingPageSaysHelpFileNotFoundAndAShellThatFailsSaysSo) {
+    LoadLanguageFromBytes("QtLanguage = ru\nHelpPageNotShown = No browser showed %BaseFile%\n");
+    struct Case {
+        const char* what;
+        int topic;
+        bool shellWorks;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no page in any language", 16, true, {"Help file not found"}},
+        {"no page, and no browser either", 16, false, {"Help file not found"}},
+        {"a page and a browser", 1, true, {}},
+        {"a page that no browser opened",
+         1,
+         false,
+         {"No browser showed " + folder.File("help/en/main.html")}},
+    };
+    for (const Case& c : cases) {
+        user.ClearTranscript();
+        user.ShellSucceeds(c.shellWorks);
+        ShowHelp(user, c.topic);
+        EXPECT_EQ(user.Messages(), c.messages) << c.what;
+        EXPECT_EQ(user.TextsOf(TInteraction::Kind::Shell).size(), c.topic == 16 ? 0u : 1u) << c.what;
+    }
 }
 
 TEST_F(HelpLookupTest, APageInAFolderWithBlanksOpensAsAnEncodedFileUrl) {

@@ -31,6 +31,7 @@ const std::string kLanguagesFolder = kDataFolder + "/languages";
 const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
     static const std::map<std::string, std::set<std::string>> table = {
         {"MessageBaseNotFound", {"%BaseFile%"}},
+        {"HelpPageNotShown", {"%BaseFile%"}},
         {"MessageOldBaseFormat", {"%BaseFile%"}},
         {"MessageOldProgramVersion", {"%BaseFile%"}},
         {"MessageBaseCorrupt", {"%BaseFile%"}},
