@@ -383,11 +383,7 @@ int main(int argc, char** argv) {
         {"BM_WriteBase", BM_WriteBase},
         {"BM_WriteProtectedBase", BM_WriteProtectedBase},
     };
-    for (const auto& [name, fn] : cases) {
-        auto* b = benchmark::RegisterBenchmark(name, fn);
-        for (const int64_t n : sizes) b->Arg(n);
-        b->Apply(orvisto::bench::Measured);
-    }
+    for (const auto& [name, fn] : cases) orvisto::bench::Register(name, fn, sizes);
 
     benchmark::Initialize(&benchArgc, args.data());
     if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;

@@ -7,14 +7,10 @@
 // peak_MB is the peak resident memory of the case; the goal is under 4 times file_MB.
 #include "BaseGenerator.h"
 #include "BenchMemory.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
-#include "platform/Clock.h"
-#include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/Settings.h"
-#include "storage/Catalogue.h"
-#include "storage/Sorting.h"
+#include "storage/LogFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,20 +24,6 @@ namespace {
 
 using namespace orvisto;
 
-// The main window as far as opening needs it: the tab row and the sort.
-class TSortingWindow : public TRecordingMainWindow {
-public:
-    TSortingWindow(TCatalogue*& catalogue, TSetup& setup, TUserInterface& ui)
-        : catalogue(catalogue), setup(setup), ui(ui) {}
-    void SortBase(int b) override { orvisto::SortBase(*catalogue->Bases[size_t(b)], setup, ui); }
-    void ShowBase(int b, int, bool) override { current = b; }
-
-private:
-    TCatalogue*& catalogue;
-    TSetup& setup;
-    TUserInterface& ui;
-};
-
 // A silent user who types the benchmark password whenever asked.
 class TBenchUser : public TScriptedUserInterface {
 public:
@@ -52,17 +34,8 @@ public:
     void HideProgress() override {}
 };
 
-struct TSession {
-    TSetup setup;
-    TBenchUser ui;
-    TCatalogue* self = nullptr;
-    TSortingWindow window{self, setup, ui};
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-    TSession() {
-        self = &catalogue;
-        setup.LogEnabled = true;
-    }
+struct TSession : bench::TOpenedBase<TBenchUser, bench::TSortingWindow> {
+    TSession() { setup.LogEnabled = true; }
 };
 
 void SetCounters(benchmark::State& state, const std::string& path) {
@@ -122,13 +95,9 @@ void BM_CloseBase(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    using Case = void (*)(benchmark::State&);
-    const std::pair<const char*, Case> cases[] = {{"BM_OpenBase", BM_OpenBase},
-                                                  {"BM_OpenProtectedBase", BM_OpenProtectedBase},
-                                                  {"BM_CloseBase", BM_CloseBase}};
-    for (const auto& [name, fn] : cases) {
-        benchmark::RegisterBenchmark(name, fn)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
-    }
+    bench::Register("BM_OpenBase", BM_OpenBase, {10000, 100000});
+    bench::Register("BM_OpenProtectedBase", BM_OpenProtectedBase, {10000, 100000});
+    bench::Register("BM_CloseBase", BM_CloseBase, {10000, 100000});
     return true;
 }();
 

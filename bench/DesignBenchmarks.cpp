@@ -3,18 +3,13 @@
 // Budgets, medians in one run:
 //   BM_FilterBase/100000/<kind>  <= 2 x BM_ReadFile/100000
 //   BM_DeleteColumn/100000       <= 4 x BM_OpenBase/100000
-#include "BaseGenerator.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
 #include "design/BaseSetup.h"
 #include "list/RecordFilter.h"
-#include "platform/Clock.h"
 #include "platform/DesignWindows.h"
-#include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/Settings.h"
 #include "storage/BaseFormat.h"
-#include "storage/Catalogue.h"
 
 #include <QDate>
 #include <QFile>
@@ -35,25 +30,16 @@ public:
     void HideProgress() override {}
 };
 
-struct TDesignSession {
-    TSetup setup;
-    TQuietUser ui;
-    TRecordingMainWindow window;
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-};
+using TDesignSession = bench::TOpenedBase<TQuietUser>;
 
 std::string Day(int y, int m, int d) {
     return std::to_string(DayNumber(QDate(y, m, d)));
 }
 
 void FilterCase(benchmark::State& state, int records, int kind) {
-    const std::string path = bench::CachedBase(records, false);
-    if (path.empty()) return state.SkipWithError("the generated base could not be written");
     TDesignSession session;
-    if (session.catalogue.OpenBaseFile(path, false, true) != 0) return state.SkipWithError("not opened");
-    TBase& base = *session.catalogue.Bases[0];
-    base.ini->ReadOnly = true; // shared by every run: never written
+    if (!session.OpenCached(records, false)) return state.SkipWithError("the base could not be opened");
+    TBase& base = session.Base();
     base.filter.values.assign(size_t(base.cols), std::string());
     switch (kind) {
     case 0:
@@ -110,13 +96,9 @@ const bool kRegistered = [] {
     const char* const kinds[] = {"wildcard", "substring", "date", "dictionary"};
     for (int kind = 0; kind < 4; ++kind)
         for (const int n : {10000, 100000})
-            benchmark::RegisterBenchmark(("BM_FilterBase/" + std::to_string(n) + "/" + kinds[kind]).c_str(),
-                                         [n, kind](benchmark::State& s) { FilterCase(s, n, kind); })
-                ->Apply(orvisto::bench::Measured);
-    benchmark::RegisterBenchmark("BM_DeleteColumn", BM_DeleteColumn)
-        ->Arg(10000)
-        ->Arg(100000)
-        ->Apply(orvisto::bench::Measured);
+            bench::Register("BM_FilterBase/" + std::to_string(n) + "/" + kinds[kind],
+                            [n, kind](benchmark::State& s) { FilterCase(s, n, kind); });
+    bench::Register("BM_DeleteColumn", BM_DeleteColumn, {10000, 100000});
     return true;
 }();
 

@@ -8,23 +8,14 @@
 // dictionary texts are looked up (and added where missing) in the target's dictionaries. Before
 // each iteration, outside the timed region, the documents, rows and log are read back as they were.
 // Nothing is written to disk.
-#include "BaseGenerator.h"
-#include "ListWindow.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
-#include "list/RecordList.h"
 #include "output/CopyRecords.h"
-#include "platform/Clock.h"
-#include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/Settings.h"
 #include "storage/BaseFormat.h"
-#include "storage/Catalogue.h"
 #include "storage/LogFile.h"
-#include "storage/MyIniFiles.h"
-#include "storage/Sorting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,25 +34,13 @@ struct TAgreeingUser : TScriptedUserInterface {
     bool AskYesNo(const std::string&) override { return true; }
 };
 
-struct TLendingBases {
-    TSetup setup;
-    TAgreeingUser ui;
-    bench::TListWindow window;
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-    TRecordList list{catalogue, setup, ui, clock};
+struct TLendingBases : bench::TOpenedBase<TAgreeingUser, bench::TListWindow> {
     TScriptedLendingWindows windows;
     TLendingContext lending{catalogue, list, window, ui, windows, setup, clock, nullptr};
     QTemporaryDir folder;
     std::string fileBytes[2];
 
-    TLendingBases() {
-        window.catalogue = &catalogue;
-        window.list = &list;
-        window.setup = &setup;
-        window.ui = &ui;
-        setup.LogEnabled = false;
-    }
+    TLendingBases() { setup.LogEnabled = false; }
 
     // Opens the cached base (and, for copying, a second base of the same design); the index.
     int Open(const std::string& path) {
@@ -157,5 +136,10 @@ void BM_CopyRecords(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LendMarked)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
-BENCHMARK(BM_CopyRecords)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
+namespace {
+const bool kRegistered = [] {
+    orvisto::bench::Register("BM_LendMarked", BM_LendMarked, {10000, 100000});
+    orvisto::bench::Register("BM_CopyRecords", BM_CopyRecords, {10000, 100000});
+    return true;
+}();
+} // namespace

@@ -3,17 +3,11 @@
 // medians in one run:
 //   BM_ExportHtml/100000 <=  4 x BM_WriteBase/100000
 //   BM_PrintPdf/10000    <= 12 x BM_PrintPdf/1000 (the cost grows with the records, not faster)
-#include "BaseGenerator.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
-#include "list/RecordList.h"
 #include "output/HtmlExport.h"
 #include "output/Report.h"
-#include "platform/Clock.h"
-#include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/Settings.h"
-#include "storage/Catalogue.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -37,22 +31,10 @@ public:
 };
 
 // A base opened read-only and shown in a record list, as the main window shows it.
-struct TShownBase {
-    TSetup setup;
-    TQuietUser ui;
-    TRecordingMainWindow window;
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-    TRecordList list{catalogue, setup, ui, clock};
-
+struct TShownBase : bench::TOpenedBase<TQuietUser> {
     bool Open(int records) {
-        const std::string path = bench::CachedBase(records, false);
-        if (path.empty()) return false;
         setup.LogEnabled = false;
-        if (catalogue.OpenBaseFile(path, false, true) != 0) return false;
-        catalogue.Bases[0]->ini->ReadOnly = true; // shared by every run: never written
-        list.ShowBase(0, -1, true);
-        return list.ShowsRecords();
+        return OpenCached(records);
     }
 };
 
@@ -94,15 +76,8 @@ void BM_PrintPdf(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_ExportHtml", BM_ExportHtml)
-        ->Arg(10000)
-        ->Arg(100000)
-        ->Apply(orvisto::bench::Measured);
-    benchmark::RegisterBenchmark("BM_PrintPdf", BM_PrintPdf)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Iterations(1)
-        ->Apply(orvisto::bench::Measured);
+    bench::Register("BM_ExportHtml", BM_ExportHtml, {10000, 100000});
+    bench::Register("BM_PrintPdf", BM_PrintPdf, {1000, 10000})->Iterations(1);
     return true;
 }();
 

@@ -6,22 +6,14 @@
 // the log entry, the base sorted and the list shown again. BM_DeleteMarked deletes 1,000 marked
 // records spread over the list; before each iteration, outside the timed region, the document and
 // the rows are read back as they were. Nothing is written to disk.
-#include "BaseGenerator.h"
-#include "ListWindow.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
-#include "list/RecordList.h"
-#include "platform/Clock.h"
 #include "platform/EditorPort.h"
-#include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
 #include "records/RecordCommands.h"
 #include "records/RecordEditor.h"
-#include "settings/Settings.h"
 #include "storage/BaseFormat.h"
-#include "storage/Catalogue.h"
 #include "storage/LogFile.h"
-#include "storage/Sorting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,29 +24,16 @@ namespace {
 
 using namespace orvisto;
 
-struct TCommandBase {
-    TSetup setup;
-    TScriptedUserInterface ui;
-    bench::TListWindow window;
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-    TRecordList list{catalogue, setup, ui, clock};
+struct TCommandBase : bench::TOpenedBase<TScriptedUserInterface, bench::TListWindow> {
     TScriptedEditors editors;
     TRecordCommandContext context{catalogue, list, window, ui, editors, setup, clock, nullptr};
     std::string fileBytes;
 
     bool Open(int records) {
-        window.catalogue = &catalogue;
-        window.list = &list;
-        window.setup = &setup;
-        window.ui = &ui;
-        const std::string path = bench::CachedBase(records, false);
-        if (path.empty()) return false;
         setup.LogEnabled = false;
         setup.ConfirmMultiDelete = false;
-        if (catalogue.OpenBaseFile(path, false, true) != 0) return false;
-        TBase& base = *catalogue.Bases[0];
-        base.ini->ReadOnly = true; // the cached base is shared by every run: never written
+        if (!OpenCached(records, false)) return false;
+        TBase& base = Base();
         fileBytes = base.ini->Serialize();
         // A log in memory only, so the entries are made as in the program.
         base.log = std::make_unique<TLog>();
@@ -62,7 +41,6 @@ struct TCommandBase {
         list.ShowBase(0, -1, true);
         return list.ShowsRecords();
     }
-    TBase& Base() { return *catalogue.Bases[0]; }
 };
 
 void BM_AddRecord(benchmark::State& state) {
@@ -116,6 +94,11 @@ void BM_NextAutoNumber(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_AddRecord)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
-BENCHMARK(BM_DeleteMarked)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
-BENCHMARK(BM_NextAutoNumber)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
+namespace {
+const bool kRegistered = [] {
+    orvisto::bench::Register("BM_AddRecord", BM_AddRecord, {10000, 100000});
+    orvisto::bench::Register("BM_DeleteMarked", BM_DeleteMarked, {10000, 100000});
+    orvisto::bench::Register("BM_NextAutoNumber", BM_NextAutoNumber, {10000, 100000});
+    return true;
+}();
+} // namespace

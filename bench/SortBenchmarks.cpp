@@ -6,8 +6,7 @@
 // program does right after opening it. (A sort that follows another reads rows scattered in
 // memory and takes longer.) Every iteration sorts every row: the digits column is in file order
 // already, which the sort would otherwise find in one reading and stop.
-#include "BaseGenerator.h"
-#include "Measured.h"
+#include "OpenedBase.h"
 
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
@@ -42,13 +41,7 @@ const TSortKind kKinds[] = {
 };
 
 // A catalogue with the ports it needs, holding one opened base.
-struct TLoadedBase {
-    TSetup setup;
-    TScriptedUserInterface ui;
-    TRecordingMainWindow window;
-    TSystemClock clock;
-    TCatalogue catalogue{setup, ui, window, clock};
-};
+using TLoadedBase = bench::TOpenedBase<TScriptedUserInterface>;
 
 void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
     const std::string path = bench::CachedBase(records, false);
@@ -98,9 +91,8 @@ const bool kRegistered = [] {
     for (const int records : {10000, 100000}) {
         for (const TSortKind& kind : kKinds) {
             const std::string name = "BM_SortBase/" + std::to_string(records) + "/" + kind.name;
-            benchmark::RegisterBenchmark(name.c_str(), [records, &kind](benchmark::State& state) {
-                SortCase(state, records, kind);
-            })->Apply(orvisto::bench::Measured);
+            bench::Register(name,
+                            [records, &kind](benchmark::State& state) { SortCase(state, records, kind); });
         }
     }
     return true;

@@ -158,12 +158,8 @@ void BM_TabulorExport(benchmark::State& state) {
 }
 
 const bool kRegistered = [] {
-    using TCase = void (*)(benchmark::State&);
-    const std::pair<const char*, TCase> cases[] = {{"BM_XlsxFloor", BM_XlsxFloor},
-                                                   {"BM_TabulorExport", BM_TabulorExport}};
-    for (const auto& [name, fn] : cases) {
-        benchmark::RegisterBenchmark(name, fn)->Arg(10000)->Arg(100000)->Apply(orvisto::bench::Measured);
-    }
+    orvisto::bench::Register("BM_XlsxFloor", BM_XlsxFloor, {10000, 100000});
+    orvisto::bench::Register("BM_TabulorExport", BM_TabulorExport, {10000, 100000});
     return true;
 }();
 
