@@ -153,6 +153,39 @@ std::string TargetEntries(TBase& target, TFoldedEntries& index, int dict,
     return value;
 }
 
+// The target's carrier kinds by name, matched as dictionary texts are: a number means whatever
+// the base's own list holds at it, so a kind copied as a number could turn a record on vinyl into
+// one on tape. A kind the target lacks joins the target's own carriers.
+class TCarrierKinds {
+public:
+    TCarrierKinds(const TBase& source, TBase& target) : source(source), target(target) {
+        for (size_t k = target.carriers.size(); k-- > 0;) byName[Folded(target.carriers[k])] = int32_t(k + 1);
+    }
+
+    // The target's kind (from 1) for the source's kind, or 0 when the source has no such kind.
+    int32_t Kind(int32_t sourceKind) {
+        if (sourceKind < 1 || size_t(sourceKind) > source.carriers.size()) return 0;
+        const std::string& name = source.carriers[size_t(sourceKind - 1)];
+        if (TrimView(name).empty()) return 0;
+        std::string folded = Folded(name);
+        if (const auto it = byName.find(folded); it != byName.end()) return it->second;
+        target.carriers.push_back(std::string(TrimView(name)));
+        const int32_t kind = int32_t(target.carriers.size());
+        const int32_t own = kind - int32_t(std::size(kBuiltInCarriers));
+        if (own >= 1) {
+            target.ini->WriteString(BaseKey::Carriers, std::to_string(own), target.carriers.back());
+            target.ini->WriteInteger(BaseKey::Carriers, BaseKey::CarrierCount, own);
+        }
+        byName.emplace(std::move(folded), kind);
+        return kind;
+    }
+
+private:
+    const TBase& source;
+    TBase& target;
+    std::unordered_map<std::string, int32_t> byName;
+};
+
 std::string FolderOf(const std::string& file) {
     return QFileInfo(QString::fromStdString(file)).absolutePath().toStdString() + "/";
 }
@@ -188,6 +221,7 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
     const std::string targetFolder = FolderOf(target.ini->FileName);
     TIniFile& out = *target.ini;
     TFoldedEntries folded(target);
+    TCarrierKinds carrierKinds(source, target);
     for (const int record : records) {
         const TRow& from = source.base[size_t(record)];
         target.viewValid = false;
@@ -208,9 +242,10 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
             const int type = source.columns[size_t(j)].colType;
             std::string& cell = cells[size_t(rfFirstColumn + k)];
             if (type == ctCarrier) {
-                const int v = IntegerValue(value, 0);
-                if (CarrierNumber(v) != 0 && v >= 64 && size_t(CarrierList(v)) <= target.carriers.size())
-                    cell = std::string(value);
+                const int32_t v = IntegerValue(value, 0);
+                if (CarrierNumber(v) == 0 || v < 64) continue;
+                if (const int32_t kind = carrierKinds.Kind(CarrierList(v)); kind > 0)
+                    cell = std::to_string(kind * 64 + CarrierNumber(v));
             } else if (IsDictColumn(type)) {
                 const std::vector<std::string> texts = EntryTexts(source, DictOfColumn(type), value);
                 if (texts.empty()) continue;

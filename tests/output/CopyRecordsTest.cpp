@@ -115,6 +115,71 @@ TEST_F(CopyRecordsTest, ThreeMarkedRecordsWithDictionaryTextsAndLines) {
     EXPECT_EQ(Base(again).dictionaries[0].back(), "Folk");
 }
 
+// A carrier travels by its name, not by its number in the list: the target's list orders its own
+// carriers differently, spells one in other letters and lacks one, which it gains.
+TEST_F(CopyRecordsTest, CarriersArriveByNameAndOnesTheTargetLacksAreAdded) {
+    const int vinyl = 7, cassette = 8, bluray = 9; // the source's own kinds, after the six built in
+    struct Case {
+        const char* what;
+        int stored;
+        std::string copied;
+    } cases[] = {
+        {"vinyl, two discs", vinyl * 64 + 2, std::to_string(8 * 64 + 2)},
+        {"a cassette", cassette * 64 + 1, std::to_string(7 * 64 + 1)},
+        {"a kind the target lacks", bluray * 64 + 3, std::to_string(9 * 64 + 3)},
+        {"the same lacking kind again", bluray * 64 + 1, std::to_string(9 * 64 + 1)},
+        {"a built-in kind", 1 * 64 + 5, std::to_string(1 * 64 + 5)},
+        {"no carrier", 0, ""},
+        {"a kind beyond the source's list", 20 * 64 + 1, ""},
+        {"a count of none", vinyl * 64, ""},
+    };
+    std::string records;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        records += "[" + RecordKey(int(i) + 1) + "]\r\nEnt=45100\r\nGiv=0\r\nGdt=0\r\nCol0=Record " +
+                   std::to_string(i + 1) + "\r\nCol1=x\r\nCol2=" + std::to_string(cases[i].stored) +
+                   "\r\n\r\n";
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string ownCarriers = "[Carriers]\r\nCount=4\r\n1=CD\r\n2=DVD\r\n3=LP\r\n4=Tape\r\n";
+    std::string source = replaced(SmallBaseText({}, records), ownCarriers,
+                                  "[Carriers]\r\nCount=3\r\n1=Винил\r\n2=Кассета\r\n3=Blu-ray\r\n");
+    source = replaced(source, "LastID=00003", "LastID=" + RecordKey(int(std::size(cases))));
+    Open(source);
+    Open(replaced(TargetText(), "[Carriers]\r\nCount=0\r\n",
+                  "[Carriers]\r\nCount=2\r\n1=Кассета\r\n2=ВИНИЛ\r\n"),
+         "target.ovb");
+    list.ShowBase(0, 1, true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        list.SetMark(list.ShownRowOfKey(0, RecordKey(int(i) + 1)), true);
+    TCopyContext context{catalogue, list, window, ui, clock, [&](TCopyToDialog& d) { return d.Accept(ui); }};
+    ASSERT_EQ(CopyRecordsTo(context, 0, 1), int(std::size(cases)));
+
+    auto check = [&](const char* when) {
+        const TBase& target = Base(1);
+        ASSERT_EQ(target.carriers.size(), 9u) << when;
+        EXPECT_EQ(target.carriers[8], "Blu-ray")
+            << when << ": the lacking kind added once, after the target's own";
+        EXPECT_EQ(Value("Carriers", "Count", 1), "3") << when;
+        EXPECT_EQ(Value("Carriers", "3", 1), "Blu-ray") << when;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string key = RecordKey(int(i) + 2); // the target held one record
+            EXPECT_EQ(Value(key, "Col2", 1), cases[i].copied) << when << ": " << cases[i].what;
+            EXPECT_EQ(std::string(target.base[size_t(RowOfKey(key, 1))][rfFirstColumn + 2]), cases[i].copied)
+                << when << ": " << cases[i].what;
+        }
+    };
+    check("in memory");
+    const std::string path = Base(1).ini->FileName;
+    window.SetCurrentTab(1);
+    ASSERT_TRUE(catalogue.CloseCurrentBase());
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, true), 1);
+    check("reopened");
+}
+
 TEST_F(CopyRecordsTest, CancelCopiesNothingAndOnlyTheCurrentRecordWithoutMarks) {
     Open();
     Open(TargetText(), "target.ovb");
