@@ -240,14 +240,15 @@ bool TCatalogue::SaveAs(const std::string& newName) {
         Reopening = false;
         return false;
     };
-    QFile target(QString::fromStdString(newName));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return reopenOld();
     QFile source(QString::fromStdString(oldName));
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (!source.open(QIODevice::ReadOnly)) return reopenOld();
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return reopenOld();
+    // Written beside the chosen name and renamed over it, as every save is: a file that was there
+    // stays whole until the copy is complete, whatever happens meanwhile.
     const bool copied =
-        target.write(bytes) == bytes.size() && target.flush() && ::fsync(target.handle()) == 0;
-    target.close();
-    if (!copied || target.error() != QFileDevice::NoError) return reopenOld();
+        WriteFileAtomically(newName, [&bytes](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+    if (!copied) return reopenOld();
 
     Reopening = true;
     const int opened = OpenBaseFile(newName, false, false);

@@ -12,6 +12,8 @@
 #include "BaseGenerator.h"
 #include "TestSupport.h"
 
+#include <QDir>
+
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -911,6 +913,65 @@ TEST_F(CatalogueTest, SaveAs) {
     EXPECT_EQ(ui.Messages().back(), "NoCreate " + impossible);
     ASSERT_EQ(catalogue.Bases.size(), 2u);
     EXPECT_EQ(catalogue.Bases[1]->ini->FileName, copy);
+}
+
+// Save As onto a file that is there already: the file stays whole until the copy is complete, then
+// is replaced in one step. A write that fails part way (the kernel lets no file grow past a few bytes)
+// leaves it as it was.
+TEST_F(CatalogueTest, SaveAsOntoAnExistingFileNeverWritesIntoIt) {
+    // Once the old base is written and closed, the kernel lets no file grow past a few bytes, so the
+    // copy fails part way.
+    struct TLimitingWindow : TRecordingMainWindow {
+        std::optional<rlimit> saved;
+        size_t limit = 0;
+        void RemoveTab(int index) override {
+            TRecordingMainWindow::RemoveTab(index);
+            if (limit == 0 || saved) return;
+            saved.emplace();
+            ::getrlimit(RLIMIT_FSIZE, &*saved);
+            rlimit small = *saved;
+            small.rlim_cur = limit;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        void Lift() {
+            if (saved) ::setrlimit(RLIMIT_FSIZE, &*saved);
+            saved.reset();
+            limit = 0;
+        }
+    } limiting;
+    TCatalogue local(setup, ui, limiting, clock);
+    TBaseRecipe recipe;
+    recipe.lastId = 40; // a base of some kilobytes
+    recipe.erased = {};
+    const std::string original = Base("orig.ovb", recipe);
+    const std::string kept = dir.File("kept.ovb"), twin = dir.File("twin.ovb");
+    const std::string precious = "[Common]\r\nBaseName=Precious\r\n";
+    WriteFileBytes(kept, precious);
+    ASSERT_EQ(::link(kept.c_str(), twin.c_str()), 0); // a second name of the same file
+    ASSERT_EQ(local.OpenBaseFile(original, false, false), 0);
+    ui.ClearTranscript();
+    {
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        limiting.limit = ReadFileBytes(original).size() / 2;
+        const bool savedAs = local.SaveAs(kept);
+        limiting.Lift();
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(savedAs);
+    }
+    EXPECT_TRUE(ReadFileBytes(kept) == precious) << "a failed copy leaves the file that was there";
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages().front(), "NoCreate " + kept);
+    ASSERT_EQ(local.Bases.size(), 1u);
+    EXPECT_EQ(local.Bases[0]->ini->FileName, original) << "the old base comes back";
+    for (const QString& name : QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('~')))
+            << name.toStdString() << ": no temporary file is left";
+
+    // Succeeding, the copy replaces the name: the file's other name still holds what it held.
+    EXPECT_TRUE(local.SaveAs(kept));
+    EXPECT_TRUE(ReadFileBytes(kept) == ReadFileBytes(original));
+    EXPECT_TRUE(ReadFileBytes(twin) == precious) << "the copy went under the name, not into the file";
+    EXPECT_EQ(local.Bases[0]->ini->FileName, kept);
 }
 
 // ---- Recent files and helpers ------------------------------------------------------------------------
