@@ -226,4 +226,14 @@ std::string JoinLoop(const std::vector<std::string>& loop) {
     return text;
 }
 
+std::vector<std::string> BuiltFolders(const std::string& cmakeText) {
+    std::vector<std::string> folders;
+    std::smatch m;
+    static const std::regex dirs(R"(set\(ORVISTO_CORE_DIRS([^)]*)\))");
+    if (!std::regex_search(cmakeText, m, dirs)) return folders;
+    std::istringstream in(m[1].str());
+    for (std::string folder; in >> folder;) folders.push_back(folder);
+    return folders;
+}
+
 } // namespace orvisto::layers

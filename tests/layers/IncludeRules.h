@@ -52,4 +52,8 @@ std::vector<std::vector<std::string>> FolderLoops(const TIncludeGraph& graph);
 
 std::string JoinLoop(const std::vector<std::string>& loop);
 
+// The folders of "set(ORVISTO_CORE_DIRS ...)" in text (CMakeLists.txt): the folders whose files are
+// built into the core and window libraries.
+std::vector<std::string> BuiltFolders(const std::string& cmakeText);
+
 } // namespace orvisto::layers

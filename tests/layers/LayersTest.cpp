@@ -178,6 +178,12 @@ TEST(IncludeLoops, FoundBetweenFilesAndBetweenFolders) {
     EXPECT_EQ(folderLoops[0].size(), 3u);
 }
 
+TEST(LayerRules, TheBuiltFoldersAreReadFromCMake) {
+    EXPECT_EQ(BuiltFolders("project(X)\nset(ORVISTO_CORE_DIRS platform texts\n    storage)\nset(Y a)\n"),
+              (std::vector<std::string>{"platform", "texts", "storage"}));
+    EXPECT_TRUE(BuiltFolders("set(OTHER_DIRS a b)").empty());
+}
+
 TEST(IncludeLoops, SharedHeadersAreNoLoop) {
     TIncludeGraph graph;
     graph["window/A.cpp"] = {"list/L.h", "storage/S.h"};
@@ -214,6 +220,19 @@ TEST_F(LayersOfTheTree, TheTableAndTheIncludesAreRead) {
 TEST_F(LayersOfTheTree, NoIncludeGoesDownTheTable) {
     const std::vector<std::string> faults = ForbiddenIncludes(graph, table);
     EXPECT_TRUE(faults.empty()) << "includes against the folder table of CONTRIBUTING.md:" << Lines(faults);
+}
+
+TEST_F(LayersOfTheTree, EveryFolderOfTheTableIsBuilt) {
+    // tabulor/ and lexara/ have libraries of their own, app/ the programs.
+    const std::set<std::string> ownTargets = {"tabulor", "lexara", "app"};
+    const std::vector<std::string> built = BuiltFolders(ReadText(SourceDir() + "/CMakeLists.txt"));
+    ASSERT_FALSE(built.empty()) << "no ORVISTO_CORE_DIRS in CMakeLists.txt";
+    std::set<std::string> tabled;
+    for (const TLayerRow& row : table.rows)
+        for (const std::string& folder : row.folders)
+            if (!ownTargets.count(folder)) tabled.insert(folder);
+    EXPECT_EQ(std::set<std::string>(built.begin(), built.end()), tabled)
+        << "ORVISTO_CORE_DIRS of CMakeLists.txt and the folder table of CONTRIBUTING.md differ";
 }
 
 TEST_F(LayersOfTheTree, NoLoopOfIncludes) {
