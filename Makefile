@@ -9,7 +9,7 @@ endif
 
 FORMAT_FILES = $(shell find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 
-.PHONY: all setup build run test bench sanitize tsan fuzz format format-check clean
+.PHONY: all setup build run test package bench sanitize tsan fuzz format format-check clean
 
 all: build
 
@@ -29,6 +29,14 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The Debian package of what `cmake --install` installs, with its debug symbols beside it, checked by
+# lintian: build/package/orvisto_<version>_amd64.deb and orvisto-dbgsym_<version>_amd64.ddeb.
+package: build
+	@scripts/setup.sh package
+	@rm -rf $(BUILD)/package
+	@cd $(BUILD) && cpack -G DEB
+	@lintian --fail-on error $(BUILD)/package/*.deb
 
 bench: build
 	@$(BUILD)/bin/orvisto-bench $(BENCH_ARGS)

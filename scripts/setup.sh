@@ -4,12 +4,18 @@
 #   scripts/setup.sh          building, running and testing (make build, make run, make test)
 #   scripts/setup.sh clang    the clang compiler with its sanitizer and fuzzer runtime (make tsan, make fuzz)
 #   scripts/setup.sh format   clang-format alone (make format, make format-check)
+#   scripts/setup.sh package  the Debian packaging tools and validators (make package; make test's
+#                             package test needs them too, so the build task installs them as well)
+#   scripts/setup.sh artwork  rsvg-convert, for tools/render-icons.sh
 set -euo pipefail
 
 task=${1:-build}
+# CPack's DEB generator needs dpkg-dev (dpkg-shlibdeps), file and binutils (objcopy, readelf).
+packaging=(dpkg-dev file binutils lintian appstream desktop-file-utils)
 case "$task" in
   build)
     packages=(
+      "${packaging[@]}"
       cmake ninja-build g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
@@ -22,7 +28,9 @@ case "$task" in
     ) ;;
   clang) packages=(clang) ;;
   format) packages=(clang-format) ;;
-  *) echo "usage: $0 [build|clang|format]" >&2; exit 2 ;;
+  package) packages=("${packaging[@]}") ;;
+  artwork) packages=(librsvg2-bin) ;;
+  *) echo "usage: $0 [build|clang|format|package|artwork]" >&2; exit 2 ;;
 esac
 
 run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lexara"));
     QApplication::setOrganizationName(QStringLiteral("Orvisto"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lexara"));
 
     orvisto::lexara::TLanguageEditorWindow window;
     window.show();

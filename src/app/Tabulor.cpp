@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tabulor"));
     QApplication::setOrganizationName(QStringLiteral("Orvisto"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tabulor"));
 
     orvisto::tabulor::TQtTabulorPort port;
     orvisto::tabulor::TMainForm form(port);

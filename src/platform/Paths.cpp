@@ -16,6 +16,10 @@ std::string& overrideFolder() {
     static std::string folder;
     return folder;
 }
+bool& overrideShared() {
+    static bool shared = false;
+    return shared;
+}
 
 std::string withSeparator(QString path) {
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -25,6 +29,40 @@ std::string withSeparator(QString path) {
 bool folderWritable(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }
+
+struct TProgramFolder {
+    std::string folder;
+    bool shared = false;
+};
+
+TProgramFolder FindProgramFolder() {
+    if (!overrideFolder().empty()) return {overrideFolder(), overrideShared()};
+    const QString exeDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    if (QFileInfo(exeDir + QStringLiteral("/languages")).isDir()) return {withSeparator(exeDir), false};
+    // An installed program finds its data beside its bin/ folder, wherever the prefix was moved.
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/orvisto2"));
+    if (QFileInfo(installed + QStringLiteral("/languages")).isDir()) return {withSeparator(installed), true};
+    return {withSeparator(QStringLiteral(ORVISTO_INSTALL_DATADIR)), true};
+}
+
+// Copies the files of from that to lacks, folders included; false when one could not be copied.
+bool CopyMissingFiles(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    bool ok = true;
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            ok = CopyMissingFiles(entry.filePath(), target) && ok;
+        } else if (!QFileInfo::exists(target)) {
+            // The copy is the user's own: writable, whatever the installed file's mode.
+            ok = QFile::copy(entry.filePath(), target) &&
+                 QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner) && ok;
+        }
+    }
+    return ok;
+}
 } // namespace
 
 const TClock& SystemClock() {
@@ -33,18 +71,16 @@ const TClock& SystemClock() {
 }
 
 std::string ProgramFolder() {
-    if (!overrideFolder().empty()) return overrideFolder();
-    const QString exeDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    if (QFileInfo(exeDir + QStringLiteral("/languages")).isDir()) return withSeparator(exeDir);
-    // An installed program finds its data beside its bin/ folder, wherever the prefix was moved.
-    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/orvisto2"));
-    if (QFileInfo(installed + QStringLiteral("/languages")).isDir()) return withSeparator(installed);
-    return withSeparator(QStringLiteral(ORVISTO_INSTALL_DATADIR));
+    return FindProgramFolder().folder;
 }
 
-void SetProgramFolder(const std::string& folder) {
+bool ProgramFolderIsShared() {
+    return FindProgramFolder().shared;
+}
+
+void SetProgramFolder(const std::string& folder, bool shared) {
     overrideFolder() = folder.empty() ? std::string() : withSeparator(QString::fromStdString(folder));
+    overrideShared() = shared && !folder.empty();
 }
 
 std::string ResolveInProgramFolder(const std::string& fileName) {
@@ -53,12 +89,31 @@ std::string ResolveInProgramFolder(const std::string& fileName) {
 }
 
 std::string SettingsFilePath() {
-    const QString program = QString::fromStdString(ProgramFolder());
-    if (folderWritable(program)) return (program + QStringLiteral("Orvisto2.ini")).toStdString();
+    const TProgramFolder found = FindProgramFolder();
+    const QString program = QString::fromStdString(found.folder);
+    const QString inProgram = program + QStringLiteral("Orvisto2.ini");
+    // Root may write to an installed data folder, but a file left there outlives the package.
+    const bool keepInProgram = found.shared ? QFileInfo::exists(inProgram) : true;
+    if (keepInProgram && folderWritable(program)) return inProgram.toStdString();
     QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (config.isEmpty()) return (program + QStringLiteral("Orvisto2.ini")).toStdString();
     QDir().mkpath(config);
     return withSeparator(config) + "Orvisto2.ini";
+}
+
+std::string DemoBasePath(const std::string& userFolder) {
+    const QString examples = QString::fromStdString(ProgramFolder()) + QStringLiteral("examples");
+    const QString demo = examples + QStringLiteral("/demo.ovb");
+    if (!QFileInfo(demo).isFile()) return {};
+    if (!ProgramFolderIsShared() || userFolder.empty()) return demo.toStdString();
+    const QString copy = QString::fromStdString(userFolder) + QStringLiteral("/examples");
+    if (!CopyMissingFiles(examples, copy) && !QFileInfo(copy + QStringLiteral("/demo.ovb")).isFile())
+        return demo.toStdString();
+    return (copy + QStringLiteral("/demo.ovb")).toStdString();
+}
+
+std::string DemoBasePath() {
+    return DemoBasePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
 } // namespace orvisto

@@ -9,14 +9,25 @@ namespace orvisto {
 // (<prefix>/share/orvisto2 beside the executable's bin/ folder, or the prefix the build was made for).
 // Always ends with a path separator.
 std::string ProgramFolder();
-// Tests and tools point the program folder elsewhere; an empty path restores the rule above.
-void SetProgramFolder(const std::string& folder);
+// True when the program folder is an installation's data folder rather than the executable's own
+// folder: the package manager owns it, so the user's files go to the user's folders instead.
+bool ProgramFolderIsShared();
+// Tests and tools point the program folder elsewhere (shared: as an installation's data folder); an
+// empty path restores the rule above.
+void SetProgramFolder(const std::string& folder, bool shared = false);
 
 // A path with no folder part is taken relative to the program folder.
 std::string ResolveInProgramFolder(const std::string& fileName);
 
 // "Orvisto2.ini": in the program folder when that folder is writable, else in the user's
-// configuration folder.
+// configuration folder. An installation's data folder keeps it only when one was put there.
 std::string SettingsFilePath();
+
+// The demo base to open: examples/demo.ovb of the program folder, or, when that folder is shared, a
+// copy of examples/ in the user's data folder (files the copy lacks are copied, what the user changed
+// stays). The shared original when no copy can be made; empty when the program has no demo base.
+std::string DemoBasePath();
+// The same with the user's copy in userFolder (a folder of examples/ is made there).
+std::string DemoBasePath(const std::string& userFolder);
 
 } // namespace orvisto

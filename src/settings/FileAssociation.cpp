@@ -76,9 +76,12 @@ std::string DesktopEntryText(const std::string& templateText, const std::string&
         size_t end = templateText.find('\n', start);
         if (end == std::string::npos) end = templateText.size();
         std::string line = templateText.substr(start, end - start);
-        if (line.rfind("Exec=", 0) == 0)
-            line = "Exec=" + DesktopExecArgument(program) + " %f";
-        else if (line.rfind("TryExec=", 0) == 0)
+        if (line.rfind("Exec=", 0) == 0) {
+            // The program's name gives way to its path; the arguments stay (the actions' options).
+            const size_t blank = line.find(' ');
+            line = "Exec=" + DesktopExecArgument(program) +
+                   (blank == std::string::npos ? std::string() : line.substr(blank));
+        } else if (line.rfind("TryExec=", 0) == 0)
             line = "TryExec=" + program;
         out += line;
         out += '\n';

@@ -19,7 +19,8 @@ struct TAssociationResult {
     bool changed = false; // something was (re)written this time
 };
 
-// The desktop entry of the template with its Exec line running program (a full path) on "%f".
+// The desktop entry of the template with each Exec line running program (a full path) with the
+// template's arguments ("%f", an action's options).
 std::string DesktopEntryText(const std::string& templateText, const std::string& program);
 // A path quoted for the Exec key of a desktop entry when it needs it.
 std::string DesktopExecArgument(const std::string& path);

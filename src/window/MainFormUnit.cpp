@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvisto {
 
@@ -299,10 +300,12 @@ void TMainForm::FormCreate() {
     ShowNoBaseState();
 
     // 9. The bases are opened once the window is on screen and every window exists.
-    if (Setup().BasesToOpen.empty() && commandLineFiles.isEmpty())
+    if (Setup().BasesToOpen.empty() && commandLineFiles.isEmpty()) {
         CloseSplash();
-    else
+        startUpDone = true;
+    } else {
         QueueEvent(deReopenBases);
+    }
 
     // 10. The first fit always runs.
     infoPanel.InfoBase = -1;
@@ -1135,6 +1138,15 @@ void TMainForm::ReopenBases() {
     for (const QString& file : commandLineFiles) files.push_back(file.toStdString());
     session.ReopenBases(files);
     CloseSplash();
+    startUpDone = true;
+    if (afterStartUp) std::exchange(afterStartUp, nullptr)();
+}
+
+void TMainForm::AfterStartUp(std::function<void()> action) {
+    if (startUpDone)
+        QTimer::singleShot(0, this, std::move(action));
+    else
+        afterStartUp = std::move(action);
 }
 
 void TMainForm::CloseSplash() {

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,9 @@ public:
     void DrawToolbar();
     void ReopenBases();
     void CloseSplash();
+    // Runs action once the start-up is over: after the deferred opening of the bases when that is
+    // queued, else as soon as the message loop runs (a command asked for on the command line).
+    void AfterStartUp(std::function<void()> action);
     void UpdateStatusLine();
     // Every tab's caption anew: read-only marks, and file names where two bases share a name.
     void UpdateTabCaptions();
@@ -240,6 +244,8 @@ private:
 
     const TClock& clock;
     QStringList commandLineFiles;
+    bool startUpDone = false;
+    std::function<void()> afterStartUp;
     TSplashScreen* splash;
     std::unique_ptr<TSplashScreen> ownSplash;
 

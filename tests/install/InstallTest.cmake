@@ -19,9 +19,13 @@ set(expected
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/orvisto2.png)
 endforeach()
+list(APPEND expected share/metainfo/org.example.orvisto.Orvisto2.metainfo.xml share/man/man1/Orvisto2.1.gz
+     share/doc/orvisto/copyright)
 foreach(program Tabulor Lexara)
     if(EXISTS ${BUILD}/bin/${program})
-        list(APPEND expected bin/${program})
+        string(TOLOWER ${program} entry)
+        list(APPEND expected bin/${program} share/man/man1/${program}.1.gz share/applications/${entry}.desktop
+             share/icons/hicolor/48x48/apps/${entry}.png share/icons/hicolor/scalable/apps/${entry}.svg)
     endif()
 endforeach()
 foreach(file IN LISTS expected)
@@ -31,12 +35,17 @@ foreach(file IN LISTS expected)
 endforeach()
 
 file(READ ${PREFIX}/share/applications/orvisto2.desktop entry)
-if(NOT entry MATCHES "\nExec=${PREFIX}/bin/Orvisto2 %f\n")
-    message(FATAL_ERROR "the installed entry does not run the installed program:\n${entry}")
+if(NOT entry MATCHES "\nExec=${PREFIX}/bin/Orvisto2 %f\n" OR NOT entry MATCHES "\nExec=${PREFIX}/bin/Orvisto2 --new\n"
+   OR NOT entry MATCHES "\nExec=${PREFIX}/bin/Orvisto2 --demo\n")
+    message(FATAL_ERROR "the installed entry and its actions do not run the installed program:\n${entry}")
+endif()
+if(EXISTS ${PREFIX}/share/orvisto2/appstream)
+    message(FATAL_ERROR "the AppStream sources went into the program folder")
 endif()
 find_program(validate desktop-file-validate)
 if(validate)
-    execute_process(COMMAND ${validate} ${PREFIX}/share/applications/orvisto2.desktop
+    file(GLOB entries ${PREFIX}/share/applications/*.desktop)
+    execute_process(COMMAND ${validate} ${entries}
                     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "desktop-file-validate: ${out}")

@@ -74,6 +74,14 @@ TEST_F(FileAssociationTest, WritesTheMimePackageTheDesktopEntryAndTheIcons) {
     EXPECT_TRUE(test::FileExists(File("icons/hicolor/scalable/apps/orvisto2.svg")));
 }
 
+TEST_F(FileAssociationTest, TheEntrysActionsRunTheSameProgramWithTheirOptions) {
+    ASSERT_TRUE(RegisterFileType(home, program, false).written);
+    const std::string entry = ReadFileBytes(File("applications/orvisto2.desktop"));
+    EXPECT_NE(entry.find("\nExec=\"/opt/Orvisto 2/bin/Orvisto2\" --new\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nExec=\"/opt/Orvisto 2/bin/Orvisto2\" --demo\n"), std::string::npos) << entry;
+    EXPECT_EQ(DesktopEntryText("Exec=Orvisto2\n", "/usr/bin/Orvisto2"), "Exec=/usr/bin/Orvisto2\n");
+}
+
 TEST_F(FileAssociationTest, TheFilesPassTheDesktopsValidators) {
     ASSERT_TRUE(RegisterFileType(home, program, false).written);
     const auto desktop =

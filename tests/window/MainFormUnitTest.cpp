@@ -354,6 +354,27 @@ TEST_F(MainFormTest, OpensCommandLineFilesAfterTheSavedBasesWithFullPaths) {
     EXPECT_EQ(Tabs()->currentIndex(), 1);
 }
 
+// The desktop entry's "New catalogue" starts the program with --new: the command waits until the
+// bases of the last run and of the command line are open, and never runs inside the constructor.
+TEST_F(MainFormTest, AStartUpCommandRunsOnceTheDeferredOpeningIsOver) {
+    const std::string base = Base("cmd.ovb", "From the shell");
+    TMainForm& main = Start({QString::fromStdString(base)});
+    std::vector<int> tabsWhenRun;
+    main.AfterStartUp([&] { tabsWhenRun.push_back(Tabs()->count()); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabsWhenRun.empty()) << "the base is not open yet";
+    ASSERT_TRUE(WaitUntil([&] { return !tabsWhenRun.empty(); }));
+    EXPECT_EQ(tabsWhenRun, std::vector<int>{1});
+    QTest::qWait(50);
+    EXPECT_EQ(tabsWhenRun.size(), 1u);
+
+    // Later, or with nothing to open, it runs as soon as the message loop does.
+    int runs = 0;
+    main.AfterStartUp([&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(WaitUntil([&] { return runs == 1; }));
+}
+
 // ---- Opening, tabs, closing
 // --------------------------------------------------------------------------------
 
