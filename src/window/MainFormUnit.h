@@ -111,7 +111,7 @@ public:
     // ---- The editor port ----------------------------------------------------------------------------
     bool EditEntries(TBase& base, int dictionary) override;
     bool EditRecord(TRecordEditor& editor) override;
-    // The one dictionary editor (the Qt port's, or the window's own when another port was passed in).
+    // The one dictionary editor: plain editing, and the choice of entries for the window's own Qt port.
     TDictioForm& DictioForm();
     TRecordEdit& RecordEdit();
     TInfoPanel& InfoPanelState() { return infoPanel; }

@@ -2,6 +2,7 @@
 #include "lending/LendingWindows.h"
 
 #include "design/PasswordUnit.h"
+#include "dictionaries/DictioUnit.h"
 #include "platform/Clock.h"
 #include "platform/DesignWindows.h"
 #include "platform/EditorPort.h"
@@ -1082,6 +1083,25 @@ TEST_F(MainFormTest, QtsOwnButtonsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(yes, QStringLiteral("&Yes"));
     EXPECT_EQ(no, QStringLiteral("&No"));
     orvisto::Setup().ConfirmExiting = false;
+}
+
+// The Qt port knows no dictionary window: the main window gives it its own editor to choose in.
+TEST_F(MainFormTest, TheWindowsOwnPortChoosesEntriesInTheWindowsDictionaryEditor) {
+    WriteSettings("");
+    TMainForm& main = Start({}, nullptr, TPort::Qt);
+    ASSERT_EQ(Open(Base("choose.ovb", "Choose")), 0);
+    TBase& base = *main.Catalogue().Bases[0];
+    QWidget* shown = nullptr;
+    const auto chosen = WithModal(
+        [&](QWidget& modal) {
+            shown = &modal;
+            auto* cancel = modal.findChild<QPushButton*>(QStringLiteral("btCancel"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        },
+        [&] { return main.UserInterface().ChooseEntries(base, 1, false, {}); });
+    EXPECT_EQ(shown, static_cast<QWidget*>(&main.DictioForm()));
+    EXPECT_EQ(chosen, std::nullopt);
 }
 
 TEST_F(MainFormTest, ExitAsksWhenSoSetAndWritesTheSettingsAndTheWindowPlacement) {
