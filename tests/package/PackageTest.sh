@@ -76,8 +76,13 @@ for library in libqt6core6 libqt6widgets6 libc6; do
 done
 if command -v apt-get >/dev/null; then
     # The computed dependencies are met by the libraries the programs run with here.
-    missing=$(apt-get install --simulate --no-install-recommends "$deb" 2>/dev/null | grep '^Inst ' | grep -v '^Inst orvisto ')
-    [ -z "$missing" ] || fail "dependencies not installed here: $missing"
+    if simulated=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) &&
+        grep -q '^Inst orvisto ' <<<"$simulated"; then
+        missing=$(grep '^Inst ' <<<"$simulated" | grep -v '^Inst orvisto ')
+        [ -z "$missing" ] || fail "dependencies not installed here: $missing"
+    else
+        fail "apt-get cannot install the package here: $simulated"
+    fi
 fi
 extracted=$work/extracted
 dpkg-deb -x "$deb" "$extracted"
