@@ -5,6 +5,11 @@
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
+#include "storage/SafeFile.h"
+#include "storage/StrongBox.h"
+#include "texts/LanguageTexts.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -42,8 +47,37 @@ TPasswordRequest PasswordRequestFor(const TBase& base) {
     TPasswordRequest request;
     request.promptBaseName = base.name;
     request.passMode = pmSetPassword;
-    request.noPasswordYet = !base.ini || base.ini->Key.empty();
+    request.noPasswordYet = !base.ini || (base.ini->Key.empty() && !base.ini->StrongKey);
+    request.strongNow = base.ini && base.ini->StrongKey;
     return request;
+}
+
+bool MakeBaseStrong(TBase& base, std::shared_ptr<const TStrongKey> key, const TClock& clock) {
+    if (!base.ini || !key) return false;
+    TIniFile& ini = *base.ini;
+    // Inside the container the base is a plain one: the specified protection would only be in
+    // the way of another program reading it after the container.
+    SetBasePassword(base, {}, TProtection::DeniedWithoutPassword, clock);
+    ini.StrongKey = std::move(key);
+    ini.Modified = true;
+    if (!ini.UpdateFile()) return false;
+    bool written = true;
+    // The backup would keep the base as it was, in the clear: it becomes a copy of the container.
+    const std::string backup = ChangeFileExt(ini.FileName, ".bak");
+    if (PathExists(backup)) {
+        QFile file(QString::fromStdString(ini.FileName));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        written =
+            !bytes.isEmpty() &&
+            WriteFileAtomically(
+                backup, [&](QIODevice& device) { return device.write(bytes) == bytes.size(); }, ini.FileName);
+    }
+    if (base.log) {
+        base.log->Key.clear();
+        base.log->StrongKey = ini.StrongKey;
+        written = base.log->Rewrite() && written;
+    }
+    return written;
 }
 
 bool ApplyPasswordResult(TBase& base, const TPasswordResult& result, const TClock& clock) {
@@ -57,25 +91,62 @@ bool ApplyPasswordResult(TBase& base, const TPasswordResult& result, const TCloc
 
 bool ChangeBasePassword(TBase& base, TUserInterface& ui, const TClock& clock) {
     const TPasswordRequest request = PasswordRequestFor(base);
-    const TNewPasswordAnswer answer = ui.AskNewPassword(request.promptBaseName, request.noPasswordYet);
+    TNewPasswordAnswer answer =
+        ui.AskNewPassword(request.promptBaseName, request.noPasswordYet, request.strongNow);
+    if (!answer.accepted || !base.ini) {
+        WipeString(answer.password);
+        return false;
+    }
+    if (answer.strong && !answer.password.empty()) {
+        ui.ShowProgress(LangText("MessageStrongDeriving"));
+        std::shared_ptr<const TStrongKey> key = TStrongKey::DeriveNew(answer.password); // wipes it
+        ui.HideProgress();
+        if (!key) {
+            ui.ShowMessage(LangText("MessageStrongKeyFailed"), TMessageKind::Error);
+            return false;
+        }
+        // A write that failed has been reported; the base stays strong in memory and is sealed
+        // again at the next write-out.
+        if (MakeBaseStrong(base, std::move(key), clock))
+            ui.ShowMessage(LangText("MessageStrongDone"), TMessageKind::Info);
+        return true;
+    }
+    if (request.strongNow) {
+        const char* question = answer.password.empty() ? "MessageStrongToPlain" : "MessageStrongToWeak";
+        if (!ui.AskYesNo(LangText(question))) {
+            WipeString(answer.password);
+            return false;
+        }
+        base.ini->StrongKey.reset();
+        if (base.log) {
+            // The log takes the new form at the closing too, whether or not entries are added.
+            base.log->StrongKey.reset();
+            base.log->LogModified = true;
+        }
+    }
     TPasswordResult result;
-    result.passResult = answer.accepted ? prOk : prCancelled;
+    result.passResult = prOk;
     result.passwordText = answer.password;
     result.readOnlyModeSelected = answer.readOnlyWithoutPassword;
-    return ApplyPasswordResult(base, result, clock);
+    WipeString(answer.password);
+    const bool changed = ApplyPasswordResult(base, result, clock);
+    WipeString(result.passwordText);
+    return changed;
 }
 
 void TPasswordEntry::SetRequest(const TPasswordRequest& request) {
     PromptBaseName = request.promptBaseName;
     PassMode = request.passMode;
     NoPasswordYet = request.noPasswordYet;
+    StrongNow = request.strongNow;
 }
 
-TPasswordResult TPasswordEntry::MakeResult(bool readOnlyModeSelected) const {
+TPasswordResult TPasswordEntry::MakeResult(bool readOnlyModeSelected, bool strongModeSelected) const {
     TPasswordResult result;
     result.passResult = PassResult;
     result.passwordText = PassResult == prOk ? PasswordText : std::string();
     result.readOnlyModeSelected = PassMode == pmSetPassword && readOnlyModeSelected;
+    result.strongModeSelected = PassMode == pmSetPassword && strongModeSelected;
     return result;
 }
 

@@ -3,6 +3,7 @@
 // asking for it at opening) and the change of a base's protection in its document. The window only
 // shows this state and forwards its buttons here, so every rule is testable without widgets.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace orvisto {
 
 class TBase;
 class TClock;
+class TStrongKey;
 class TUserInterface;
 
 // What a protected base allows to someone who does not know its password.
@@ -30,6 +32,7 @@ struct TPasswordRequest {
     std::string promptBaseName;
     int passMode = pmSetPassword;
     bool noPasswordYet = true;
+    bool strongNow = false; // the base has the strong protection: the window offers it first
 };
 
 // The window's output.
@@ -37,6 +40,7 @@ struct TPasswordResult {
     int passResult = prCancelled;
     std::string passwordText;          // empty with prOk while setting: remove the password
     bool readOnlyModeSelected = false; // setting only: "read-only without password" was chosen
+    bool strongModeSelected = false;   // setting only: the strong protection (encrypted) was chosen
 };
 
 // The request of the password command on an open base.
@@ -46,7 +50,19 @@ bool ApplyPasswordResult(TBase& base, const TPasswordResult& result, const TCloc
 
 // The password command on an open base: the password window through the port, then the new
 // protection. True when the protection changed.
+//
+// The strong protection (a new password with it chosen) seals the base at once: its file, its log
+// and its backup (when there is one) are written again as containers, so none of them keeps the
+// old form in the clear; the user hears that copies made elsewhere stay readable. Leaving the
+// strong protection (for the specified one or none) is asked first, as the file then lies weakly
+// protected or plain from its next write-out on.
 bool ChangeBasePassword(TBase& base, TUserInterface& ui, const TClock& clock);
+
+// Gives base the strong protection under key: the specified protection is removed from the
+// document ("Password", "ReadOnly" 0, no "CheckSum", the plain signature, no cipher key) and every
+// write-out seals it. Then writes the base, its log and its backup as above; false when one of
+// them could not be written (the store or the log has said why).
+bool MakeBaseStrong(TBase& base, std::shared_ptr<const TStrongKey> key, const TClock& clock);
 
 // What the window does after OK.
 struct TOkOutcome {
@@ -63,11 +79,12 @@ public:
     std::string PromptBaseName;
     int PassMode = pmSetPassword;
     bool NoPasswordYet = true;
+    bool StrongNow = false;
     std::string PasswordText; // the result
     int PassResult = prCancelled;
 
     void SetRequest(const TPasswordRequest& request);
-    TPasswordResult MakeResult(bool readOnlyModeSelected) const;
+    TPasswordResult MakeResult(bool readOnlyModeSelected, bool strongModeSelected = false) const;
 
     // Every activation of the window.
     void Show();

@@ -43,10 +43,12 @@ TPasswordForm::TPasswordForm(TUserInterface* ui, QWidget* parent) : QDialog(pare
     NoPassMode = named(new QLabel(NoPassModeBorder), "NoPassMode");
     modeRO = named(new QRadioButton(NoPassModeBorder), "modeRO");
     ModeDenied = named(new QRadioButton(NoPassModeBorder), "ModeDenied");
+    ModeStrong = named(new QRadioButton(NoPassModeBorder), "ModeStrong");
     auto* groupLayout = new QVBoxLayout(NoPassModeBorder);
     groupLayout->addWidget(NoPassMode);
     groupLayout->addWidget(modeRO);
     groupLayout->addWidget(ModeDenied);
+    groupLayout->addWidget(ModeStrong);
 
     btROnly = named(new QPushButton(this), "btROnly");
     btOk = named(new QPushButton(this), "btOk");
@@ -81,6 +83,10 @@ bool TPasswordForm::readOnlyModeSelected() const {
     return modeRO->isChecked();
 }
 
+bool TPasswordForm::strongModeSelected() const {
+    return ModeStrong->isChecked();
+}
+
 void TPasswordForm::ApplyTexts() {
     setWindowTitle(WidgetText(LangText("PasswordFormCaption", QuotedText(PromptBaseName))));
     EntPass->setText(WidgetText(LangText(EntryCaptionKey())));
@@ -89,6 +95,7 @@ void TPasswordForm::ApplyTexts() {
     NoPassMode->setText(WidgetText(" " + LangText("NoPassModeCaption") + " "));
     modeRO->setText(WidgetText(LangText("NoPassModeReadOnly")));
     ModeDenied->setText(WidgetText(LangText("NoPassModeDenied")));
+    ModeStrong->setText(WidgetText(LangText("NoPassModeStrong")));
     btROnly->setText(WidgetText(LangText("PassReadOnlyButton")));
     // Button pictures come from the skin once skins exist.
 }
@@ -101,7 +108,7 @@ void TPasswordForm::showEvent(QShowEvent* event) {
     PassEdit->clear();
     btROnly->setVisible(ReadOnlyButtonVisible());
     NoPassModeBorder->setVisible(ModeGroupVisible());
-    if (ModeGroupVisible()) ModeDenied->setChecked(true);
+    if (ModeGroupVisible()) (StrongNow ? ModeStrong : ModeDenied)->setChecked(true);
     UpdateGroupEnabled();
     QDialog::showEvent(event);
 
@@ -131,6 +138,7 @@ void TPasswordForm::UpdateGroupEnabled() {
     NoPassMode->setEnabled(enabled);
     modeRO->setEnabled(enabled);
     ModeDenied->setEnabled(enabled);
+    ModeStrong->setEnabled(enabled);
 }
 
 void TPasswordForm::Message(const std::string& key) {

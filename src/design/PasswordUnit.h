@@ -30,7 +30,9 @@ public:
 
     // True when "read-only without password" is chosen (meaningful while setting a password).
     bool readOnlyModeSelected() const;
-    TPasswordResult Result() const { return MakeResult(readOnlyModeSelected()); }
+    // True when the strong protection (encrypted) is chosen.
+    bool strongModeSelected() const;
+    TPasswordResult Result() const { return MakeResult(readOnlyModeSelected(), strongModeSelected()); }
 
     // Closes the splash window if it is still up; set by the main window.
     static std::function<void()> CloseSplash;
@@ -59,6 +61,7 @@ private:
     QLabel* NoPassMode;
     QRadioButton* modeRO;
     QRadioButton* ModeDenied;
+    QRadioButton* ModeStrong;
     QPushButton* btROnly;
 };
 

@@ -12,6 +12,7 @@
 #include "storage/Catalogue.h"
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
+#include "storage/StrongBox.h"
 #include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
@@ -192,6 +193,27 @@ std::string FolderOf(const std::string& file) {
 
 } // namespace
 
+namespace {
+
+// Records of a strongly protected base leave its encryption only with its password typed again:
+// the open window alone (a computer left unlocked) does not suffice.
+bool MayLeaveStrongBase(const TBase& source, const TBase& target, TUserInterface& ui) {
+    if (!source.ini || !source.ini->StrongKey || (target.ini && target.ini->StrongKey)) return true;
+    const TStrongKey& key = *source.ini->StrongKey;
+    ui.ShowMessage(LangText("MessageStrongCopyOut", source.name), TMessageKind::Warning);
+    TPasswordAnswer answer = ui.AskPassword(source.name, false);
+    if (answer.outcome != TPasswordOutcome::Ok) {
+        WipeString(answer.password);
+        return false;
+    }
+    const auto typed = TStrongKey::Derive(answer.password, key.Kdf(), key.Salt());
+    if (typed && typed->SameKey(key)) return true;
+    ui.ShowMessage(LangText("MessageStrongWrongPassword", source.ini->FileName), TMessageKind::Error);
+    return false;
+}
+
+} // namespace
+
 int CopyRecordsTo(TCopyContext& c, int s, int t) {
     auto& bases = c.catalogue.Bases;
     if (s < 0 || t < 0 || size_t(s) >= bases.size() || size_t(t) >= bases.size() || s == t) return 0;
@@ -202,6 +224,7 @@ int CopyRecordsTo(TCopyContext& c, int s, int t) {
     if (!target.ini || target.ini->ReadOnly) return 0;
     TCopyToDialog dialog(source, target);
     if (!c.askMapping || !c.askMapping(dialog)) return 0;
+    if (!MayLeaveStrongBase(source, target, c.ui)) return 0;
 
     c.list.MarkGroupRows(s, c.list.CurrentRow(), true);
     std::string names;

@@ -32,9 +32,11 @@ TPasswordAnswer TScriptedUserInterface::AskPassword(const std::string& caption, 
     return answer;
 }
 
-TNewPasswordAnswer TScriptedUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet) {
+TNewPasswordAnswer TScriptedUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet,
+                                                          bool strongNow) {
     transcript.push_back(
-        {TInteraction::Kind::NewPassword, baseName + (noPasswordYet ? " [no password yet]" : "")});
+        {TInteraction::Kind::NewPassword,
+         baseName + (noPasswordYet ? " [no password yet]" : "") + (strongNow ? " [strong]" : "")});
     return takeFront(newPasswords, "password window", baseName);
 }
 

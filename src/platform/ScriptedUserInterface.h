@@ -56,7 +56,8 @@ public:
     void ShowMessage(const std::string& text, TMessageKind kind = TMessageKind::Info) override;
     bool AskYesNo(const std::string& text) override;
     TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) override;
-    TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) override;
+    TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet,
+                                      bool strongNow = false) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
     std::optional<int> AskDate(const std::string& caption, int initialDay) override;

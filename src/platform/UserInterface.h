@@ -26,6 +26,7 @@ struct TNewPasswordAnswer {
     bool accepted = false;
     std::string password;                 // empty when accepted: remove the password
     bool readOnlyWithoutPassword = false; // the protection chosen for someone without the password
+    bool strong = false;                  // the strong protection (encrypted) was chosen
 };
 
 // What a file dialog shows: its title, the folder it starts in (empty: the current one), the
@@ -56,7 +57,9 @@ public:
     // The password prompt; allowReadOnly offers the read-only button.
     virtual TPasswordAnswer AskPassword(const std::string& caption, bool allowReadOnly) = 0;
     // The window that sets, changes or removes a base's password (noPasswordYet: the base has none).
-    virtual TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet) = 0;
+    // strongNow: the base has the strong protection, which the window then offers first.
+    virtual TNewPasswordAnswer AskNewPassword(const std::string& baseName, bool noPasswordYet,
+                                              bool strongNow = false) = 0;
     // The text input box; nullopt when cancelled.
     virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                                const std::string& initial) = 0;

@@ -6,6 +6,8 @@
 #include "platform/UserInterface.h"
 #include "storage/BaseFormat.h"
 #include "storage/IniStore_p.h"
+#include "storage/LogFile.h"
+#include "storage/StrongBox.h"
 #include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
@@ -447,6 +449,28 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
 
 // ---- Opening -------------------------------------------------------------------------------------
 
+bool UnsealBase(TIniFile& ini, const std::string& caption, TUserInterface& ui) {
+    const std::optional<TStrongHeader> header = ReadStrongHeader(ini.SealedBytes());
+    if (!header) {
+        ui.ShowMessage(LangText("MessageBaseCorrupt", ini.FileName), TMessageKind::Error);
+        return false;
+    }
+    TPasswordAnswer answer = ui.AskPassword(caption, false);
+    if (answer.outcome != TPasswordOutcome::Ok) {
+        WipeString(answer.password);
+        return false;
+    }
+    // Deriving takes about half a second by design.
+    ui.ShowProgress(LangText("MessageLoadingBase") + " 0%");
+    std::shared_ptr<const TStrongKey> key = TStrongKey::Derive(answer.password, header->kdf, header->salt);
+    ui.HideProgress();
+    if (!key || !ini.Unseal(std::move(key))) {
+        ui.ShowMessage(LangText("MessageStrongWrongPassword", ini.FileName), TMessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions& options, TUserInterface& ui,
                                 const TClock& clock, std::vector<TOverdueEntry>& overdue, bool* damagedOut) {
     auto message = [&](const char* key, const std::string& file, TMessageKind kind) {
@@ -467,12 +491,15 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
         if (!options.quiet) message("MessageBaseCorrupt", fileName, TMessageKind::Error);
         return nullptr;
     case TBaseFileStart::Readable:
+    case TBaseFileStart::Strong:
         break;
     }
 
     auto ini = std::make_unique<TIniFile>(fileName, false, &ui, options.load.speed);
     ini->ExemptSection = Common;
     const std::string& file = ini->FileName;
+    // A strong base is opened with its password first; then it is checked as a plain one.
+    if (ini->Sealed() && !UnsealBase(*ini, file, ui)) return nullptr;
 
     // No "Common" (a UTF-16 file, another program's INI file), or a version that is no number, is
     // not a base of this program; a "Common" without a version is a base of the old format.
@@ -572,7 +599,7 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
     base->shown.clear();
 
     base->log = std::make_unique<TLog>(ChangeFileExt(doc.FileName, ".log"),
-                                       doc.ReadOnly || !options.logEnabled, &ui, doc.FileName);
+                                       doc.ReadOnly || !options.logEnabled, &ui, doc.FileName, doc.StrongKey);
     if (fullPassword) base->log->ApplyKey(doc.Key);
     if (options.logEnabled && options.logLimitKB >= 0) base->log->SetLimitKB(options.logLimitKB);
     return base;
@@ -592,12 +619,14 @@ std::unique_ptr<TBase> OpenSourceBase(const std::string& fileName, TUserInterfac
     case TBaseFileStart::NoSections:
         return refuse("MessageBaseCorrupt", fileName);
     case TBaseFileStart::Readable:
+    case TBaseFileStart::Strong:
         break;
     }
 
     auto ini = std::make_unique<TIniFile>(fileName, true, &ui);
     ini->ExemptSection = Common;
     const std::string file = ini->FileName;
+    if (ini->Sealed() && !UnsealBase(*ini, file, ui)) return nullptr;
 
     // A file without "Common", or whose version is no number, is no base of this program (the
     // opening of a base tells them apart the same way); a missing version is the old format 1.00.

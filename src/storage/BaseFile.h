@@ -161,6 +161,12 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
                                 const TClock& clock, std::vector<TOverdueEntry>& overdue,
                                 bool* damaged = nullptr);
 
+// Opens the sealed document of a strong base (TIniFile::Sealed) with the password asked through ui
+// under caption: the password is wiped once the key is derived from it. False when the user cancels
+// or the password does not open it ("MessageStrongWrongPassword": a wrong password and a damaged
+// file look the same), or its header is damaged ("MessageBaseCorrupt"); the document stays empty.
+bool UnsealBase(TIniFile& ini, const std::string& caption, TUserInterface& ui);
+
 // Reads fileName as a base to take lists over from (the dictionary import): its existence, size
 // and start, format (2.00 or later), signature and protection are checked, each refusal shown
 // through ui with the file's name. A base with a full password cannot be read ("MessageBaseProtected");

@@ -4,6 +4,7 @@
 #include "platform/TextUtils.h"
 #include "storage/BaseFile.h"
 #include "storage/MyIniFiles.h"
+#include "storage/StrongBox.h"
 #include "storage/TextCoDec.h"
 
 #include <QString>
@@ -147,6 +148,7 @@ TBaseFileStart CheckBaseFileStart(const std::string& path) {
     }
     ::close(fd);
     head.resize(got);
+    if (LooksStrong(head)) return TBaseFileStart::Strong;
     // A header line as the parser takes one: trimmed, "[" name "]" with a name. The last line may be
     // cut by the limit, so only whole lines count unless the file ends within it.
     const bool whole = got == size_t(st.st_size);
@@ -171,6 +173,10 @@ bool FormatDeciphers(TIniFile& ini, std::string_view password) {
     const auto cols = ParseInteger(plain(BaseKey::Cols));
     return cols && *cols >= 3 && *cols <= 63 && plain(ColumnKey(0)) == "0" && plain(ColumnKey(1)) == "1" &&
            plain(ColumnKey(2)) == "2";
+}
+
+bool HasStrongProtection(const TIniFile& ini) {
+    return ini.StrongKey != nullptr;
 }
 
 bool HasFullPassword(TIniFile& ini) {

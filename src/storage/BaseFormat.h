@@ -111,6 +111,7 @@ enum class TBaseFileStart {
     Readable,   // may be a base: read it whole
     TooLarge,   // larger than kLargestBaseFile
     NoSections, // no section header in its first kFirstSectionWithin bytes (zeros, a foreign file)
+    Strong,     // a strong container (StrongBox.h): the base's text lies enciphered inside it
 };
 // Looks at the size and the first bytes of a file before it is read whole. A file that cannot be
 // opened is Readable: the reading then finds it empty.
@@ -123,6 +124,8 @@ bool FormatDeciphers(TIniFile& ini, std::string_view password);
 // The base is protected by a full password and its document holds the key: then nothing of it
 // may reach a file in plain (its log is enciphered with the key, its filters are not remembered).
 bool HasFullPassword(TIniFile& ini);
+// The base's document is sealed under a strong key: nothing of it may reach a file in plain.
+bool HasStrongProtection(const TIniFile& ini);
 
 // The plain password check value: product text, blank, date text, blank, product text.
 std::string PlainCheckValue(int32_t createDay);

@@ -17,7 +17,7 @@
 namespace orvisto {
 
 std::vector<std::string> FilterToRemember(TBase& base) {
-    if (base.ini && HasFullPassword(*base.ini)) return {};
+    if (base.ini && (HasFullPassword(*base.ini) || HasStrongProtection(*base.ini))) return {};
     return base.filter.values;
 }
 
@@ -185,6 +185,7 @@ bool TCatalogue::CloseCurrentBase() {
         // The names in the log of a base with a full password are as secret as the base (the
         // password may have changed since the opening).
         base.log->Key = HasFullPassword(*base.ini) ? base.ini->Key : std::string();
+        base.log->StrongKey = base.ini->StrongKey;
         if (!base.log->WriteOut()) {
             // The log has said why; the base stays open and keeps the entries for the next try.
             Message("MessageLogNotSaved", base.log->LogFileName, TMessageKind::Error);

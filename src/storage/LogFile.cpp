@@ -5,10 +5,12 @@
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/SafeFile.h"
+#include "storage/StrongBox.h"
 #include "storage/TextCoDec.h"
 #include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,8 +174,10 @@ TLog::TLog() {
     LogReadOnly = true;
 }
 
-TLog::TLog(const std::string& fileName, bool readOnly, TUserInterface* ui, const std::string& modeFrom)
-    : LogFileName(fileName), LogReadOnly(readOnly), ui(ui), modeFrom(modeFrom) {
+TLog::TLog(const std::string& fileName, bool readOnly, TUserInterface* ui, const std::string& modeFrom,
+           std::shared_ptr<const TStrongKey> strongKey)
+    : LogFileName(fileName), StrongKey(std::move(strongKey)), LogReadOnly(readOnly), ui(ui),
+      modeFrom(modeFrom) {
     int fd = -1;
     if (readOnly) {
         fd = ::open(LogFileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -195,8 +200,23 @@ TLog::TLog(const std::string& fileName, bool readOnly, TUserInterface* ui, const
         return;
     }
     if (fd < 0) return;
-    const std::string bytes = readToEnd(fd);
+    std::string bytes = readToEnd(fd);
     ::close(fd);
+    if (StrongKey && !bytes.empty()) {
+        if (std::optional<std::string> plain = OpenStrong(*StrongKey, TSealedKind::Log, bytes)) {
+            LoadFromBytes(*plain);
+            WipeString(*plain);
+        } else if (LooksStrong(bytes)) {
+            LogEntries.clear();
+            LogDamaged = true; // kept aside, as it is, at the next write-out
+        } else {
+            // A log in the clear beside a strong base: read, and sealed at the next write-out.
+            LoadFromBytes(bytes);
+            LogModified = !LogEntries.empty() || LogDamaged;
+        }
+        WipeString(bytes);
+        return;
+    }
     LoadFromBytes(bytes);
 }
 
@@ -310,12 +330,44 @@ bool TLog::CopyDamagedAside() {
     return true;
 }
 
+bool TLog::WriteFile() {
+    if (StrongKey) {
+        QBuffer plain;
+        plain.open(QIODevice::WriteOnly);
+        if (!WriteTo(plain)) return ReportWriteError(LogFileName);
+        const std::string sealed =
+            SealStrong(*StrongKey, TSealedKind::Log,
+                       std::string_view(plain.buffer().constData(), size_t(plain.buffer().size())));
+        WipeBytes(plain.buffer().data(), size_t(plain.buffer().size()));
+        if (!WriteFileAtomically(
+                LogFileName,
+                [&sealed](QIODevice& device) {
+                    return device.write(sealed.data(), qint64(sealed.size())) == qint64(sealed.size());
+                },
+                modeFrom))
+            return ReportWriteError(LogFileName);
+        return true;
+    }
+    if (!WriteFileAtomically(
+            LogFileName, [this](QIODevice& device) { return WriteTo(device); }, modeFrom))
+        return ReportWriteError(LogFileName);
+    return true;
+}
+
+bool TLog::Rewrite() {
+    if (LogReadOnly) return true;
+    if (LogDamaged && !CopyDamagedAside()) return false;
+    LogDamaged = false;
+    LogModified = true; // written once more at the closing, with what is added meanwhile
+    return WriteFile();
+}
+
 bool TLog::WriteOut() {
     if (LogModified && !LogReadOnly) {
         if (SizeLimit > 0) {
             // The oldest entries go first: keep the longest run of newest entries that fits.
             const bool ciphered = !Key.empty();
-            int64_t size = int64_t(kHeaderSize + kCountSize);
+            int64_t size = int64_t(kHeaderSize + kCountSize) + (StrongKey ? int64_t(kStrongOverhead) : 0);
             for (const TLogEntry& e : LogEntries) size += entrySizeOnDisk(e, ciphered);
             size_t drop = 0;
             while (drop < LogEntries.size() && size > SizeLimit)
@@ -325,9 +377,7 @@ bool TLog::WriteOut() {
         // A failed write leaves the old log as it was and keeps the entries for the next try.
         if (LogDamaged && !CopyDamagedAside()) return false;
         LogDamaged = false;
-        if (!WriteFileAtomically(
-                LogFileName, [this](QIODevice& device) { return WriteTo(device); }, modeFrom))
-            return ReportWriteError(LogFileName);
+        if (!WriteFile()) return false;
     }
     LogEntries.clear();
     LogEntries.shrink_to_fit();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@ class QIODevice;
 namespace orvisto {
 
 class TBase;
+class TStrongKey;
 class TUserInterface;
 
 enum TLogAction : uint8_t {
@@ -53,8 +55,10 @@ public:
     // Opens and reads the log; a missing file is created empty (unless readOnly). ui hears of a
     // write-out that failed and of a damaged log; it may be null. A log file made here takes the
     // mode, owner and group of modeFrom (the base) where allowed.
+    // The log of a strong base (strongKey set) is a container of its own under the base's key; one
+    // that the key does not open is damage, like a foreign header.
     TLog(const std::string& fileName, bool readOnly, TUserInterface* ui = nullptr,
-         const std::string& modeFrom = {});
+         const std::string& modeFrom = {}, std::shared_ptr<const TStrongKey> strongKey = {});
     // An empty read-only log bound to no file.
     TLog();
 
@@ -67,6 +71,9 @@ public:
     // A log that was damaged when read is first copied aside, to DamagedCopyName().
     bool WriteOut();
     std::string DamagedCopyName() const { return LogFileName + ".damaged"; }
+    // Writes the log now as it stands and keeps it open (its base's protection changed, so the
+    // file must not keep its old form). True when written or nothing may be written.
+    bool Rewrite();
 
     // The log of a base protected by a full password keeps its texts enciphered with the base's
     // key on disk: ApplyKey deciphers the names read, and every write-out enciphers them with Key.
@@ -85,6 +92,8 @@ public:
 
     std::string LogFileName;
     std::string Key; // cipher key of the names on disk; empty = plain
+    // While set, the file is sealed whole under it (and Key is empty).
+    std::shared_ptr<const TStrongKey> StrongKey;
     bool LogReadOnly = false;
     // The file read was not a whole log (a foreign header, a cut or damaged entry, bytes after the
     // last entry): written over, it would lose what it held.
@@ -95,6 +104,7 @@ public:
 
 private:
     bool ReportWriteError(const std::string& fileName) const;
+    bool WriteFile();
     bool CopyDamagedAside();
 
     TUserInterface* ui = nullptr;

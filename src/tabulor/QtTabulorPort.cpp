@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -22,6 +24,19 @@ std::optional<std::string> TQtTabulorPort::ChooseBaseFile(const std::string& cur
     if (!current.empty()) dialog.selectFile(QString::fromStdString(current));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> TQtTabulorPort::AskPassword(const std::string& baseFile) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PasswordBox"));
+    dialog.setWindowTitle(QStringLiteral("Tabulor"));
+    dialog.setLabelText(
+        QStringLiteral("The base is encrypted. Password of \"%1\":").arg(QString::fromStdString(baseFile)));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::string password = dialog.textValue().toStdString();
+    dialog.setTextValue(QString());
+    return password;
 }
 
 std::optional<std::string> TQtTabulorPort::ChooseWorkbookFile(const std::string& suggestedPath) {

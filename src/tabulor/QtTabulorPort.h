@@ -11,6 +11,7 @@ class TQtTabulorPort : public TTabulorPort {
 public:
     void ShowMessage(const std::string& text) override;
     std::optional<std::string> ChooseBaseFile(const std::string& current) override;
+    std::optional<std::string> AskPassword(const std::string& baseFile) override;
     std::optional<std::string> ChooseWorkbookFile(const std::string& suggestedPath) override;
     bool OpenInShell(const std::string& path) override;
     void ProcessEvents() override;

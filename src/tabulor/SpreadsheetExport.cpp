@@ -4,6 +4,7 @@
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
+#include "storage/StrongBox.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -54,7 +55,8 @@ std::string UnquotedName(std::string_view typed) {
     return std::string(typed);
 }
 
-TCheckResult CheckBase(std::string_view typedName) {
+TCheckResult CheckBase(std::string_view typedName,
+                       const std::function<std::optional<std::string>()>& askPassword) {
     TCheckResult result;
     const std::string name = UnquotedName(typedName);
     const QFileInfo info(QString::fromStdString(name));
@@ -80,6 +82,25 @@ TCheckResult CheckBase(std::string_view typedName) {
     base->ini = empty ? std::make_unique<TIniFile>() : std::make_unique<TIniFile>(path, true);
     TIniFile& ini = *base->ini;
     ini.ExemptSection = BaseKey::Common;
+
+    if (ini.Sealed()) {
+        const std::optional<TStrongHeader> header = ReadStrongHeader(ini.SealedBytes());
+        std::optional<std::string> password = header && askPassword ? askPassword() : std::nullopt;
+        if (!header) {
+            result.message = "Wrong base";
+            return result;
+        }
+        if (!password) {
+            result.message =
+                "Export impossible. The base is encrypted (strong protection) and no password was given";
+            return result;
+        }
+        std::shared_ptr<const TStrongKey> key = TStrongKey::Derive(*password, header->kdf, header->salt);
+        if (!key || !ini.Unseal(std::move(key))) {
+            result.message = "Wrong password or damaged file";
+            return result;
+        }
+    }
 
     if (ini.ReadBool(BaseKey::Common, BaseKey::Password, false) ||
         ini.ReadBool(BaseKey::Common, BaseKey::ReadOnly, false)) {

@@ -7,7 +7,9 @@
 #include "tabulor/Workbook.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +64,10 @@ struct TCheckResult {
 // The typed file name with one leading and one trailing double quote removed.
 std::string UnquotedName(std::string_view typed);
 // The first press of Export: the base named by the typed text, checked, or the message to show.
-TCheckResult CheckBase(std::string_view typedName);
+// A base with the strong protection is opened with the password askPassword gives (the password is
+// wiped once the key is derived); without askPassword, or when it gives none, it is refused.
+TCheckResult CheckBase(std::string_view typedName,
+                       const std::function<std::optional<std::string>()>& askPassword = {});
 
 struct TExportResult {
     bool ok = false;

@@ -21,6 +21,9 @@ public:
     virtual std::optional<std::string> ChooseWorkbookFile(const std::string& suggestedPath) = 0;
     // Opens the file with the desktop's program for it; false when nothing could open it.
     virtual bool OpenInShell(const std::string& path) = 0;
+    // The password of a base with the strong protection (a line edit showing no characters);
+    // nullopt when cancelled. A port that cannot ask refuses such bases.
+    virtual std::optional<std::string> AskPassword(const std::string& /*baseFile*/) { return std::nullopt; }
     // Lets pending window events run (the window shows its state while a large base is written).
     virtual void ProcessEvents() {}
 };

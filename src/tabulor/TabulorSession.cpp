@@ -50,7 +50,8 @@ void TTabulorSession::btExportClick() {
 }
 
 void TTabulorSession::Check() {
-    TCheckResult checked = CheckBase(fileNameText);
+    TCheckResult checked =
+        CheckBase(fileNameText, [this] { return port.AskPassword(UnquotedName(fileNameText)); });
     if (!checked.base) {
         port.ShowMessage(checked.message);
         return;

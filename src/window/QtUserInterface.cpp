@@ -127,9 +127,10 @@ TPasswordAnswer TQtUserInterface::AskPassword(const std::string& caption, bool a
     return answer;
 }
 
-TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet) {
+TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName, bool noPasswordYet,
+                                                    bool strongNow) {
     TPasswordForm& form = PasswordForm();
-    form.SetRequest({baseName, pmSetPassword, noPasswordYet});
+    form.SetRequest({baseName, pmSetPassword, noPasswordYet, strongNow});
     form.exec();
     const TPasswordResult result = form.Result();
     form.CancelClicked(); // the window keeps no copy of the password
@@ -138,6 +139,7 @@ TNewPasswordAnswer TQtUserInterface::AskNewPassword(const std::string& baseName,
     if (answer.accepted) {
         answer.password = result.passwordText;
         answer.readOnlyWithoutPassword = result.readOnlyModeSelected;
+        answer.strong = result.strongModeSelected;
     }
     return answer;
 }

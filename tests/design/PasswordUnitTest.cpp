@@ -93,6 +93,7 @@ const char kLanguage[] = "LanguageName = Test\r\n"
                          "NoPassModeCaption = Strangers may\r\n"
                          "NoPassModeReadOnly = only read\r\n"
                          "NoPassModeDenied = not open it\r\n"
+                         "NoPassModeStrong = encrypt it\r\n"
                          "PassReadOnlyButton = Just read\r\n"
                          "NoEmptyPassword = Empty is no password\r\n"
                          "PasswordsNotEqual = Not the same\r\n"
@@ -174,6 +175,33 @@ TEST_F(PasswordWindow, OpensWithItsTexts) {
     // Centred on the screen.
     const QPoint centre = form.screen()->availableGeometry().center();
     EXPECT_LE((form.frameGeometry().center() - centre).manhattanLength(), 4);
+}
+
+TEST_F(PasswordWindow, TheStrongProtectionIsOfferedAndChosenFirstForAStrongBase) {
+    for (const bool strongNow : {false, true}) {
+        SCOPED_TRACE(strongNow);
+        TPasswordForm form(&ui);
+        form.SetRequest({"Discs", pmSetPassword, false, strongNow});
+        form.show();
+        ASSERT_TRUE(WaitForExposed(form));
+        auto* strong = Control<QRadioButton>(form, "ModeStrong");
+        EXPECT_EQ(strong->text(), "encrypt it");
+        EXPECT_EQ(strong->parentWidget(), Control<QGroupBox>(form, "NoPassModeBorder"));
+        EXPECT_EQ(strong->isChecked(), strongNow);
+        EXPECT_EQ(Control<QRadioButton>(form, "ModeDenied")->isChecked(), !strongNow);
+        EXPECT_FALSE(strong->isEnabled());
+        Type(form, "pw");
+        EXPECT_TRUE(strong->isEnabled());
+        if (!strongNow) MouseClick(strong);
+        Click(form, "btOk");
+        Type(form, "pw");
+        Click(form, "btOk");
+        const TPasswordResult result = form.Result();
+        EXPECT_EQ(result.passResult, prOk);
+        EXPECT_EQ(result.passwordText, "pw");
+        EXPECT_TRUE(result.strongModeSelected);
+        EXPECT_FALSE(result.readOnlyModeSelected);
+    }
 }
 
 TEST_F(PasswordWindow, ButtonsTakeTheirPicturesFromTheSkin) {

@@ -1,4 +1,6 @@
 #include "tabulor/SpreadsheetExport.h"
+#include "storage/MyIniFiles.h"
+#include "storage/StrongBox.h"
 #include "tabulor/TabulorSession.h"
 #include "tabulor/XlsxWorkbook.h"
 
@@ -414,4 +416,46 @@ TEST(TabulorXlsx, UnwritableTargetIsAnError) {
     EXPECT_TRUE(rows.WriteCell(2, 1, "a", {}));
     EXPECT_FALSE(rows.WriteCell(1, 1, "b", {})); // rows only go forward
     EXPECT_FALSE(rows.WriteCell(kMaxSheetRows + 1, 1, "c", {}));
+}
+
+TEST(TabulorCheck, AnEncryptedBaseAsksForItsPasswordOrIsRefused) {
+    TTempFolder folder;
+    const std::string path = SmallBase(folder);
+    {
+        orvisto::TIniFile ini(path, false);
+        std::string password = "pw";
+        ini.StrongKey = orvisto::TStrongKey::DeriveNew(password);
+        ini.Modified = true;
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const std::string sealed = ReadFileBytes(path);
+    ASSERT_TRUE(orvisto::LooksStrong(sealed));
+    struct {
+        std::optional<std::string> answer;
+        bool asks;
+        const char* message;
+    } const cases[] = {
+        {std::nullopt, false,
+         "Export impossible. The base is encrypted (strong protection) and no password was given"},
+        {std::nullopt, true,
+         "Export impossible. The base is encrypted (strong protection) and no password was given"},
+        {"Pw", true, "Wrong password or damaged file"},
+        {"pw", true, ""},
+    };
+    for (const auto& c : cases) {
+        int asked = 0;
+        const TCheckResult checked = c.asks ? CheckBase(path,
+                                                        [&] {
+                                                            ++asked;
+                                                            return c.answer;
+                                                        })
+                                            : CheckBase(path);
+        EXPECT_EQ(checked.message, c.message);
+        EXPECT_EQ(bool(checked.base), std::string(c.message).empty());
+        EXPECT_EQ(asked, c.asks ? 1 : 0);
+        if (checked.base) {
+            EXPECT_GT(checked.base->columnTotal, 2);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(path), sealed) << "the exporter only reads";
 }

@@ -36,6 +36,8 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageOldProgramVersion", {"%BaseFile%"}},
         {"MessageBaseCorrupt", {"%BaseFile%"}},
         {"MessageBaseProtected", {"%BaseFile%"}},
+        {"MessageStrongWrongPassword", {"%BaseFile%"}},
+        {"MessageStrongCopyOut", {"%BaseFile%"}},
         {"MessageNoCreate", {"%BaseFile%"}},
         {"MessageFolderNotCreated", {"%BaseFile%"}},
         {"MessageBaseNotSaved", {"%BaseFile%"}},
