@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DesignWindows.h"
+#include "platform/Paths.h"
 #include "platform/UserInterface.h"
 #include "storage/BaseDesign.h"
 #include "storage/BaseFile.h"
@@ -82,7 +83,7 @@ void TBaseSetup::PrepareChange(const TBase& base, int b) {
     AutoNumColumn = base.autoNumField;
     FirstNumValue = std::max(1, base.firstNum);
     CopyPicturesOn = base.copyPicture;
-    PictureDirText = base.pictureDir;
+    PictureDirText = PictureDirHere(base.pictureDir);
     BaseNameText = base.name;
     BaseFileName = base.ini ? base.ini->FileName : std::string();
     SetupBaseIndex = b;
@@ -268,6 +269,16 @@ bool TBaseSetup::ChoosePictureFolder(TUserInterface& ui) {
     return true;
 }
 
+bool TBaseSetup::PictureFolderReady(TUserInterface& ui) const {
+    const QString typed = QString::fromStdString(StoredPathHere(PictureDirText)).trimmed();
+    // A folder on a drive of the older platform cannot be made here; copying will say why it fails.
+    if (!CopyPicturesOn || typed.isEmpty() || typed.contains(QLatin1Char(':'))) return true;
+    const QString folder = QDir::isRelativePath(typed)
+                               ? QFileInfo(QString::fromStdString(BaseFileName)).absoluteDir().filePath(typed)
+                               : typed;
+    return FolderReady(QDir::cleanPath(folder), ui);
+}
+
 bool TBaseSetup::WriteNewBase(const std::string& fileName, const TClock& clock) const {
     TBaseDesign design;
     design.name = BaseNameText;
@@ -302,7 +313,8 @@ bool TBaseSetup::ApplyChange(TBase& base) const {
     if (FirstNumValue != base.firstNum) ini.WriteInteger(c, BaseKey::FirstNum, FirstNumValue);
     if (AutoNumColumn != base.autoNumField) ini.WriteInteger(c, BaseKey::AutoNumField, AutoNumColumn);
     if (CopyPicturesOn != base.copyPicture) ini.WriteBool(c, BaseKey::CopyPicture, CopyPicturesOn);
-    if (PictureDirText != base.pictureDir)
+    // Compared in the form shown: a folder stored with backslashes that was left alone stays so.
+    if (PictureDirText != PictureDirHere(base.pictureDir))
         ini.WriteString(c, BaseKey::PictureDir, StoredPictureDir(PictureDirText, ini.FileName));
 
     const int cols = Columns();
@@ -367,12 +379,13 @@ int NewBaseCommand(TCatalogue& catalogue, TDesignWindows& windows, TUserInterfac
     state.PrepareNew();
     if (!windows.ShowBaseSetup(state)) return -1;
     if (state.BaseFileName.empty() && !state.ChooseNewBaseFile(ui)) return -1;
+    if (!state.PictureFolderReady(ui)) return -1;
     // A failed write-out has been reported by the store; the opening then says what is there.
     state.WriteNewBase(state.BaseFileName, clock);
     return catalogue.OpenBaseFile(state.BaseFileName, true, false);
 }
 
-int ConfigureBaseCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, TUserInterface&) {
+int ConfigureBaseCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, TUserInterface& ui) {
     if (b < 0 || size_t(b) >= catalogue.Bases.size()) return -1;
     TBase& base = *catalogue.Bases[size_t(b)];
     if (!base.ini || base.ini->ReadOnly) return -1;
@@ -381,7 +394,7 @@ int ConfigureBaseCommand(TCatalogue& catalogue, int b, TDesignWindows& windows, 
     catalogue.EditorOpen = true;
     const bool ok = windows.ShowBaseSetup(state);
     catalogue.EditorOpen = false;
-    if (!ok) return -1;
+    if (!ok || !state.PictureFolderReady(ui)) return -1;
     // Written with the base's key in force: a protected base never lies unciphered on disk, and
     // it is read afresh from its document without asking for its password again.
     if (!state.ApplyChange(base)) return -1;

@@ -86,6 +86,10 @@ public:
     bool ChoosePictureFolder(TUserInterface& ui);
 
     // ---- OK ----
+    // OK with copying on: the picture folder (a relative one taken from the base file's folder) is
+    // made when it is not there; when it cannot be, the user is told and false comes back (the
+    // window stays open).
+    bool PictureFolderReady(TUserInterface& ui) const;
     // OK of a new base first asks where its file goes; false when that was cancelled (the window
     // stays open).
     bool ChooseNewBaseFile(TUserInterface& ui);

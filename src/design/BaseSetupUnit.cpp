@@ -351,6 +351,8 @@ void TBaseSetupForm::btOkClick() {
     Collect();
     // A new base's file is chosen first; cancelling that keeps the window open.
     if (state->NewBase && !state->ChooseNewBaseFile(ui)) return;
+    // A picture folder that is not there is made now, or OK is refused with the reason.
+    if (!state->PictureFolderReady(ui)) return;
     accept();
 }
 

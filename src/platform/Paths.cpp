@@ -116,4 +116,11 @@ std::string DemoBasePath() {
     return DemoBasePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
+std::string StoredPathHere(std::string path) {
+    if (path.find(':') != std::string::npos) return path;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
 } // namespace orvisto

@@ -19,6 +19,11 @@ void SetProgramFolder(const std::string& folder, bool shared = false);
 // A path with no folder part is taken relative to the program folder.
 std::string ResolveInProgramFolder(const std::string& fileName);
 
+// A path stored in a base, in this platform's form: bases made on the older platform separate the
+// folders of a relative path with "\\", which here is a separator too. A path with a drive (":")
+// is left as it is.
+std::string StoredPathHere(std::string path);
+
 // "Orvisto2.ini": in the program folder when that folder is writable, else in the user's
 // configuration folder. An installation's data folder keeps it only when one was put there.
 std::string SettingsFilePath();

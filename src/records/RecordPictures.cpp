@@ -1,6 +1,8 @@
 #include "records/RecordPictures.h"
 
+#include "platform/Paths.h"
 #include "platform/UserInterface.h"
+#include "storage/BaseDesign.h"
 #include "storage/BaseModel.h"
 #include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
@@ -13,6 +15,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,7 +34,8 @@ std::string WithSeparator(std::string folder) {
 
 } // namespace
 
-std::string ResolvePictureName(const std::string& name, const std::string& baseFolder) {
+std::string ResolvePictureName(const std::string& stored, const std::string& baseFolder) {
+    const std::string name = StoredPathHere(stored);
     // A name that holds ":" is whole; on this platform an absolute path is whole too.
     if (name.find(':') != std::string::npos || (!name.empty() && name[0] == '/')) return name;
     return baseFolder + name;
@@ -46,10 +50,9 @@ std::string MakeRelativeName(const std::string& name, const std::string& folder)
 }
 
 std::string PictureFolder(const TBase& base, const std::string& baseFolder) {
-    if (base.pictureDir.find(':') != std::string::npos ||
-        (!base.pictureDir.empty() && base.pictureDir[0] == '/'))
-        return WithSeparator(base.pictureDir);
-    return WithSeparator(baseFolder + base.pictureDir);
+    const std::string dir = PictureDirHere(base.pictureDir);
+    if (dir.find(':') != std::string::npos || (!dir.empty() && dir[0] == '/')) return WithSeparator(dir);
+    return WithSeparator(baseFolder + dir);
 }
 
 bool PictureFileExists(const std::string& path) {
@@ -85,14 +88,15 @@ std::string CopyPictureToBase(const std::string& file, const TBase& base, const 
     const std::string sourceFolder = WithSeparator(source.absolutePath().toStdString());
     if (Q(folder).toUpper() == Q(sourceFolder).toUpper()) return file;
 
-    auto fail = [&](long code) {
-        ui.ShowMessage(LangText("MessageErrorPictureCopy") + " " + std::to_string(code));
+    // The reason in the system's words ("No such file or directory"), which a bare code is not.
+    auto fail = [&](int error) {
+        ui.ShowMessage(LangText("MessageErrorPictureCopy") + " " + std::strerror(error ? error : EIO));
         return std::string();
     };
     QFile in(Q(file));
-    if (!in.open(QIODevice::ReadOnly)) return fail(-1);
+    if (!in.open(QIODevice::ReadOnly)) return fail(errno);
     const QByteArray bytes = in.readAll();
-    if (bytes.size() != in.size()) return fail(-163);
+    if (bytes.size() != in.size()) return fail(EIO);
 
     const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
     // A fresh name is drawn until one is free; the file is created exclusively, so a file that
@@ -106,12 +110,21 @@ std::string CopyPictureToBase(const std::string& file, const TBase& base, const 
             if (errno == EEXIST) continue;
             return fail(errno);
         }
-        const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-        const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok) {
+        int error = 0;
+        for (qsizetype done = 0; done < bytes.size() && !error;) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n == 0)
+                error = EIO;
+        }
+        if (!error && ::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && !error) error = errno;
+        if (error) {
             ::unlink(target.c_str());
-            return fail(-163);
+            return fail(error);
         }
         return target;
     }

@@ -14,6 +14,7 @@ class TBase;
 class TUserInterface;
 
 // A stored name without ":" lies in baseFolder (which ends with a separator); any other is whole.
+// A backslash in a stored relative name separates folders (bases made on the older platform).
 std::string ResolvePictureName(const std::string& name, const std::string& baseFolder);
 // The name with the first occurrence of folder (compared without regard to case) removed; the name
 // whole when the folder does not occur in it.
@@ -32,7 +33,7 @@ std::string PictureFileFilter();
 
 // Copies file into base's picture folder under a new name of eight random digits and its own
 // extension (a file already in that folder is used as it is). The new full name, or empty after
-// the "MessageErrorPictureCopy" message with the failure's code.
+// the "MessageErrorPictureCopy" message followed by the system's words for what failed.
 std::string CopyPictureToBase(const std::string& file, const TBase& base, const std::string& baseFolder,
                               TUserInterface& ui);
 

@@ -1,5 +1,6 @@
 #include "storage/BaseDesign.h"
 
+#include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
@@ -22,8 +23,8 @@ void WriteCarriers(TIniFile& ini, const std::vector<std::string>& lines) {
 }
 
 std::string StoredPictureDir(std::string folder, const std::string& baseFile) {
-    // An empty folder stays empty: the base's own folder. A lone separator would name the root.
-    if (folder.empty()) return folder;
+    // The base's own folder; a lone backslash is read back as none, never as the root.
+    if (folder.empty()) return "\\";
     if (folder.back() != '/' && folder.back() != '\\') folder += '/';
     QString baseFolder = QFileInfo(QString::fromStdString(baseFile)).absolutePath();
     if (!baseFolder.endsWith(QLatin1Char('/'))) baseFolder += QLatin1Char('/');
@@ -31,6 +32,11 @@ std::string StoredPictureDir(std::string folder, const std::string& baseFile) {
     const qsizetype at = dir.indexOf(baseFolder, 0, Qt::CaseInsensitive);
     if (at >= 0) dir.remove(at, baseFolder.size());
     return dir.toStdString();
+}
+
+std::string PictureDirHere(const std::string& stored) {
+    if (stored == "\\") return {};
+    return StoredPathHere(stored);
 }
 
 void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay) {

@@ -31,7 +31,11 @@ void WriteNewBase(TIniFile& ini, const TBaseDesign& design, int32_t createDay);
 // "Carriers" anew: each line that is not blank, trimmed, as "1", "2", ... and "Count".
 void WriteCarriers(TIniFile& ini, const std::vector<std::string>& lines);
 // The picture folder as stored: with a trailing separator, the base file's folder taken out of it
-// (compared without regard to case), so a folder inside the base's one stays relative.
+// (compared without regard to case), so a folder inside the base's one stays relative. No folder
+// is stored as a lone backslash.
 std::string StoredPictureDir(std::string folder, const std::string& baseFile);
+// The stored picture folder as this platform names it: a lone backslash is none (the base's own
+// folder), and backslashes of a relative folder are separators.
+std::string PictureDirHere(const std::string& stored);
 
 } // namespace orvisto

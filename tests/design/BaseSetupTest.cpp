@@ -8,6 +8,8 @@
 
 #include "SmallBase.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <optional>
 #include <sys/stat.h>
@@ -387,9 +389,106 @@ TEST_F(BaseSetupTest, ThePictureFolderChooserCreatesTheFolderTypedOrRefusesIt) {
 }
 
 TEST(BaseDesign, PictureFolderIsStoredRelativeToTheBase) {
-    EXPECT_EQ(StoredPictureDir("", "/data/my.ovb"), "");
+    EXPECT_EQ(StoredPictureDir("", "/data/my.ovb"), "\\") << "no folder is a lone backslash";
     EXPECT_EQ(StoredPictureDir("/DATA/covers", "/data/my.ovb"), "covers/");
     EXPECT_EQ(StoredPictureDir("/elsewhere/pics/", "/data/my.ovb"), "/elsewhere/pics/");
+}
+
+} // namespace
+
+namespace {
+
+// A folder stored with backslashes (bases made on the older platform) is shown and used with this
+// platform's separator, a lone backslash as none; left alone, it is not rewritten.
+TEST_F(BaseSetupTest, AFolderStoredWithBackslashesIsShownAsAFolderAndKeptWhenUnchanged) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"covers\\", "covers/"}, {"covers\\big\\", "covers/big/"}, {"\\", ""}, {"covers/", "covers/"}};
+    for (const Case& c : cases) {
+        b = Open(SmallBaseText(std::string("PictureDir=") + c.stored + "\r\n"));
+        ASSERT_EQ(b, 0);
+        std::string shown = "<not shown>";
+        ASSERT_EQ(Change([&](TBaseSetup& s) { shown = s.PictureDirText; }), 0);
+        EXPECT_EQ(shown, c.shown) << c.stored;
+        EXPECT_EQ(Value("Common", "PictureDir"), c.stored) << "unchanged, the stored form stays";
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+    }
+}
+
+// OK with a picture folder that is not there: it is made (relative to the base's file), or, when it
+// cannot be, OK is refused with the message and nothing is written.
+TEST_F(BaseSetupTest, OkCreatesAMissingPictureFolderOrRefusesIt) {
+    const std::string locked = folder.File("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    struct Case {
+        const char* what;
+        bool newBase;
+        std::string typed;
+        bool copying;
+        std::string folderAfter; // "" when none is to be made
+        bool accepted;
+    } cases[] = {
+        {"a new base, a folder beside it", true, "covers", true, folder.File("covers"), true},
+        {"a new base, an absolute folder", true, folder.File("far/away"), true, folder.File("far/away"),
+         true},
+        {"a change, a folder beside it", false, "pictures/big", true, folder.File("pictures/big"), true},
+        {"a new base that copies nothing", true, "unused", false, "", true},
+        {"a folder that cannot be made", true, locked + "/covers", true, "", false},
+        {"a change to a folder that cannot be made", false, locked + "/covers", true, "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::optional<test::TScopedUnprivileged> unprivileged;
+        if (!c.accepted) unprivileged.emplace();
+        ui.ClearTranscript();
+        const std::string file = folder.File("base" + std::to_string(++n) + ".ovb");
+        auto work = [&](TBaseSetup& s) {
+            s.CopyPicturesOn = c.copying;
+            s.PictureDirText = c.typed;
+            if (s.NewBase) s.BaseFileName = file;
+        };
+        int result;
+        if (c.newBase) {
+            windows.onBaseSetup = [&](TBaseSetup& s) {
+                work(s);
+                return true;
+            };
+            result = NewBaseCommand(catalogue, windows, ui, clock);
+        } else {
+            test::WriteFileBytes(file, SmallBaseText());
+            b = catalogue.OpenBaseFile(file, false, true);
+            ASSERT_GE(b, 0);
+            ui.ClearTranscript();
+            result = Change(work);
+        }
+        EXPECT_EQ(result >= 0, c.accepted) << c.what;
+        if (!c.folderAfter.empty()) {
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(c.folderAfter)).isDir()) << c.what;
+        }
+        if (!c.copying) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder.File(c.typed)))) << c.what;
+        }
+        const auto messages = ui.TextsOf(TInteraction::Kind::Message);
+        if (c.accepted) {
+            EXPECT_TRUE(messages.empty()) << c.what << ": " << (messages.empty() ? "" : messages[0]);
+        } else {
+            ASSERT_EQ(messages.size(), 1u) << c.what;
+            EXPECT_EQ(messages[0], LangText("MessageFolderNotCreated", locked + "/covers")) << c.what;
+            if (c.newBase) {
+                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)))
+                    << c.what << ": no base written";
+            } else {
+                EXPECT_EQ(Value("Common", "PictureDir", b), "<none>") << c.what << ": nothing written";
+            }
+        }
+        while (!catalogue.Bases.empty()) {
+            window.SetCurrentTab(0);
+            ASSERT_TRUE(catalogue.CloseCurrentBase());
+        }
+    }
+    ::chmod(locked.c_str(), 0755);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,7 +287,8 @@ TEST_F(CopyRecordsTest, PicturesFollowTheTargetsPictureRule) {
         std::string messages;
     } cases[] = {
         {"copied under a fresh name", "CopyPicture=1\r\nPictureDir=pics/\r\n", true, ""},
-        {"picture folder missing", "CopyPicture=1\r\nPictureDir=gone/\r\n", false, "Picture not copied 2"},
+        {"picture folder missing", "CopyPicture=1\r\nPictureDir=gone/\r\n", false,
+         std::string("Picture not copied ") + std::strerror(ENOENT)},
         {"not copied: stored whole", "", true, ""},
     };
     for (const Case& c : cases) {

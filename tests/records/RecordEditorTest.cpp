@@ -6,9 +6,11 @@
 
 #include "SmallBase.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace orvisto;
@@ -425,11 +427,43 @@ TEST_F(RecordEditorTest, CopyingIntoThePictureFolder) {
     // A picture folder that does not exist: the copy fails with the system's code and adds nothing.
     base.pictureDir = "missing/";
     EXPECT_FALSE(editor.AddPicture(outside));
-    EXPECT_EQ(ui.Messages().back(), "Copy failed: " + std::to_string(ENOENT));
+    // The reason in words, as the system says it, not a bare code.
+    EXPECT_EQ(ui.Messages().back(), std::string("Copy failed: ") + std::strerror(ENOENT));
     EXPECT_EQ(editor.PictureNames.size(), 3u);
-    // A source that cannot be read: -1.
+    // A source that cannot be read.
     EXPECT_FALSE(editor.AddPicture(elsewhere.File("gone.jpg")));
-    EXPECT_EQ(ui.Messages().back(), "Copy failed: -1");
+    EXPECT_EQ(ui.Messages().back(), std::string("Copy failed: ") + std::strerror(ENOENT));
+}
+
+// A base made on the older platform stores its folders with backslashes: "covers\\" as the picture
+// folder, "covers\\a.png" as a picture. They are folders here too, and a lone backslash is none.
+TEST_F(RecordEditorTest, BackslashesOfStoredPathsAreFolderSeparators) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.File("covers/sub"))));
+    Picture("covers/a.png");
+    Picture("covers/sub/b.png");
+    TTempFolder elsewhere;
+    const std::string outside = elsewhere.File("outside.jpg");
+    WriteFileBytes(outside, "bytes of a picture");
+    struct Case {
+        const char* pictureDir;
+        const char* copiedInto; // relative to the base's folder
+    } cases[] = {{"covers\\", "covers/"}, {"covers\\sub\\", "covers/sub/"}, {"\\", ""}};
+    for (const Case& c : cases) {
+        const std::string records = "[00001]\r\nEnt=45100\r\nGiv=0\r\nGdt=0\r\nCol0=Old\r\nCol1=Disc\r\n"
+                                    "Imgs=2\r\nImg1=covers\\a.png\r\nImg2=covers\\sub\\b.png\r\n\r\n";
+        Open(SmallBaseText(std::string("CopyPicture=1\r\nPictureDir=") + c.pictureDir + "\r\n", records));
+        FillRow(TRecordEditor::EditExisting, "00001");
+        ASSERT_EQ(editor.ShownPictures.size(), 2u) << c.pictureDir << ": both pictures are found";
+        EXPECT_EQ(PictureFolder(Base(), folder.Path() + "/"), folder.Path() + "/" + c.copiedInto)
+            << c.pictureDir;
+        ui.ClearTranscript();
+        ASSERT_TRUE(editor.AddPicture(outside))
+            << c.pictureDir << ": " << (ui.Messages().empty() ? "" : ui.Messages()[0]);
+        const std::string added = editor.PictureNames.back();
+        EXPECT_EQ(added.substr(0, added.size() - std::string("12345678.jpg").size()), c.copiedInto) << added;
+        EXPECT_EQ(ReadFileBytes(folder.File(added)), "bytes of a picture") << added;
+        ASSERT_TRUE(catalogue.CloseCurrentBase());
+    }
 }
 
 TEST_F(RecordEditorTest, ThePictureDialogsFiltersSpeakTheInterfaceLanguage) {
