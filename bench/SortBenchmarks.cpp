@@ -1,6 +1,8 @@
 // Sorting benchmarks: SortBase on the generated bases of 10000 and 100000 records, by the first
-// column of each kind (text, digits, date, single choice), ascending. Budget:
-//   BM_SortBase/100000/<kind>  <= 3 x BM_ReadFile/100000
+// column of each kind (text, digits, date, single choice), ascending, by the texts' bytes; and by the
+// first text column in the collation of the interface language (Russian). Budgets:
+//   BM_SortBase/100000/<kind>      <= 3 x BM_ReadFile/100000
+//   BM_SortBase/100000/collated    <= 2 x BM_SortBase/100000/text
 // Each case loads its base once; before every iteration, outside the timed region, the same rows
 // are moved back into the order they had in the file, so every iteration sorts the base as the
 // program does right after opening it. (A sort that follows another reads rows scattered in
@@ -11,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
+#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
@@ -31,6 +34,7 @@ using namespace orvisto;
 struct TSortKind {
     const char* name;
     std::function<bool(int32_t)> matches;
+    bool collated = false;
 };
 
 const TSortKind kKinds[] = {
@@ -38,6 +42,7 @@ const TSortKind kKinds[] = {
     {"number", [](int32_t t) { return t == ctDigits; }},
     {"date", [](int32_t t) { return t == ctDate; }},
     {"dictionary", [](int32_t t) { return IsSingleChoice(t); }},
+    {"collated", [](int32_t t) { return t == ctText; }, true},
 };
 
 // A catalogue with the ports it needs, holding one opened base.
@@ -51,6 +56,8 @@ void SortCase(benchmark::State& state, int records, const TSortKind& kind) {
     }
     auto loaded = std::make_unique<TLoadedBase>();
     loaded->setup.LogEnabled = false; // opens the log read-only: no log file beside the cached base
+    loaded->setup.CollatedSort = kind.collated;
+    if (kind.collated) LoadLanguageFromBytes("QtLanguage = ru\n");
     if (loaded->catalogue.OpenBaseFile(path, false, true) != 0) {
         state.SkipWithError("the generated base could not be opened");
         return;

@@ -95,6 +95,7 @@ const TSettingKey kSettingKeys[] = {
     YesNo(G::View, kInterface, "NewCDSignShow", &TSetup::NewCDSignShow, true),
     Integer(G::View, kInterface, "NewCDSignDays", &TSetup::NewCDSignDays, 15),
     YesNo(G::View, kInterface, "DebtMoveToFirst", &TSetup::DebtMoveToFirst, false),
+    YesNo(G::View, kInterface, "CollatedSort", &TSetup::CollatedSort, true),
     YesNo(G::View, kInterface, "SaveFilters", &TSetup::SaveFilters, false),
     YesNo(G::View, kInterface, "SaveBaseList", &TSetup::SaveBaseList, true),
     Integer(G::View, kInterface, "ShowHints", &TSetup::ShowHints, 1, 0, 2),

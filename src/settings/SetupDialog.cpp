@@ -104,6 +104,7 @@ void TSetupDialogState::Load(const TSetup& s) {
     ShowImages = s.ShowPicture;
     ShowInfo = s.ShowInfo;
     AutoColSizing = s.AutoSizeCols;
+    CollatedSort = s.CollatedSort;
     DebttoFirst = s.DebtMoveToFirst;
     DebtReminder = s.DebtWarnings;
     DebtReminderDays = kDebtReminderDaysRange.Clamp(s.DebtWarningDays);
@@ -139,6 +140,7 @@ void TSetupDialogState::Store(TSetup& s) const {
     s.ShowPicture = ShowImages;
     s.ShowInfo = ShowInfo;
     s.AutoSizeCols = AutoColSizing;
+    s.CollatedSort = CollatedSort;
     s.DebtMoveToFirst = DebttoFirst;
     s.DebtWarnings = DebtReminder;
     s.DebtWarningDays = kDebtReminderDaysRange.Clamp(DebtReminderDays);

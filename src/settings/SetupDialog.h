@@ -56,6 +56,7 @@ public:
     bool ShowImages = false;
     bool ShowInfo = false;
     bool AutoColSizing = false;
+    bool CollatedSort = false;
     bool DebttoFirst = false;
     bool DebtReminder = false;
     int32_t DebtReminderDays = 0;

@@ -171,6 +171,7 @@ TSetupForm::TSetupForm(TSetup& setup, QWidget* parent) : QDialog(parent), setup(
     ShowImages = check(1, "ShowImages", &TSetupDialogState::ShowImages);
     ShowInfo = check(1, "ShowInfo", &TSetupDialogState::ShowInfo);
     AutoColSizing = check(1, "AutoColSizing", &TSetupDialogState::AutoColSizing);
+    CollatedSort = check(1, "CollatedSort", &TSetupDialogState::CollatedSort);
 
     // Tab 2: debtors.
     DebttoFirst = check(2, "DebttoFirst", &TSetupDialogState::DebttoFirst);
@@ -306,6 +307,7 @@ void TSetupForm::ApplyTexts() {
     ShowImages->setText(Text("SetupShowImages"));
     ShowInfo->setText(Text("SetupShowInfo"));
     AutoColSizing->setText(Text("SetupAutoColSizing"));
+    CollatedSort->setText(Text("SetupCollatedSort"));
     DebttoFirst->setText(Text("SetupDebtorMoveToFirst"));
     DebtReminder->setText(Text("SetupDebtorReminder"));
     DebtReminderDaysLabel->setText(Text("SetupDebtorReminderDaysLabel"));
@@ -339,6 +341,7 @@ void TSetupForm::ShowControls() {
         {ShowImages, state.ShowImages},
         {ShowInfo, state.ShowInfo},
         {AutoColSizing, state.AutoColSizing},
+        {CollatedSort, state.CollatedSort},
         {DebttoFirst, state.DebttoFirst},
         {DebtReminder, state.DebtReminder},
         {CnfDel, state.CnfDel},

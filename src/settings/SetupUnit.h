@@ -96,6 +96,7 @@ private:
     QCheckBox* ShowInfo = nullptr;
     QCheckBox* AutoColSizing = nullptr;
     // Tab 2.
+    QCheckBox* CollatedSort = nullptr;
     QCheckBox* DebttoFirst = nullptr;
     QCheckBox* DebtReminder = nullptr;
     QLabel* DebtReminderDaysLabel = nullptr;

@@ -20,9 +20,11 @@ struct TCatalogueSetup {
     bool operator==(const TCatalogueSetup&) const = default;
 };
 
-// The setting that sorting follows.
+// The settings that sorting follows. CollatedSort orders text and dictionary columns as the
+// interface language does (case ignored, numbers inside texts by value); off, by the texts' bytes.
 struct TSortSetup {
     bool DebtMoveToFirst = false;
+    bool CollatedSort = true;
     bool operator==(const TSortSetup&) const = default;
 };
 

@@ -8,10 +8,16 @@
 #include "storage/BaseModel.h"
 #include "texts/LanguageTexts.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <optional>
 
 namespace orvisto {
 
@@ -216,8 +222,11 @@ public:
     // How many distinct texts were met.
     size_t Size() const { return spans.size(); }
 
-    // The rank of each number handed out; equal texts have one number, so ranks are dense.
-    std::vector<uint32_t> RankOfId() const {
+    // The rank of each number handed out; equal texts have one number, so ranks are dense. With a
+    // collator the texts are ranked by its sort keys, one key per distinct text, and texts the
+    // collator finds equal share a rank, so the stable sort keeps their order.
+    std::vector<uint32_t> RankOfId(const QCollator* collator = nullptr) const {
+        if (collator) return CollatedRanks(*collator);
         // The first sixteen bytes as two prefixes: texts of a column often share their first
         // eight bytes (four Cyrillic letters), and a tie costs a look at both texts.
         struct TEntry {
@@ -249,6 +258,26 @@ public:
     }
 
 private:
+    std::vector<uint32_t> CollatedRanks(const QCollator& collator) const {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const std::string_view text = Text(uint32_t(i));
+            keys.push_back(collator.sortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+        }
+        std::vector<uint32_t> byKey(spans.size());
+        std::iota(byKey.begin(), byKey.end(), 0u);
+        std::sort(byKey.begin(), byKey.end(),
+                  [&](uint32_t x, uint32_t y) { return keys[x].compare(keys[y]) < 0; });
+        std::vector<uint32_t> rank(spans.size());
+        uint32_t current = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i > 0 && keys[byKey[i - 1]].compare(keys[byKey[i]]) != 0) ++current;
+            rank[byKey[i]] = current;
+        }
+        return rank;
+    }
+
     static constexpr uint32_t kEmpty = UINT32_MAX;
     // Eight bytes a slot, so the table of a column's distinct texts stays in the near caches.
     struct TSlot {
@@ -283,11 +312,11 @@ private:
 
 // The rank of each dictionary entry by its text (equal texts share a rank): comparing ranks gives
 // the comparison of the entry texts.
-std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries) {
+std::vector<uint64_t> EntryRanks(const std::vector<std::string_view>& entries, const QCollator* collator) {
     TTextRanker ranker;
     std::vector<uint32_t> ids(entries.size());
     for (size_t k = 0; k < entries.size(); ++k) ids[k] = ranker.Intern(entries[k]);
-    const std::vector<uint32_t> rankOfId = ranker.RankOfId();
+    const std::vector<uint32_t> rankOfId = ranker.RankOfId(collator);
     std::vector<uint64_t> rank(entries.size());
     for (size_t k = 0; k < entries.size(); ++k) rank[k] = rankOfId[ids[k]];
     return rank;
@@ -301,7 +330,15 @@ struct TSortColumn {
     std::vector<uint64_t> entryRanks; // a dictionary column: the rank of each entry's text
 };
 
-TSortColumn SortColumnOf(const TBase& base) {
+// The collation of the interface language: case ignored, numbers inside texts by their value.
+QCollator LanguageCollator() {
+    QCollator collator{QLocale(QString::fromStdString(LanguageQtName()))};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+TSortColumn SortColumnOf(const TBase& base, const QCollator* collator = nullptr) {
     TSortColumn column;
     int32_t c = base.filter.sortCol;
     // A deleted sort column leaves an index past the columns: sort by the first name instead.
@@ -311,7 +348,7 @@ TSortColumn SortColumnOf(const TBase& base) {
     column.text = IsTextType(column.colType);
     if (IsDictionaryType(column.colType)) {
         TDictionaryCache cache(base.dictionaries);
-        column.entryRanks = EntryRanks(cache.Entries(column.colType));
+        column.entryRanks = EntryRanks(cache.Entries(column.colType), collator);
     }
     return column;
 }
@@ -342,9 +379,17 @@ inline uint64_t NumberKey(int colType, std::string_view value, const std::vector
 // blank value) from the same reading.
 std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot,
                              std::vector<int32_t>& groupOfRow, size_t& groupCount, TSortProgress& progress,
-                             size_t parallelRows) {
+                             size_t parallelRows, bool collated) {
     const size_t n = base.base.size();
-    const TSortColumn column = SortColumnOf(base);
+    // One collator per thread: the second name's pass ranks its texts beside the others.
+    std::optional<QCollator> collator, name2Collator;
+    if (collated) {
+        collator.emplace(LanguageCollator());
+        name2Collator.emplace(LanguageCollator());
+    }
+    const QCollator* const mainCollation = collator ? &*collator : nullptr;
+    const QCollator* const name2Collation = name2Collator ? &*name2Collator : nullptr;
+    const TSortColumn column = SortColumnOf(base, mainCollation);
     const int colType = column.colType;
     const size_t slot = column.slot;
     const bool textPrimary = column.text;
@@ -402,10 +447,10 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
     };
     // Numbers of first appearance become ranks.
     auto columnRanks = [&] {
-        if (textPrimary && primaryFromName == 0) rankPrimary = primaryRanker.RankOfId();
+        if (textPrimary && primaryFromName == 0) rankPrimary = primaryRanker.RankOfId(mainCollation);
     };
     auto namePass = [&](size_t nameSlot, TTextRanker& ranker, std::vector<uint32_t>& ids,
-                        std::vector<uint32_t>& ranks) {
+                        std::vector<uint32_t>& ranks, const QCollator* collation) {
         std::array<std::string_view, kChunk> texts;
         for (size_t begin = 0; begin < n; begin += kChunk) {
             const size_t end = std::min(n, begin + kChunk);
@@ -415,10 +460,10 @@ std::vector<int> SortedOrder(const TBase& base, bool debtFirst, size_t groupSlot
             }
             for (size_t r = begin; r < end; ++r) ids[r] = ranker.Intern(texts[r - begin]);
         }
-        ranks = ranker.RankOfId();
+        ranks = ranker.RankOfId(collation);
     };
-    auto name1Pass = [&] { namePass(rfFirstColumn, name1Ranker, id1, rank1); };
-    auto name2Pass = [&] { namePass(rfFirstColumn + 1, name2Ranker, id2, rank2); };
+    auto name1Pass = [&] { namePass(rfFirstColumn, name1Ranker, id1, rank1, mainCollation); };
+    auto name2Pass = [&] { namePass(rfFirstColumn + 1, name2Ranker, id2, rank2, name2Collation); };
     // The second name's pass on a thread of its own (it touches only its own ranker, ids and
     // ranks); without a thread, one after the other.
     auto mainPasses = [&] {
@@ -735,14 +780,14 @@ std::vector<int> GroupOrder(const std::vector<std::string_view>& values) {
 namespace {
 
 // The whole sort: every row's keys read, the order found, the rows moved into it.
-void SortEveryRow(TBase& base, bool debtFirst, size_t groupSlot, TSortProgress& progress,
-                  size_t parallelRows) {
+void SortEveryRow(TBase& base, bool debtFirst, size_t groupSlot, TSortProgress& progress, size_t parallelRows,
+                  bool collated) {
     const size_t n = base.base.size();
     const bool grouping = groupSlot != SIZE_MAX;
     std::vector<int32_t> groupOfRow;
     size_t groupCount = 0;
     std::vector<int> order =
-        SortedOrder(base, debtFirst, groupSlot, groupOfRow, groupCount, progress, parallelRows);
+        SortedOrder(base, debtFirst, groupSlot, groupOfRow, groupCount, progress, parallelRows, collated);
 
     if (grouping) {
         std::vector<int32_t> groupOf(n);
@@ -786,9 +831,12 @@ void SortBase(TBase& base, const TSortSetup& setup, TUserInterface& ui, const TS
         const bool grouping =
             base.autoGroup && n >= 3 && base.autoNumField >= 1 && base.autoNumField <= base.cols;
         const size_t groupSlot = grouping ? size_t(base.autoNumField) + 9 : SIZE_MAX;
-        // A grouped base moves whole groups, which a single row's place does not tell.
-        if (grouping || !speed.placeLastRow || !PlaceLastRow(base, setup.DebtMoveToFirst, progress))
-            SortEveryRow(base, setup.DebtMoveToFirst, groupSlot, progress, speed.parallelSortRows);
+        // A grouped base moves whole groups, which a single row's place does not tell; a collated
+        // sort ranks every text by its sort key, which the binary search over bytes does not know.
+        const bool collated = setup.CollatedSort;
+        if (grouping || collated || !speed.placeLastRow ||
+            !PlaceLastRow(base, setup.DebtMoveToFirst, progress))
+            SortEveryRow(base, setup.DebtMoveToFirst, groupSlot, progress, speed.parallelSortRows, collated);
         progress.Report(100);
     }
     ui.HideProgress();

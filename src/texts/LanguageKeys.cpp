@@ -292,6 +292,7 @@ const char* const kLanguageKeys[] = {
     "SetupShowImages",
     "SetupShowInfo",
     "SetupAutoColSizing",
+    "SetupCollatedSort",
     "SetupDebtorMoveToFirst",
     "SetupDebtorReminder",
     "SetupDebtorReminderDaysLabel",

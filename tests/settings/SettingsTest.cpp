@@ -172,6 +172,7 @@ TEST_F(SettingsTest, EveryKeyOfTheFixtureIsReadAndSurvivesARoundTrip) {
     expected.ShowInfo = expected.ShowPicture = expected.AutoSizeCols = expected.NewCDSignShow = false;
     expected.NewCDSignDays = 30;
     expected.DebtMoveToFirst = true;
+    expected.CollatedSort = false;
     expected.SaveFilters = true;
     expected.SaveBaseList = false;
     expected.ShowHints = 2;

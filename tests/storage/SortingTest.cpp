@@ -294,6 +294,119 @@ TEST(SortBase, EqualRecordsKeepTheirOrderInBothDirections) {
     EXPECT_EQ(Originals(base), (std::vector<int>{1, 3, 5, 2, 4, 6}));
 }
 
+// ---- Sorting as the interface language does --------------------------------------------------------
+
+// The interface language while a test runs: its "QtLanguage" picks the collation.
+class TInterfaceLanguage {
+public:
+    explicit TInterfaceLanguage(const char* qtName) {
+        LoadLanguageFromBytes(std::string("QtLanguage = ") + qtName + "\n");
+    }
+    ~TInterfaceLanguage() { LanguageTexts().Clear(); }
+};
+
+struct TCollatedCase {
+    const char* name;
+    const char* language;
+    int column; // of kCollatedColumns
+    bool collated;
+    bool back;
+    std::vector<std::string> values; // the sort column's values, in the base's order
+    std::vector<int> expected;       // the records' places before the sort, in the sorted order
+};
+
+// Two names, a text column and a single choice from the first dictionary (Rock, Jazz, "", Blues).
+const std::vector<int32_t> kCollatedColumns = {ctName1, ctName2, ctText, 31};
+
+TEST(SortBase, CollatedTextsFollowTheInterfaceLanguage) {
+    const TCollatedCase cases[] = {
+        {"Cyrillic letters in the alphabet's order, Yo as Ye",
+         "ru",
+         2,
+         true,
+         false,
+         {"Ёжик", "Амели", "Жара", "Ель", "Бег"},
+         {2, 5, 1, 4, 3}},
+        {"bytes put Yo before A",
+         "ru",
+         2,
+         false,
+         false,
+         {"Ёжик", "Амели", "Жара", "Ель", "Бег"},
+         {1, 2, 5, 4, 3}},
+        {"case ignored", "en", 2, true, false, {"zebra", "Apple", "banana", "Cherry"}, {2, 3, 4, 1}},
+        {"bytes put every capital first",
+         "en",
+         2,
+         false,
+         false,
+         {"zebra", "Apple", "banana", "Cherry"},
+         {2, 4, 3, 1}},
+        {"numbers by their value",
+         "en",
+         2,
+         true,
+         false,
+         {"Disc 10", "Disc 2", "Disc 1", "Disc 21"},
+         {3, 2, 1, 4}},
+        {"descending", "ru", 2, true, true, {"Ёжик", "Амели", "Жара"}, {3, 1, 2}},
+        {"texts equal but for case keep their order",
+         "en",
+         2,
+         true,
+         false,
+         {"abc", "ABC", "Abc", "ab"},
+         {4, 1, 2, 3}},
+        {"and keep it descending too", "en", 2, true, true, {"abc", "ABC", "Abc", "ab"}, {1, 2, 3, 4}},
+        {"dictionary entries by their texts", "en", 3, true, false, {"1", "2", "4", "3"}, {4, 3, 2, 1}},
+        {"first name column", "ru", 0, true, false, {"яблоко", "Арбуз", "груша"}, {2, 3, 1}},
+    };
+    for (const TCollatedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInterfaceLanguage language(c.language);
+        std::vector<TTestRecord> records;
+        for (const std::string& v : c.values) {
+            std::vector<std::string> values = {"same", "same", "x", "1"};
+            values[size_t(c.column)] = v;
+            records.push_back({values, "0"});
+        }
+        TBase base;
+        FillBase(base, kCollatedColumns, records);
+        base.dictionaries = {{"Genres", "rock", "Jazz", "", "blues"}};
+        base.filter.sortCol = c.column;
+        base.filter.sortBack = c.back;
+        TSetup setup;
+        setup.CollatedSort = c.collated;
+        TScriptedUserInterface ui;
+        SortBase(base, setup, ui);
+        EXPECT_EQ(Originals(base), c.expected);
+    }
+}
+
+TEST(SortBase, CollatedTieBreaksOnTheNamesAndLentFirst) {
+    TInterfaceLanguage language("ru");
+    TBase base;
+    FillBase(base, kCollatedColumns,
+             {{{"борис", "2", "x", "1"}, "0"},
+              {{"Анна", "1", "x", "1"}, "0"},
+              {{"Борис", "1", "x", "1"}, "3"},
+              {{"анна", "1", "x", "1"}, "0"}});
+    base.filter.sortCol = 2;
+    TSetup setup;
+    setup.DebtMoveToFirst = true;
+    TScriptedUserInterface ui;
+    SortBase(base, setup, ui);
+    // Lent first; then the names ignoring case, "Анна" and "анна" in their old order.
+    EXPECT_EQ(Originals(base), (std::vector<int>{3, 2, 4, 1}));
+    // An added record goes where the whole collated sort puts it.
+    TTestRecord added{{"Вера", "1", "x", "1"}, "0"};
+    TBase more;
+    FillBase(more, kCollatedColumns, {{{"Анна", "1", "x", "1"}, "0"}, {{"Галя", "1", "x", "1"}, "0"}, added});
+    more.filter.sortCol = 0;
+    SortBase(more, setup, ui);
+    EXPECT_EQ(Column(more, 10), (std::vector<std::string>{"Анна", "Вера", "Галя"}));
+}
+
 TEST(SortBase, NoRecordOrOneShowsNoMessageButClearsTheView) {
     for (size_t count : {0, 1}) {
         SCOPED_TRACE(count);
@@ -402,6 +515,7 @@ TEST(SortBase, NoPairOfTheResultIsOutOfOrderAndEqualPairsKeepTheirOrder) {
                     base.filter.sortBack = back;
                     TSetup setup;
                     setup.DebtMoveToFirst = debt;
+                    setup.CollatedSort = false; // the order of the exchange comparison's bytes
                     TScriptedUserInterface ui;
                     SortBase(base, setup, ui);
 
@@ -460,6 +574,7 @@ TEST(SortBase, EqualsAStableSortByTheExchangeComparisonOnLargeBases) {
 
                     TSetup setup;
                     setup.DebtMoveToFirst = debt;
+                    setup.CollatedSort = false; // the order of the exchange comparison's bytes
                     TScriptedUserInterface ui;
                     SortBase(base, setup, ui, speed);
                     ASSERT_EQ(Originals(base), expectedKeys);
