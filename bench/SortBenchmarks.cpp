@@ -13,11 +13,11 @@
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
 #include "storage/Catalogue.h"
 #include "storage/Sorting.h"
+#include "texts/LanguageTexts.h"
 
 #include <benchmark/benchmark.h>
 
