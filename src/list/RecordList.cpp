@@ -1,5 +1,6 @@
 #include "list/RecordList.h"
 
+#include "list/FindAll.h"
 #include "list/RecordFilter.h"
 #include "platform/Clock.h"
 #include "platform/TextUtils.h"
@@ -158,8 +159,11 @@ void TRecordList::ShowBase(int b, int prev, bool first) {
     base = b;
     ui.ShowProgress(LangText("MessageFilteringData"));
 
+    yesText = LangText("FieldChecked");
+    noText = LangText("FieldNonChecked");
     if (!B.viewValid) {
         B.shown = FilterPass(B, setup);
+        if (!B.filter.findText.empty()) B.shown = FindAll(B, B.shown, B.filter.findText, yesText, noText);
         B.viewValid = true;
     }
     // Indexes that no longer name a row (a command that forgot to refilter) are dropped rather
@@ -190,9 +194,6 @@ void TRecordList::ShowBase(int b, int prev, bool first) {
             widths[size_t(gridColumns[size_t(i)])] = B.columns[size_t(i)].width;
     widths[kMarkCol] = kMarkColWidth;
     widths[kStateCol] = kStateColWidth;
-
-    yesText = LangText("FieldChecked");
-    noText = LangText("FieldNonChecked");
 
     // The state cells of every row are a few integer reads; display texts wait until a cell is shown.
     const int32_t today = DayNumber(clock.Today());

@@ -40,6 +40,7 @@ struct TFilter {
     int32_t sortCol = 0;
     bool sortBack = false;
     int32_t listRow = 0;
+    std::string findText; // the find bar's text; never stored
 };
 
 // Slots of a record row.

@@ -7,6 +7,7 @@
 #include "filter/FilterDialog.h"
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
+#include "list/FindAll.h"
 #include "output/CopyRecords.h"
 #include "output/OutputWindows.h"
 #include "platform/EditorPort.h"
@@ -219,6 +220,23 @@ void TCatalogueSession::ShowOverdueReminder() {
 }
 void TCatalogueSession::RegisterFileType() {
     orvisto::RegisterFileType();
+}
+
+void TCatalogueSession::Find(const std::string& text) {
+    if (const int b = CurrentBase(); b >= 0) FindCommand(list, window, b, text);
+}
+
+void TCatalogueSession::FindNext(bool forward) {
+    if (CurrentBase() >= 0) FindNextCommand(list, forward);
+}
+
+bool TCatalogueSession::FilterOrFindActive() {
+    const TBase* base = Current();
+    return base && orvisto::FilterOrFindActive(*base, setup);
+}
+
+void TCatalogueSession::ClearFilterAndFind() {
+    if (const int b = CurrentBase(); b >= 0) orvisto::ClearFilterAndFind(list, window, b);
 }
 
 } // namespace orvisto

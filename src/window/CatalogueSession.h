@@ -103,6 +103,11 @@ public:
     void HelpMail();                     // src/settings
     void ShowOverdueReminder();          // src/lending, from the deferred event queue
     void RegisterFileType();             // src/settings: file association at start-up
+    // The find bar (src/list/FindAll.h) and the toolbar's mark of a narrowed list.
+    void Find(const std::string& text);
+    void FindNext(bool forward);
+    bool FilterOrFindActive();
+    void ClearFilterAndFind();
 
     // ---- State --------------------------------------------------------------------------------------
 

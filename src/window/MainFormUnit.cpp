@@ -17,6 +17,7 @@
 #include "storage/Sorting.h"
 #include "texts/LanguageTexts.h"
 #include "texts/QtText.h"
+#include "window/FindBarUnit.h"
 #include "window/InfoPanelUnit.h"
 #include "window/PictureViewUnit.h"
 #include "window/QtDesignWindows.h"
@@ -43,6 +44,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -58,7 +60,8 @@ namespace {
 constexpr char kWindowCaption[] = "Orvistocatalog 2.01 ";
 constexpr char kPlacementSection[] = "MainFormMetrics";
 constexpr int kButtonPanelHeight = 30;
-constexpr int kToolbarMargin = 4; // the buttons' distance from the panel's left edge
+constexpr int kToolbarMargin = 4;      // the buttons' distance from the panel's left edge
+constexpr int kFilterActiveLeft = 600; // after the last picture button
 constexpr int kHeaderPanelHeight = 23;
 constexpr int kSmallButtonSide = 18;
 constexpr int kSplitterWidth = 4;
@@ -332,6 +335,15 @@ void TMainForm::BuildWindow() {
                      (kButtonPanelHeight - kToolButtonSize) / 2);
         toolButtons[size_t(i)] = button;
     }
+    // Beside the picture buttons while a filter or a search narrows the list: one click shows all.
+    FilterActive = new QToolButton(ButtonPanel);
+    FilterActive->setObjectName(QStringLiteral("FilterActive"));
+    FilterActive->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FilterActive->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    FilterActive->setFocusPolicy(Qt::NoFocus);
+    FilterActive->move(kToolbarMargin + kFilterActiveLeft, (kButtonPanelHeight - kToolButtonSize) / 2);
+    FilterActive->hide();
+    connect(FilterActive, &QToolButton::clicked, this, [this] { session.ClearFilterAndFind(); });
     layout->addWidget(ButtonPanel);
 
     MainPanel = new QFrame(central);
@@ -412,6 +424,18 @@ void TMainForm::BuildWindow() {
     HeaderQSPanel->setFixedHeight(kHeaderPanelHeight - 2);
     HeaderQSPanel->hide();
     pageLayout->addWidget(HeaderPanel);
+
+    findBar = new TFindBar(TabPage);
+    findBar->onFind = [this](const std::string& text) {
+        session.Find(text);
+        // Showing the list again gives it the focus; typing goes on in the bar.
+        if (findBar->isVisible()) findBar->Edit().setFocus();
+    };
+    findBar->onNext = [this](bool forward) { session.FindNext(forward); };
+    findBar->onClosed = [this] {
+        if (mainTable->isVisible()) mainTable->setFocus();
+    };
+    pageLayout->addWidget(findBar);
 
     mainTable = new TMainTable(list, TabPage);
     mainTable->SetRowHeight(std::max(kDefaultRowHeight, mainTable->fontMetrics().height() + 4));
@@ -535,6 +559,7 @@ void TMainForm::BuildMenus() {
 
     MenuRecord = topMenu("MenuRecord");
     MakeAction(MenuRecord, "MenuFilter", QKeySequence(Qt::Key_F6), &TMainForm::MenuFilterClick);
+    MakeAction(MenuRecord, "MenuFind", QKeySequence::Find, &TMainForm::MenuFindClick);
     MenuRecord->addSeparator();
     MakeAction(MenuRecord, "MenuAddNewRecord", QKeySequence(Qt::Key_Insert),
                &TMainForm::MenuAddNewRecordClick);
@@ -675,6 +700,10 @@ void TMainForm::ApplyLanguageTexts() {
     CloseCurrentBase->setToolTip(WidgetText(LangText("CloseCurrentBaseHint")));
     InfoPanel->setToolTip(WidgetText(LangText("InfoHint")));
     QSLabel->setText(WidgetText(LangText("DictQuickSearch")));
+    findBar->ApplyTexts();
+    FilterActive->setText(WidgetText(LangText("FilterActiveButton")));
+    FilterActive->setToolTip(WidgetText(LangText("FilterActiveHint")));
+    FilterActive->adjustSize();
     HeaderQSPanel->adjustSize();
     UpdateStatusLine();
 }
@@ -747,6 +776,7 @@ void TMainForm::ApplyCommandStates(const TCommandStates& s) {
     SetActionEnabled("MenuDebtItem", s.MenuDebtItem);
     SetActionEnabled("MenuReturnItem", s.MenuReturnItem);
     SetActionEnabled("MenuFilter", s.MenuFilter);
+    SetActionEnabled("MenuFind", s.MenuFilter); // a search needs what the filter needs: a base
     SetActionEnabled("MenuSvodkaItem", s.MenuSvodkaItem);
     SetActionEnabled("MenuCreateMail", s.MenuCreateMail);
     SetActionEnabled("MenuNumberingRecs", s.MenuNumberingRecs);
@@ -798,6 +828,8 @@ void TMainForm::ShowNoBaseState() {
     ApplyCommandStates(NoBaseCommandStates());
     ShowBaseNamer->clear();
     HeaderPanel->setToolTip(QString());
+    findBar->Close();
+    FilterActive->hide();
     prevTab = -1;
     UpdateStatusLine();
 }
@@ -896,6 +928,15 @@ void TMainForm::ShowBase(int b, int previous, bool first) {
     FitColumns(false);
     SelectCurrentRowInView();
     mainTable->setUpdatesEnabled(true);
+
+    // The find bar shows this base's own search.
+    if (findBar->Edit().text().toStdString() != base.filter.findText) {
+        const QSignalBlocker blocker(findBar->Edit());
+        findBar->Edit().setText(QString::fromStdString(base.filter.findText));
+    }
+    if (!base.filter.findText.empty()) findBar->show();
+    FilterActive->setVisible(session.FilterOrFindActive());
+    FilterActive->adjustSize();
 
     UpdateStatusLine();
     mainTable->setFocus();
@@ -1341,6 +1382,9 @@ void TMainForm::MenuBaseColumnConfigClick() {
 }
 void TMainForm::MenuFilterClick() {
     session.Filter();
+}
+void TMainForm::MenuFindClick() {
+    if (session.CurrentBase() >= 0) findBar->Open();
 }
 void TMainForm::MenuAddNewRecordClick() {
     session.AddNewRecord();

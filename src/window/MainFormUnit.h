@@ -43,6 +43,7 @@ class TQtOutputWindows;
 class TQtDesignWindows;
 class TMainTable;
 class TDictioForm;
+class TFindBar;
 class TInfoPanelView;
 class TPictureViewForm;
 class TRecordEdit;
@@ -152,6 +153,9 @@ public:
     void CloseCurrentBaseClick();
     void MenuBaseExitClick();
     void MenuFilterClick();
+    // Ctrl+F: the find bar over the list.
+    void MenuFindClick();
+    TFindBar& FindBar() { return *findBar; }
     void MenuAddNewRecordClick();
     void MenuCloneRecordClick();
     void MenuEditRecordClick();
@@ -296,6 +300,8 @@ private:
     QToolButton* CloseCurrentBase = nullptr;
     QWidget* HeaderQSPanel = nullptr;
     QLabel* QSLabel = nullptr;
+    TFindBar* findBar = nullptr;
+    QToolButton* FilterActive = nullptr;
     QLineEdit* QSEdit = nullptr;
     TMainTable* mainTable = nullptr;
     TInfoPanelView* InfoPanel = nullptr;

@@ -86,6 +86,8 @@ TStatusLine UpdateStatusLine(const TRecordList& list, const TTextWidth& textWidt
     t = ReplaceFirstMarker(std::move(t), "%ALL%", std::to_string(base->base.size()));
     t = ReplaceFirstMarker(std::move(t), "%SHOW%", std::to_string(base->shown.size()));
     t = ReplaceFirstMarker(std::move(t), "%DEBT%", std::to_string(base->lentShown));
+    if (!base->filter.findText.empty())
+        t += "   " + LangText("FindBarHits") + " " + std::to_string(base->shown.size());
     line.counts.width = textWidth(t) + 16;
     line.counts.text = std::move(t);
     return line;

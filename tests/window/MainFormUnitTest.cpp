@@ -981,6 +981,78 @@ TEST_F(MainFormTest, QuickSearchFollowsTheTypedKeys) {
     EXPECT_FALSE(main.QSTimer().isActive());
 }
 
+// Types text of any script, as a keyboard layout delivers it (QTest's key clicks know ASCII only).
+void TypeText(QWidget* target, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+TEST_F(MainFormTest, TheFindBarSearchesEveryColumnFromTheKeyboardAndEscapeRestoresTheList) {
+    TMainForm& main = Start();
+    Open(Base("find.ovb", "Find"));
+    QWidget* bar = Control("FindBar");
+    QLineEdit* edit = Control<QLineEdit>("FindEdit");
+    QToolButton* showAll = Control<QToolButton>("FilterActive");
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(showAll->isVisible());
+    Table().setFocus();
+
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(edit->hasFocus());
+    // "Джаз", the genre of Bowie and ABBA, as the list shows it; typed in lower case.
+    TypeText(edit, QStringLiteral("джа"));
+    EXPECT_TRUE(edit->hasFocus()) << "typing goes on in the bar";
+    EXPECT_EQ(main.RecordList().RowCount(), 3);
+    EXPECT_EQ(main.RecordList().CellText(kFirstDataCol, 1), "ABBA");
+    EXPECT_EQ(main.RecordList().CellText(kFirstDataCol, 2), "Bowie");
+    EXPECT_TRUE(showAll->isVisible());
+    EXPECT_NE(Control<QLabel>("StatusPanel2")->text().toStdString().find(LangText("FindBarHits") + " 2"),
+              std::string::npos);
+
+    // Enter and F3 go forward, Shift+F3 back, wrapping round; F3 clones nothing here.
+    QSignalSpy clones(Action("MenuCloneRecord"), &QAction::triggered);
+    main.RecordList().SetCurrentRow(1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(CurrentArtist(), "Bowie");
+    QTest::keyClick(edit, Qt::Key_F3);
+    EXPECT_EQ(CurrentArtist(), "ABBA");
+    QTest::keyClick(edit, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(CurrentArtist(), "Bowie");
+    EXPECT_EQ(clones.count(), 0);
+    EXPECT_TRUE(bar->isVisible()) << "Enter never closes the bar";
+
+    // A second name is searched too; Escape closes the bar and shows every record on the same one.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("LIFE"));
+    ASSERT_EQ(main.RecordList().RowCount(), 2);
+    EXPECT_EQ(CurrentArtist(), "Blur");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(main.RecordList().RowCount(), 7);
+    EXPECT_EQ(CurrentArtist(), "Blur");
+    EXPECT_TRUE(Table().hasFocus());
+    EXPECT_FALSE(showAll->isVisible());
+
+    // With a filter the toolbar's mark shows; its one click clears filter and search.
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    TBase& base = *main.Catalogue().Bases[0];
+    base.filter.values[1] = "*o*";
+    base.viewValid = false;
+    main.ShowBase(0, 0, false);
+    EXPECT_EQ(main.RecordList().RowCount(), 4) << "Beatles (Abbey Road), Bowie (Low), Bob Marley (Exodus)";
+    QTest::mouseClick(showAll, Qt::LeftButton);
+    EXPECT_EQ(main.RecordList().RowCount(), 7);
+    EXPECT_EQ(base.filter.values[1], "");
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_FALSE(showAll->isVisible());
+}
+
 TEST_F(MainFormTest, TheStatusLineAndTheStateHintTellWhoHasTheRecord) {
     TMainForm& main = Start();
     Open(Base("status.ovb", "Status"));
