@@ -36,7 +36,7 @@ package: build
 	@scripts/setup.sh package
 	@rm -rf $(BUILD)/package
 	@cd $(BUILD) && cpack -G DEB
-	@lintian --fail-on error $(BUILD)/package/*.deb
+	@lintian --fail-on error $(BUILD)/package/*.deb $(BUILD)/package/*.ddeb
 
 bench: build
 	@$(BUILD)/bin/orvisto-bench $(BENCH_ARGS)

@@ -98,10 +98,8 @@ for program in "${programs[@]}"; do
 done
 
 step "lintian"
-# Errors and warnings fail; the informational tags the README lists are left as they are.
-if ! lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt"; then
-    :
-fi
+# Errors and warnings of either package fail; the informational tags the README lists stay.
+lintian "$deb" "$ddeb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt"
 if grep -q '^[EW]: ' "$work/lintian.txt"; then fail "lintian reports errors or warnings"; fi
 
 step "appstreamcli and desktop-file-validate"
@@ -134,8 +132,11 @@ if [ "$(id -u)" -eq 0 ]; then
     touch "$root/var/lib/dpkg/status"
     # The fresh root has no libraries of its own: the programs run with this machine's, whose
     # presence the dependency check above has shown.
-    dpkg --root="$root" --force-depends -i "$deb" >"$work/dpkg-install.log" 2>&1 ||
+    dpkg --root="$root" --force-depends -i "$deb" "$ddeb" >"$work/dpkg-install.log" 2>&1 ||
         { cat "$work/dpkg-install.log"; fail "dpkg -i into the fresh root"; }
+    # Every file the packages list is there with the sum their md5sums give.
+    verify=$(dpkg --root="$root" --verify orvisto orvisto-dbgsym 2>&1)
+    [ -z "$verify" ] || fail "dpkg --verify: $verify"
     installed_by=dpkg
 else
     echo "not root: the package is unpacked with dpkg-deb -x, and its removal is not checked"
@@ -196,7 +197,7 @@ fi
 
 if [ $installed_by = dpkg ]; then
     step "removing the package"
-    dpkg --root="$root" --purge orvisto >"$work/dpkg-remove.log" 2>&1 ||
+    dpkg --root="$root" --purge orvisto-dbgsym orvisto >"$work/dpkg-remove.log" 2>&1 ||
         { cat "$work/dpkg-remove.log"; fail "dpkg --purge"; }
     left=$(cd "$root" && find . -path ./var -prune -o -print | grep -v '^\.$')
     [ -z "$left" ] || fail "the removal left behind: $left"
