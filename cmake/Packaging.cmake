@@ -1,7 +1,9 @@
 # `make package`: the Debian package orvisto_<version>_amd64.deb in build/package/, made by CPack from
 # the install rules above, so it holds exactly what `cmake --install` installs. The dependencies come
 # from dpkg-shlibdeps; the programs are stripped, their debug symbols going into
-# orvisto-dbgsym_<version>_amd64.ddeb.
+# orvisto-dbgsym_<version>_amd64.ddeb. CPack rather than dpkg-buildpackage: it packs the build that
+# the tests ran on, from the one list of installed files, with no second build and no debian/ folder
+# repeating that list.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvisto)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
