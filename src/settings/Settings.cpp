@@ -56,6 +56,14 @@ constexpr TSettingKey Integer(G group, const char* section, const char* key, int
     return k;
 }
 
+// A number read from the file but never written into it: kept only when the user puts it there.
+constexpr TSettingKey ReadOnlyInteger(const char* section, const char* key, int32_t TSetup::*field,
+                                      int32_t defaultValue, int32_t minValue, int32_t maxValue) {
+    TSettingKey k = Integer(G::Rest, section, key, field, defaultValue, minValue, maxValue);
+    k.written = false;
+    return k;
+}
+
 constexpr TSettingKey YesNo(G group, const char* section, const char* key, bool TSetup::*field,
                             bool defaultValue) {
     TSettingKey k{group, section, key, TSettingType::YesNo};
@@ -134,6 +142,7 @@ const TSettingKey kSettingKeys[] = {
     ColourDefaultingTo("TableDebtorBackGround", &TSetup::TableDebtorBackGround, &TSetup::TableBackGround),
     Colour("FormFont", &TSetup::FormFont, SystemColour(scWindowText)),
     Colour("FormBackGround", &TSetup::FormBackGround, SystemColour(scButtonFace)),
+    ReadOnlyInteger(kBase, "UndoSteps", &TSetup::UndoSteps, 100, 1, 10000),
     ReadOnlyText(kBase, "ProductText", &TSetup::ProductText, kDefaultProductText),
     ReadOnlyText("Help", "HomePage", &TSetup::HomePage, kDefaultHomePage),
     ReadOnlyText("Help", "Mail", &TSetup::AuthorMail, kDefaultAuthorMail),

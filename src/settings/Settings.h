@@ -104,6 +104,8 @@ struct TSetup : TCatalogueSetup, TSortSetup {
     // The Help menu's links (section "Help", keys "HomePage" and "Mail"): read, never written back.
     std::string HomePage = kDefaultHomePage;
     std::string AuthorMail = kDefaultAuthorMail;
+    // The steps each open base keeps for undo ("UndoSteps" of "Base"): read, never written back.
+    int32_t UndoSteps = 100;
 
     TSetup();
     bool operator==(const TSetup&) const = default;

@@ -357,10 +357,10 @@ void TakeLoadChunksInTurn(
     });
 }
 
-void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
-              const std::function<void(int)>& progress) {
-    TIniFile& ini = *base.ini;
+namespace {
 
+void ReadCommonSettings(TBase& base) {
+    TIniFile& ini = *base.ini;
     base.lastId = LastIdValue(ini.ReadView(Common, LastId, "0"));
     base.copyPicture = ini.ReadBool(Common, CopyPicture, false);
     base.autoNum = ini.ReadBool(Common, AutoNum, true);
@@ -368,26 +368,10 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
     base.autoNumField = ini.ReadInteger(Common, AutoNumField, -1);
     base.firstNum = ini.ReadInteger(Common, FirstNum, 1);
     base.pictureDir = ini.ReadString(Common, PictureDir, "");
+}
 
-    // A base has 3 to 63 columns; a damaged count must not make rows of millions of cells.
-    // Each section's keys are read together: switching between "Format" and "Columns" once per
-    // column would send the store's section search round every record section each time.
-    RewindSections(ini);
-    base.cols = std::clamp(ini.ReadInteger(Format, Cols, 0), 0, 63);
-    base.columns.assign(size_t(base.cols), TColumnMetrics());
-    for (int i = 0; i < base.cols; ++i)
-        base.columns[size_t(i)].colType = ini.ReadInteger(Format, ColumnKey(i), 5);
-    const int32_t dicts = ini.ReadInteger(Format, Dicts, 0);
-    RewindSections(ini);
-    for (int i = 0; i < base.cols; ++i) {
-        const std::string n = std::to_string(i + 1);
-        TColumnMetrics& column = base.columns[size_t(i)];
-        column.name = ini.ReadString(Columns, ColumnName + n, n);
-        column.show = ini.ReadBool(Columns, ColumnShow + n, true);
-        column.width = ini.ReadInteger(Columns, ColumnWidth + n, 0);
-        column.order = ini.ReadInteger(Columns, ColumnOrder + n, i + 1);
-    }
-
+void ReadContactsAndDictionaries(TBase& base, int32_t dicts) {
+    TIniFile& ini = *base.ini;
     RewindSections(ini);
     const std::string contacts = DictSection(0);
     const int32_t lastContact = EntryCount(ini, contacts, DictLast);
@@ -416,6 +400,52 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
         const int32_t last = EntryCount(ini, section, DictLast);
         for (int32_t n = 1; n <= last; ++n) list.push_back(ini.ReadString(section, std::to_string(n), ""));
     }
+}
+
+void ReadCarriers(TBase& base) {
+    TIniFile& ini = *base.ini;
+    RewindSections(ini);
+    base.carriers.assign(std::begin(kBuiltInCarriers), std::end(kBuiltInCarriers));
+    const int32_t ownCarriers = EntryCount(ini, BaseKey::Carriers, CarrierCount);
+    for (int32_t c = 1; c <= ownCarriers; ++c)
+        base.carriers.push_back(ini.ReadString(BaseKey::Carriers, std::to_string(c), ""));
+}
+
+} // namespace
+
+void LoadBaseLists(TBase& base) {
+    ReadCommonSettings(base);
+    ReadContactsAndDictionaries(base, base.ini->ReadInteger(Format, Dicts, 0));
+    ReadCarriers(base);
+    RewindSections(*base.ini);
+}
+
+void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
+              const std::function<void(int)>& progress) {
+    TIniFile& ini = *base.ini;
+
+    ReadCommonSettings(base);
+
+    // A base has 3 to 63 columns; a damaged count must not make rows of millions of cells.
+    // Each section's keys are read together: switching between "Format" and "Columns" once per
+    // column would send the store's section search round every record section each time.
+    RewindSections(ini);
+    base.cols = std::clamp(ini.ReadInteger(Format, Cols, 0), 0, 63);
+    base.columns.assign(size_t(base.cols), TColumnMetrics());
+    for (int i = 0; i < base.cols; ++i)
+        base.columns[size_t(i)].colType = ini.ReadInteger(Format, ColumnKey(i), 5);
+    const int32_t dicts = ini.ReadInteger(Format, Dicts, 0);
+    RewindSections(ini);
+    for (int i = 0; i < base.cols; ++i) {
+        const std::string n = std::to_string(i + 1);
+        TColumnMetrics& column = base.columns[size_t(i)];
+        column.name = ini.ReadString(Columns, ColumnName + n, n);
+        column.show = ini.ReadBool(Columns, ColumnShow + n, true);
+        column.width = ini.ReadInteger(Columns, ColumnWidth + n, 0);
+        column.order = ini.ReadInteger(Columns, ColumnOrder + n, i + 1);
+    }
+
+    ReadContactsAndDictionaries(base, dicts);
 
     // Records, one section after another in file order, so the store's cursors keep each read short.
     base.base.clear();
@@ -436,11 +466,7 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
 
     base.filter.values.resize(size_t(base.cols));
 
-    RewindSections(ini);
-    base.carriers.assign(std::begin(kBuiltInCarriers), std::end(kBuiltInCarriers));
-    const int32_t ownCarriers = EntryCount(ini, BaseKey::Carriers, CarrierCount);
-    for (int32_t c = 1; c <= ownCarriers; ++c)
-        base.carriers.push_back(ini.ReadString(BaseKey::Carriers, std::to_string(c), ""));
+    ReadCarriers(base);
 
     // Later reads of the leading sections ("Format" while opening) start near them again.
     RewindSections(ini);

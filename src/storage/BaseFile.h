@@ -134,6 +134,10 @@ struct TLoadOptions {
 void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntry>& overdue,
               const std::function<void(int percent)>& progress = {});
 
+// Reads again what the document says of base beside its records and columns: the settings of
+// "Common" ("LastID" among them), the contacts, the dictionaries and the carriers.
+void LoadBaseLists(TBase& base);
+
 // How loading shares out the records of a large base: whether it reads them on two threads, and
 // then in which chunks. Chunk k of n records is [n * k / count, n * (k + 1) / count) of count
 // chunks; the two threads take the chunks in turn, so that a thread held up (by other programs,

@@ -178,6 +178,8 @@ private:
 // The rows of a base, megabytes for a large one.
 using TRowList = std::vector<TRow, TLargeAllocator<TRow>>;
 
+class TUndoStack;
+
 class TBase {
 public:
     std::unique_ptr<TIniFile> ini;
@@ -208,6 +210,8 @@ public:
     int32_t lentShown = 0;
     int32_t searchCol = 2;
     bool loaded = false;
+    // The steps a user can take back, made by the session's commands; gone with the base.
+    std::shared_ptr<TUndoStack> undo;
 };
 
 // The record's display name from its two name columns.

@@ -69,6 +69,9 @@ public:
     void ChangeKeys(std::string_view section, const TIniFile::TKeyChanges& changes);
     void Clear();
     void ApplyKey(const std::string& key);
+    void StartJournal(TIniFile::TSectionJournal* j) { journal = j; }
+    TIniFile::TSectionState SectionState(size_t s) const;
+    void RestoreSection(const TIniFile::TSectionState& state);
     bool UpdateFile();
     bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;
     bool WriteTo(QIODevice& device) const;
@@ -296,6 +299,13 @@ private:
     size_t indexFilled = 0; // slots in use or erased
     bool sectionIndexValid = false;
     bool duplicateNames = false; // some name was indexed for two sections
+
+    // Saves section s as it stands before its first change since the journal started.
+    void Touch(size_t s) {
+        if (journal && s < journal->sectionsAtStart && !journal->touched[s]) TouchFirst(s);
+    }
+    void TouchFirst(size_t s);
+    TIniFile::TSectionJournal* journal = nullptr;
 
     TIniFile& file;
 };

@@ -173,6 +173,7 @@ std::string_view TIniStore::PaddedBytes() const {
 }
 
 void TIniStore::LoadFromBytes(std::string bytes) {
+    if (journal) journal->broken = true;
     bufferSize = bytes.size();
     buffer = AllocateBuffer(bufferSize + kBufferPadding);
     std::memcpy(buffer.get(), bytes.data(), bufferSize);
@@ -861,6 +862,7 @@ void TIniStore::WriteString(std::string_view section, std::string_view key, std:
     int s;
     TLine* const line = FindLineForWrite(section, key, s);
     if (s < 0) s = int(AppendSection(section));
+    Touch(size_t(s));
     if (line) {
         // The stored spelling of the key survives: everything up to its first "=" is kept.
         const std::string_view text = LineText(*line);
@@ -885,6 +887,7 @@ void TIniStore::EraseSection(std::string_view section) {
     // A write: found through the index, so erasing many records is no scan per record.
     const int s = FirstSectionForWrite(section);
     if (s < 0) return;
+    Touch(size_t(s));
     IndexForget(size_t(s));
     Sections[size_t(s)].clear();
     ClearLines(size_t(s));
@@ -895,6 +898,7 @@ void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
     int s;
     TLine* const line = FindLineForWrite(section, key, s);
     if (!line) return;
+    Touch(size_t(s));
     file.Modified = true;
     // The empty line keeps its place, so the key cursor still points where it did.
     if (line->len & kOwned)
@@ -907,6 +911,7 @@ void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
 void TIniStore::RenameSection(std::string_view oldName, std::string_view newName) {
     const int s = FindSection(oldName);
     if (s < 0) return;
+    Touch(size_t(s));
     file.Modified = true;
     IndexForget(size_t(s));
     Sections[size_t(s)] = std::string(newName);
@@ -920,6 +925,7 @@ void TIniStore::RenameKey(std::string_view section, std::string_view oldKey, std
     int s;
     TLine* const line = FindLineForWrite(section, oldKey, s);
     if (!line) return;
+    Touch(size_t(s));
     file.Modified = true;
     const std::string_view text = LineText(*line);
     std::string renamed(newKey);
@@ -1017,6 +1023,7 @@ void TIniStore::ChangeKeys(std::string_view section, const TIniFile::TKeyChanges
         const size_t eq = EqualsAt(line);
         const int found = changes.Find(text.substr(0, eq), folded);
         if (found < 0 || !takeOnce(size_t(found))) continue;
+        Touch(size_t(s));
         file.Modified = true;
         const size_t c = size_t(found);
         if (changes.erases[c]) {
@@ -1045,6 +1052,7 @@ void TIniStore::ChangeKeys(std::string_view section, const TIniFile::TKeyChanges
 }
 
 void TIniStore::Clear() {
+    if (journal) journal->broken = true;
     Sections.clear();
     SectionLines.clear();
     flatLines.clear();
@@ -1176,6 +1184,79 @@ bool TIniStore::UpdateFile() {
     return true;
 }
 
+void TIniStore::TouchFirst(size_t s) {
+    journal->touched[s] = 1;
+    journal->before.push_back(SectionState(s));
+}
+
+TIniFile::TSectionState TIniStore::SectionState(size_t s) const {
+    TIniFile::TSectionState state;
+    state.index = uint32_t(s);
+    if (s >= Sections.size()) {
+        state.text = "\n";
+        return state;
+    }
+    const size_t count = SectionLines[s].size();
+    state.lineCount = uint32_t(count);
+    size_t bytes = Sections[s].size() + 1 + count;
+    for (size_t j = 0; j < count; ++j) bytes += LineText(LineAt(s, j)).size();
+    state.text.reserve(bytes);
+    state.text.append(Sections[s]).push_back('\n');
+    for (size_t j = 0; j < count; ++j) state.text.append(LineText(LineAt(s, j))).push_back('\n');
+    return state;
+}
+
+void TIniStore::RestoreSection(const TIniFile::TSectionState& state) {
+    const size_t s = state.index;
+    while (Sections.size() <= s) {
+        Sections.emplace_back();
+        SectionLines.emplace_back();
+        SectionLines.back().first = uint32_t(flatLines.size());
+    }
+    file.Modified = true;
+    IndexForget(s);
+    const std::string_view name = state.Name();
+    Sections[s] = std::string(name);
+    if (sectionIndexValid && !name.empty()) {
+        TIndexSlot& slot = IndexAdd(name, uint32_t(s));
+        if (slot.section > uint32_t(s)) slot.section = uint32_t(s);
+    }
+    // The section's own texts are reused, so undoing and redoing a step again and again does not
+    // pile up lines nobody reads.
+    std::vector<uint32_t> reusable;
+    for (size_t j = 0; j < SectionLines[s].size(); ++j)
+        if (const TLine& line = LineAt(s, j); line.len & kOwned) reusable.push_back(line.pos);
+    ClearLines(s);
+    auto& extra = SectionLines[s].extra;
+    extra.reserve(state.lineCount);
+    const std::string_view text = state.text;
+    size_t from = state.Name().size() + 1;
+    for (uint32_t j = 0; j < state.lineCount && from <= text.size(); ++j) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        extra.emplace_back();
+        if (j < reusable.size()) extra.back() = TLine{reusable[j], kOwned, kNoEquals};
+        SetLine(extra.back(), std::string(text.substr(from, end - from)));
+        from = end + 1;
+    }
+    for (size_t j = state.lineCount; j < reusable.size(); ++j) std::string().swap(ownedText[reusable[j]]);
+    SectionCursor = 0;
+    KeyCursor = 0;
+}
+
+std::string_view TIniFile::TSectionState::Name() const {
+    const size_t end = text.find('\n');
+    return std::string_view(text).substr(0, end == std::string::npos ? text.size() : end);
+}
+
+std::string_view TIniFile::TSectionState::LineAt(size_t j) const {
+    size_t from = text.find('\n');
+    for (size_t k = 0; k < j && from != std::string::npos; ++k) from = text.find('\n', from + 1);
+    if (from == std::string::npos) return {};
+    const size_t end = text.find('\n', from + 1);
+    return std::string_view(text).substr(from + 1, (end == std::string::npos ? text.size() : end) - from - 1);
+}
+
 // ---- TIniFile: the store's operations --------------------------------------------------------------
 
 TIniFile::TIniFile() : store(std::make_unique<TIniStore>(*this, nullptr)) {
@@ -1276,6 +1357,24 @@ void TIniFile::RenameKey(std::string_view section, std::string_view oldKey, std:
 
 void TIniFile::ChangeKeys(std::string_view section, const TKeyChanges& changes) {
     store->ChangeKeys(section, changes);
+}
+
+void TIniFile::StartJournal(TSectionJournal* journal) {
+    if (journal) {
+        journal->sectionsAtStart = store->SectionCount();
+        journal->touched.assign(journal->sectionsAtStart, 0);
+        journal->before.clear();
+        journal->broken = false;
+    }
+    store->StartJournal(journal);
+}
+
+TIniFile::TSectionState TIniFile::SectionState(size_t section) const {
+    return store->SectionState(section);
+}
+
+void TIniFile::RestoreSection(const TSectionState& state) {
+    store->RestoreSection(state);
 }
 
 void TIniFile::Clear() {

@@ -155,6 +155,39 @@ public:
     // empty. A document that was never sealed gets it when its base is converted.
     std::shared_ptr<const TStrongKey> StrongKey;
 
+    // ---- Journal of changed sections (undo) ----------------------------------------------------
+
+    // One section as it stands: its place, then its name and lines in one text, each ended by LF
+    // (which no stored line holds); lineCount tells no lines from one empty line.
+    struct TSectionState {
+        uint32_t index = 0;
+        uint32_t lineCount = 0;
+        std::string text;
+        std::string_view Name() const;
+        // Line j (below lineCount).
+        std::string_view LineAt(size_t j) const;
+        bool SameContent(const TSectionState& other) const {
+            return lineCount == other.lineCount && text == other.text;
+        }
+        size_t Bytes() const { return sizeof(TSectionState) + (text.capacity() > 15 ? text.capacity() : 0); }
+    };
+    // What the changes since StartJournal touched: the state before the first change of each
+    // section that existed then (sections are never removed, only emptied and unnamed, so a
+    // place stays a section's place), and how many sections there were. Sections added since
+    // then stood nameless and empty before. broken: the whole document was replaced or cleared.
+    struct TSectionJournal {
+        size_t sectionsAtStart = 0;
+        std::vector<TSectionState> before;
+        std::vector<uint8_t> touched; // per section that existed at the start
+        bool broken = false;
+    };
+    // Records every change into journal from now on; null stops recording.
+    void StartJournal(TSectionJournal* journal);
+    TSectionState SectionState(size_t section) const;
+    // Puts a section back as a state describes it (a place beyond the last section adds nameless
+    // ones up to it); the document is marked modified.
+    void RestoreSection(const TSectionState& state);
+
     // ---- The document's structure --------------------------------------------------------------
 
     size_t SectionCount() const;

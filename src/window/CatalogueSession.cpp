@@ -10,16 +10,22 @@
 #include "list/FindAll.h"
 #include "output/CopyRecords.h"
 #include "output/OutputWindows.h"
+#include "platform/Clock.h"
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
 #include "records/RecordCommands.h"
 #include "settings/FileAssociation.h"
 #include "settings/Help.h"
+#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseCommands.h"
+#include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
+#include "storage/UndoStack.h"
+
+#include <unordered_set>
 
 #include <QFileInfo>
 #include <QString>
@@ -124,7 +130,27 @@ void TCatalogueSession::ShowBaseLog() {
     RecordViewCommand(outputWindows, list, TViewMode::Log);
 }
 void TCatalogueSession::ConfigureBase() {
-    if (designWindows) ConfigureBaseCommand(catalogue, CurrentBase(), *designWindows, ui);
+    if (!designWindows) return;
+    const int b = CurrentBase();
+    // A change of the structure rewrites every record: it cannot be taken back, and the steps
+    // before it would no longer fit the base.
+    if (b >= 0) {
+        TBase& base = *catalogue.Bases[size_t(b)];
+        if (base.undo && (base.undo->CanUndo() || base.undo->CanRedo()))
+            ui.ShowMessage(LangText("MessageUndoDroppedBySetup"), TMessageKind::Warning);
+    }
+    TBase* before = Current();
+    std::shared_ptr<TUndoStack> stack = before ? before->undo : nullptr;
+    if (stack && b >= 0) stack->Begin(*before, "", ViewOf(b));
+    ConfigureBaseCommand(catalogue, b, *designWindows, ui);
+    if (stack) {
+        // The base may have been closed and opened again: then its steps went with it.
+        const bool same = std::any_of(catalogue.Bases.begin(), catalogue.Bases.end(),
+                                      [&](const auto& base) { return base->undo == stack; });
+        if (!same) stack->Abandon();
+        if (!same || stack->End(*before, {})) stack->Clear();
+    }
+    if (UndoChanged) UndoChanged();
 }
 void TCatalogueSession::ConfigureColumns() {
     if (designWindows) ColumnSetupCommand(catalogue, CurrentBase(), *designWindows, window, setup);
@@ -141,16 +167,16 @@ template <class Command> void TCatalogueSession::OnRecords(Command command) {
 }
 
 void TCatalogueSession::AddNewRecord() {
-    OnRecords(orvisto::AddRecord);
+    AsStep(CurrentBase(), "UndoStepAddRecord", [this] { OnRecords(orvisto::AddRecord); });
 }
 void TCatalogueSession::CloneRecord() {
-    OnRecords(orvisto::CloneRecord);
+    AsStep(CurrentBase(), "UndoStepCloneRecord", [this] { OnRecords(orvisto::CloneRecord); });
 }
 void TCatalogueSession::EditRecord() {
-    OnRecords(orvisto::EditRecord);
+    AsStep(CurrentBase(), "UndoStepEditRecord", [this] { OnRecords(orvisto::EditRecord); });
 }
 void TCatalogueSession::DeleteRecords() {
-    OnRecords(orvisto::DeleteRecords);
+    AsStep(CurrentBase(), "UndoStepDeleteRecords", [this] { OnRecords(orvisto::DeleteRecords); });
 }
 template <class Command> void TCatalogueSession::OnLending(Command command) {
     const int b = CurrentBase();
@@ -160,10 +186,10 @@ template <class Command> void TCatalogueSession::OnLending(Command command) {
 }
 
 void TCatalogueSession::LendRecord() {
-    OnLending(orvisto::LendRecords);
+    AsStep(CurrentBase(), "UndoStepLendRecords", [this] { OnLending(orvisto::LendRecords); });
 }
 void TCatalogueSession::ReturnRecord() {
-    OnLending(orvisto::ReturnRecords);
+    AsStep(CurrentBase(), "UndoStepReturnRecords", [this] { OnLending(orvisto::ReturnRecords); });
 }
 void TCatalogueSession::ShowSummary() {
     RecordViewCommand(outputWindows, list, TViewMode::Summary);
@@ -175,22 +201,27 @@ void TCatalogueSession::CreateMail() {
     OnLending([this](TLendingContext& c, int b) { orvisto::CreateMail(c, overdueReminder, b); });
 }
 void TCatalogueSession::NumberRecords() {
-    OnRecords(orvisto::NumberRecords);
+    AsStep(CurrentBase(), "UndoStepNumberRecords", [this] { OnRecords(orvisto::NumberRecords); });
 }
 void TCatalogueSession::CopyRecordsTo(int targetBase) {
     const int b = CurrentBase();
     if (b < 0 || !AskCopyMapping) return;
-    TCopyContext context{catalogue, list, window, ui, clock, AskCopyMapping};
-    orvisto::CopyRecordsTo(context, b, targetBase);
+    // The records land in the target: the step is the target's.
+    AsStep(targetBase, "UndoStepCopyRecords", [&] {
+        TCopyContext context{catalogue, list, window, ui, clock, AskCopyMapping};
+        orvisto::CopyRecordsTo(context, b, targetBase);
+    });
 }
 void TCatalogueSession::EditDictionary(int dictionary) {
     const int b = CurrentBase();
     if (b < 0 || !Editors) return;
-    // The autosave waits while the editor is open.
-    catalogue.EditorOpen = true;
-    const bool confirmed = Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary);
-    catalogue.EditorOpen = false;
-    if (confirmed) ShowAfterDictionaryEdit(list, window, b);
+    AsStep(b, dictionary == 0 ? "UndoStepEditContacts" : "UndoStepEditDictionary", [&] {
+        // The autosave waits while the editor is open.
+        catalogue.EditorOpen = true;
+        const bool confirmed = Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary);
+        catalogue.EditorOpen = false;
+        if (confirmed) ShowAfterDictionaryEdit(list, window, b);
+    });
 }
 
 void TCatalogueSession::EditContacts() {
@@ -204,6 +235,94 @@ void TCatalogueSession::ProgramSetup() {
         AfterSettings();
     else
         SettingsAccepted();
+}
+
+// ---- Undo ------------------------------------------------------------------------------------------------
+
+TUndoStack& TCatalogueSession::UndoStackOf(TBase& base) {
+    if (!base.undo) base.undo = std::make_shared<TUndoStack>();
+    base.undo->SetLimit(setup.UndoSteps);
+    return *base.undo;
+}
+
+TUndoView TCatalogueSession::ViewOf(int b) const {
+    TUndoView view;
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return view;
+    if (list.CurrentBase() != b) {
+        // Another base is shown (records copied into this one): its row is kept in the filter.
+        view.current = list.ShownRecordKey(b, catalogue.Bases[size_t(b)]->filter.listRow);
+        return view;
+    }
+    if (list.MarkedCount() > 0)
+        for (int r = 1; r < list.RowCount(); ++r)
+            if (list.Marked(r)) view.marked.push_back(list.ShownRecordKey(b, r));
+    view.current = list.ShownRecordKey(b, list.CurrentRow());
+    return view;
+}
+
+template <class Command> void TCatalogueSession::AsStep(int b, const char* name, Command command) {
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return command();
+    TBase& base = *catalogue.Bases[size_t(b)];
+    // A read-only base is changed by no command: nothing to record.
+    if (!base.ini || base.ini->ReadOnly) return command();
+    UndoStackOf(base);
+    const std::shared_ptr<TUndoStack> stack = base.undo;
+    stack->Begin(base, name, ViewOf(b));
+    command();
+    // The base is still open (no command closes one, but a stack gone with its base is not used).
+    for (size_t i = 0; i < catalogue.Bases.size(); ++i)
+        if (catalogue.Bases[i]->undo == stack) {
+            stack->End(*catalogue.Bases[i], ViewOf(int(i)));
+            break;
+        }
+    if (stack->Recording()) stack->Abandon();
+    if (UndoChanged) UndoChanged();
+}
+
+void TCatalogueSession::ShowStepView(int b, const TUndoView& view) {
+    if (view.sortAgain) window.SortBase(b);
+    window.ShowBase(b, b, false);
+    if (!view.marked.empty()) {
+        const std::unordered_set<std::string> marked(view.marked.begin(), view.marked.end());
+        for (int r = 1; r < list.RowCount(); ++r)
+            if (marked.count(list.ShownRecordKey(b, r))) list.SetMark(r, true);
+    }
+    if (!view.current.empty()) list.SetCurrentRow(list.ShownRowOfKey(b, view.current));
+    if (RefreshInfo) RefreshInfo();
+}
+
+void TCatalogueSession::UndoOrRedo(bool undo) {
+    const int b = CurrentBase();
+    if (b < 0) return;
+    TBase& base = *catalogue.Bases[size_t(b)];
+    if (!base.undo || !base.ini || base.ini->ReadOnly) return;
+    const QDateTime now = clock.Now();
+    const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    TUndoView view;
+    const bool done = undo ? base.undo->Undo(base, when, view) : base.undo->Redo(base, when, view);
+    if (done) ShowStepView(b, view);
+    if (UndoChanged) UndoChanged();
+}
+
+void TCatalogueSession::Undo() {
+    UndoOrRedo(true);
+}
+
+void TCatalogueSession::Redo() {
+    UndoOrRedo(false);
+}
+
+TCatalogueSession::TUndoMenu TCatalogueSession::UndoMenu() {
+    TUndoMenu menu;
+    TBase* base = Current();
+    const bool usable = base && base->undo && base->ini && !base->ini->ReadOnly;
+    menu.canUndo = usable && base->undo->CanUndo();
+    menu.canRedo = usable && base->undo->CanRedo();
+    menu.undoText = LangText("MenuUndo");
+    menu.redoText = LangText("MenuRedo");
+    if (menu.canUndo) menu.undoText += " " + LangText(base->undo->UndoName());
+    if (menu.canRedo) menu.redoText += " " + LangText(base->undo->RedoName());
+    return menu;
 }
 
 void TCatalogueSession::HelpContent() {

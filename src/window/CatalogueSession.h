@@ -33,8 +33,10 @@ class TLendingWindows;
 class TCopyToDialog;
 class TMainWindowPort;
 class TOutputWindows;
+class TUndoStack;
 class TUserInterface;
 struct TSessionState;
+struct TUndoView;
 struct TSetup;
 
 class TCatalogueSession {
@@ -109,6 +111,25 @@ public:
     bool FilterOrFindActive();
     void ClearFilterAndFind();
 
+    // ---- Undo ---------------------------------------------------------------------------------------
+
+    // Takes back the current base's last step, or repeats the last one taken back; the list shows
+    // the records, marks and current record as they were then.
+    void Undo();
+    void Redo();
+    // The Edit menu's two items for the current base: usable, and their texts ("Undo <step>").
+    struct TUndoMenu {
+        bool canUndo = false;
+        bool canRedo = false;
+        std::string undoText;
+        std::string redoText;
+    };
+    TUndoMenu UndoMenu();
+    // The undo stack of a base, made when first asked for.
+    TUndoStack& UndoStackOf(TBase& base);
+    // Called after every undo, redo and recorded step, so the window updates its Edit menu.
+    std::function<void()> UndoChanged;
+
     // ---- State --------------------------------------------------------------------------------------
 
     // The dictionary and record editors' windows; set by the main window (tests set scripted ones).
@@ -145,6 +166,12 @@ private:
     template <class Command> void OnRecords(Command command);
     // Runs a lending command on the current base when the lending windows are there.
     template <class Command> void OnLending(Command command);
+    // Runs a command that changes base b as one undo step named by the language key name.
+    template <class Command> void AsStep(int b, const char* name, Command command);
+    // The marks and current record of the list while it shows base b.
+    TUndoView ViewOf(int b) const;
+    void ShowStepView(int b, const TUndoView& view);
+    void UndoOrRedo(bool undo);
 
     TSetup& setup;
     TUserInterface& ui;
