@@ -17,13 +17,13 @@
 #include "records/RecordCommands.h"
 #include "settings/FileAssociation.h"
 #include "settings/Help.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseCommands.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
 #include "storage/UndoStack.h"
+#include "texts/LanguageTexts.h"
 
 #include <unordered_set>
 

@@ -8,10 +8,10 @@
 #include "output/CopyRecords.h"
 #include "platform/EditorPort.h"
 #include "records/RecordEditor.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/LogFile.h"
 #include "storage/UndoStack.h"
+#include "texts/LanguageTexts.h"
 
 #include "SmallBase.h"
 
