@@ -2,6 +2,9 @@
 //   BM_AddRecord/100000      <= 2 x BM_SortBase/100000/text
 //   BM_DeleteMarked/100000   <= 3 x BM_SortBase/100000/text
 //   BM_NextAutoNumber/100000 <= 1 x BM_ReadFile/100000
+//   BM_UndoDeleteMarked/100000 <= 3 x BM_SortBase/100000/text
+//   BM_BatchEdit/100000        <= 2 x BM_SortBase/100000/text
+//   BM_AddRecordWithUndo, BM_DeleteMarkedWithUndo <= 1.1 x BM_AddRecord, BM_DeleteMarked
 // BM_AddRecord runs the add command with a scripted editor: the record written into the document,
 // the log entry, the base sorted and the list shown again. BM_DeleteMarked deletes 1,000 marked
 // records spread over the list; before each iteration, outside the timed region, the document and
@@ -10,10 +13,12 @@
 
 #include "platform/EditorPort.h"
 #include "platform/ScriptedUserInterface.h"
+#include "records/BatchEdit.h"
 #include "records/RecordCommands.h"
 #include "records/RecordEditor.h"
 #include "storage/BaseFormat.h"
 #include "storage/LogFile.h"
+#include "storage/UndoStack.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +86,112 @@ void BM_DeleteMarked(benchmark::State& state) {
     state.counters["rows_left"] = double(b.Base().base.size());
 }
 
+// The marks of every step-th list row, up to count of them.
+void MarkSpread(TCommandBase& b, int count) {
+    const int step = std::max(1, (b.list.RowCount() - 1) / count);
+    int marked = 0;
+    for (int r = 1; r < b.list.RowCount() && marked < count; r += step, ++marked) b.list.SetMark(r, true);
+}
+
+void ReadBack(TCommandBase& b) {
+    b.Base().ini->LoadFromBytes(b.fileBytes);
+    b.catalogue.LoadBase(0);
+    b.Base().viewValid = false;
+    b.list.ShowBase(0, -1, true);
+}
+
+// The add and delete commands as the session runs them: each one undo step.
+void BM_AddRecordWithUndo(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    int n = 0;
+    b.editors.onRecord = [&](TRecordEditor& editor) {
+        editor.firstName = "Benchmark artist " + std::to_string(++n);
+        editor.secondName = "Added title";
+        editor.description = "A line\nAnother line";
+        return editor.Save();
+    };
+    TUndoStack stack;
+    for (auto _ : state) {
+        stack.Begin(b.Base(), "UndoStepAddRecord", {});
+        AddRecord(b.context, 0);
+        stack.End(b.Base(), {});
+        b.ui.ClearTranscript();
+    }
+    state.counters["steps"] = double(stack.UndoCount());
+}
+
+void BM_DeleteMarkedWithUndo(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReadBack(b);
+        MarkSpread(b, 1000);
+        b.ui.ClearTranscript();
+        TUndoStack stack;
+        state.ResumeTiming();
+        stack.Begin(b.Base(), "UndoStepDeleteRecords", {});
+        DeleteRecords(b.context, 0);
+        stack.End(b.Base(), {});
+        state.PauseTiming();
+        stack.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["rows_left"] = double(b.Base().base.size());
+}
+
+// 10,000 marked records deleted (outside the timed region), then the delete undone and the list
+// shown again.
+void BM_UndoDeleteMarked(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReadBack(b);
+        MarkSpread(b, 10000);
+        TUndoStack stack;
+        stack.Begin(b.Base(), "UndoStepDeleteRecords", {});
+        DeleteRecords(b.context, 0);
+        stack.End(b.Base(), {});
+        bytes = stack.Bytes();
+        b.ui.ClearTranscript();
+        state.ResumeTiming();
+        TUndoView view;
+        stack.Undo(b.Base(), 45000.5, view);
+        b.list.ShowBase(0, 0, false);
+    }
+    state.counters["rows"] = double(b.Base().base.size());
+    state.counters["step_bytes"] = double(bytes);
+}
+
+// A dictionary column set on 10,000 marked records as one step, then the list shown.
+void BM_BatchEdit(benchmark::State& state) {
+    TCommandBase b;
+    if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
+    int changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReadBack(b);
+        MarkSpread(b, 10000);
+        std::vector<int> records;
+        for (int r = 1; r < b.list.RowCount(); ++r)
+            if (b.list.Marked(r)) records.push_back(b.list.RecordOfRow(r));
+        TBatchChange change;
+        change.column = 3; // single choice of dictionary 1
+        change.value = "2";
+        TUndoStack stack;
+        state.ResumeTiming();
+        stack.Begin(b.Base(), "UndoStepChangeMarked", {});
+        changed = ApplyBatchChange(b.Base(), records, change, 45000.5);
+        b.window.SortBase(0);
+        b.window.ShowBase(0, 0, false);
+        stack.End(b.Base(), {});
+    }
+    state.counters["changed"] = double(changed);
+}
+
 void BM_NextAutoNumber(benchmark::State& state) {
     TCommandBase b;
     if (!b.Open(int(state.range(0)))) return state.SkipWithError("the base could not be opened");
@@ -99,6 +210,10 @@ const bool kRegistered = [] {
     orvisto::bench::Register("BM_AddRecord", BM_AddRecord, {10000, 100000});
     orvisto::bench::Register("BM_DeleteMarked", BM_DeleteMarked, {10000, 100000});
     orvisto::bench::Register("BM_NextAutoNumber", BM_NextAutoNumber, {10000, 100000});
+    orvisto::bench::Register("BM_AddRecordWithUndo", BM_AddRecordWithUndo, {10000, 100000});
+    orvisto::bench::Register("BM_DeleteMarkedWithUndo", BM_DeleteMarkedWithUndo, {10000, 100000});
+    orvisto::bench::Register("BM_UndoDeleteMarked", BM_UndoDeleteMarked, {100000});
+    orvisto::bench::Register("BM_BatchEdit", BM_BatchEdit, {100000});
     return true;
 }();
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/EditorPort.h"
 #include "platform/MainWindowPort.h"
 #include "platform/Paths.h"
+#include "records/BatchEdit.h"
 #include "records/RecordCommands.h"
 #include "settings/FileAssociation.h"
 #include "settings/Help.h"
@@ -221,6 +222,39 @@ void TCatalogueSession::EditDictionary(int dictionary) {
         const bool confirmed = Editors->EditEntries(*catalogue.Bases[size_t(b)], dictionary);
         catalogue.EditorOpen = false;
         if (confirmed) ShowAfterDictionaryEdit(list, window, b);
+    });
+}
+
+void TCatalogueSession::ChangeMarkedRecords() {
+    const int b = CurrentBase();
+    if (b < 0 || !AskBatchEdit || list.CurrentBase() != b) return;
+    TBase& base = *catalogue.Bases[size_t(b)];
+    if (!base.ini || base.ini->ReadOnly) {
+        ui.ShowMessage(LangText("MessageBatchReadOnly"), TMessageKind::Warning);
+        return;
+    }
+    if (!list.ShowsRecords()) return;
+    std::vector<int> records;
+    if (list.MarkedCount() > 0) {
+        for (int r = 1; r < list.RowCount(); ++r)
+            if (list.Marked(r))
+                if (const int record = list.RecordOfRow(r); record >= 0) records.push_back(record);
+    } else {
+        const std::string count = std::to_string(base.shown.size());
+        if (!ui.AskYesNo(LangText("MessageBatchNoMarks", {}, {}, {}, count))) return;
+        records = base.shown;
+    }
+    TBatchEditDialog dialog(base, records);
+    if (!AskBatchEdit(dialog)) return;
+    AsStep(b, "UndoStepChangeMarked", [&] {
+        const std::string key = list.ShownRecordKey(b, list.CurrentRow());
+        const QDateTime now = clock.Now();
+        const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+        if (ApplyBatchChange(base, dialog.Records(), dialog.change, when) == 0) return;
+        window.SortBase(b);
+        window.ShowBase(b, b, false);
+        list.SetCurrentRow(list.ShownRowOfKey(b, key));
+        if (RefreshInfo) RefreshInfo();
     });
 }
 

@@ -30,6 +30,7 @@ class TClock;
 class TDesignWindows;
 class TEditorPort;
 class TLendingWindows;
+class TBatchEditDialog;
 class TCopyToDialog;
 class TMainWindowPort;
 class TOutputWindows;
@@ -98,6 +99,9 @@ public:
     void NumberRecords();                // src/records
     void CopyRecordsTo(int targetBase);  // src/output
     void EditDictionary(int dictionary); // src/dictionaries
+    // "Change marked records…": one column of the marked records (with none marked, of the shown
+    // ones, after a question) changed in one step.
+    void ChangeMarkedRecords(); // src/records
     void EditContacts();                 // src/dictionaries
     void ProgramSetup();                 // src/settings: the settings dialog, then SettingsAccepted
     void HelpContent();                  // src/settings
@@ -160,6 +164,8 @@ public:
     TOverdueReminder overdueReminder{catalogue};
     // The column mapping dialog of copying records; true when closed with OK. Unset, copying does nothing.
     std::function<bool(TCopyToDialog&)> AskCopyMapping;
+    // The dialog of changing many records; true when closed with OK. Unset, the command does nothing.
+    std::function<bool(TBatchEditDialog&)> AskBatchEdit;
 
 private:
     // Runs a record command on the current base when the editors are there.

@@ -7,6 +7,8 @@
 #include "output/QtOutputWindows.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "records/BatchEdit.h"
+#include "records/BatchEditUnit.h"
 #include "records/RecordEditUnit.h"
 #include "settings/QtTranslations.h"
 #include "settings/Settings.h"
@@ -61,7 +63,7 @@ constexpr char kWindowCaption[] = "Orvistocatalog 2.01 ";
 constexpr char kPlacementSection[] = "MainFormMetrics";
 constexpr int kButtonPanelHeight = 30;
 constexpr int kToolbarMargin = 4;      // the buttons' distance from the panel's left edge
-constexpr int kFilterActiveLeft = 600; // after the last picture button
+constexpr int kFilterActiveLeft = 664; // after the last picture button and undo, redo
 constexpr int kHeaderPanelHeight = 23;
 constexpr int kSmallButtonSide = 18;
 constexpr int kSplitterWidth = 4;
@@ -218,6 +220,11 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     TPasswordForm::CloseSplash = [this] { CloseSplash(); };
 
     session.Editors = this;
+    session.UndoChanged = [this] { UpdateUndoMenu(); };
+    session.AskBatchEdit = [this](TBatchEditDialog& dialog) {
+        TBatchEditForm form(ui, this);
+        return form.Run(dialog);
+    };
     session.RunSetupDialog = [this] { return SetupForm().Run(); };
     session.AfterSettings = [this] { SettingsAccepted(); };
     helpKeys = new THelpKeyFilter(ui, this);
@@ -344,6 +351,20 @@ void TMainForm::BuildWindow() {
     FilterActive->move(kToolbarMargin + kFilterActiveLeft, (kButtonPanelHeight - kToolButtonSize) / 2);
     FilterActive->hide();
     connect(FilterActive, &QToolButton::clicked, this, [this] { session.ClearFilterAndFind(); });
+    // Undo and redo beside the skin's buttons, drawn by the style (the skins have no pictures of them).
+    auto undoButton = [&](const char* name, QStyle::StandardPixmap icon, int left) {
+        auto* button = new QToolButton(ButtonPanel);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(style()->standardIcon(icon));
+        button->setAutoRaise(true);
+        button->setFixedSize(kToolButtonSize, kToolButtonSize);
+        button->move(kToolbarMargin + left, (kButtonPanelHeight - kToolButtonSize) / 2);
+        return button;
+    };
+    UndoButton = undoButton("UndoButton", QStyle::SP_ArrowBack, 600);
+    RedoButton = undoButton("RedoButton", QStyle::SP_ArrowForward, 630);
+    connect(UndoButton, &QToolButton::clicked, this, &TMainForm::MenuUndoClick);
+    connect(RedoButton, &QToolButton::clicked, this, &TMainForm::MenuRedoClick);
     layout->addWidget(ButtonPanel);
 
     MainPanel = new QFrame(central);
@@ -575,6 +596,14 @@ void TMainForm::BuildMenus() {
     MakeAction(MenuRecord, "MenuNumberingRecs", {}, &TMainForm::MenuNumberingRecsClick);
     MenuCopyRecordsTo = subMenu(MenuRecord, "MenuCopyRecordsTo");
     MakeAction(MenuRecord, "MenuCreateMail", {}, &TMainForm::MenuCreateMailClick);
+    MenuRecord->addSeparator();
+    MakeAction(MenuRecord, "MenuChangeMarked", {}, &TMainForm::MenuChangeMarkedClick);
+
+    MenuEdit = topMenu("MenuEdit");
+    MakeAction(MenuEdit, "MenuUndo", QKeySequence(QKeySequence::Undo), &TMainForm::MenuUndoClick);
+    QAction* redo = MakeAction(MenuEdit, "MenuRedo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               &TMainForm::MenuRedoClick);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 
     MenuSetup = topMenu("MenuSetup");
     MenuDicts = subMenu(MenuSetup, "MenuDicts");
@@ -603,6 +632,7 @@ void TMainForm::BuildMenus() {
     MakeAction(MainPopUp, "PopSvodkaItem", {}, &TMainForm::MenuSvodkaItemClick);
     MakeAction(MainPopUp, "PopFilter", {}, &TMainForm::MenuFilterClick);
     MakeAction(MainPopUp, "PopCreateMail", {}, &TMainForm::MenuCreateMailClick);
+    MakeAction(MainPopUp, "PopChangeMarked", {}, &TMainForm::MenuChangeMarkedClick);
     PopMenuCopyRecordsTo = subMenu(MainPopUp, "PopMenuCopyRecordsTo");
     connect(mainTable, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { MainPopUp->popup(mainTable->viewport()->mapToGlobal(at)); });
@@ -674,8 +704,8 @@ void TMainForm::RegisterFileType() {
 void TMainForm::ApplyLanguageTexts() {
     // Qt's own buttons and dialogs speak the interface language too.
     LoadQtTranslations(LanguageQtName());
-    for (QMenu* menu :
-         {MenuBase, MenuRecord, MenuSetup, MenuHelp, MenuBaseRecentList, MenuCopyRecordsTo, MenuDicts})
+    for (QMenu* menu : {MenuBase, MenuRecord, MenuEdit, MenuSetup, MenuHelp, MenuBaseRecentList,
+                        MenuCopyRecordsTo, MenuDicts})
         menu->setTitle(MenuText(menu->objectName().toLatin1().constData()));
     for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         const QString& name = it.key();
@@ -706,6 +736,7 @@ void TMainForm::ApplyLanguageTexts() {
     FilterActive->adjustSize();
     HeaderQSPanel->adjustSize();
     UpdateStatusLine();
+    UpdateUndoMenu();
 }
 
 const QPixmap& TMainForm::ToolbarPixmap(int button, int state) const {
@@ -789,6 +820,10 @@ void TMainForm::ApplyCommandStates(const TCommandStates& s) {
     SetActionEnabled("PopReturnItem", s.PopReturnItem);
     SetActionEnabled("PopCreateMail", s.PopCreateMail);
     SetActionEnabled("PopSvodkaItem", s.PopSvodkaItem);
+    // Changing many records needs what editing one needs: a writable base showing records.
+    SetActionEnabled("MenuChangeMarked", s.MenuEditRecord);
+    SetActionEnabled("PopChangeMarked", s.PopEditRecord);
+    UpdateUndoMenu();
 
     FillEntryMenu(MenuDicts, s.dictios, &TMainForm::DictionaryClick);
     FillEntryMenu(MenuCopyRecordsTo, s.copyTargets, &TMainForm::CopyRecordsToClick);
@@ -1413,6 +1448,33 @@ void TMainForm::InfoDblClick() {
 void TMainForm::MenuCreateMailClick() {
     session.CreateMail();
 }
+void TMainForm::MenuChangeMarkedClick() {
+    session.ChangeMarkedRecords();
+}
+void TMainForm::MenuUndoClick() {
+    session.Undo();
+}
+void TMainForm::MenuRedoClick() {
+    session.Redo();
+}
+void TMainForm::UpdateUndoMenu() {
+    const TCatalogueSession::TUndoMenu menu = session.UndoMenu();
+    if (QAction* undo = actions.value(QStringLiteral("MenuUndo"))) {
+        undo->setText(WidgetText(menu.undoText));
+        undo->setEnabled(menu.canUndo);
+    }
+    if (QAction* redo = actions.value(QStringLiteral("MenuRedo"))) {
+        redo->setText(WidgetText(menu.redoText));
+        redo->setEnabled(menu.canRedo);
+    }
+    if (UndoButton) {
+        UndoButton->setEnabled(menu.canUndo);
+        UndoButton->setToolTip(WidgetText(menu.canUndo ? menu.undoText : LangText("UndoHint")));
+        RedoButton->setEnabled(menu.canRedo);
+        RedoButton->setToolTip(WidgetText(menu.canRedo ? menu.redoText : LangText("RedoHint")));
+    }
+}
+
 void TMainForm::MenuNumberingRecsClick() {
     session.NumberRecords();
 }

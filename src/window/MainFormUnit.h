@@ -166,6 +166,11 @@ public:
     // The info panel's double click on the description: the record's info view.
     void InfoDblClick();
     void MenuCreateMailClick();
+    void MenuChangeMarkedClick();
+    void MenuUndoClick();
+    void MenuRedoClick();
+    // The Edit menu's and the toolbar's undo and redo: usable, and named by the step.
+    void UpdateUndoMenu();
     void MenuNumberingRecsClick();
     void CopyRecordsToClick(int targetBase);
     void DictionaryClick(int dictionary);
@@ -313,6 +318,9 @@ private:
     QMenu* MenuBase = nullptr;
     QMenu* MenuRecord = nullptr;
     QMenu* MenuSetup = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QToolButton* UndoButton = nullptr;
+    QToolButton* RedoButton = nullptr;
     QMenu* MenuHelp = nullptr;
     QMenu* MenuBaseRecentList = nullptr;
     QMenu* MenuCopyRecordsTo = nullptr;

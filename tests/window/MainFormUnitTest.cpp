@@ -3,6 +3,7 @@
 
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
+#include "list/RecordList.h"
 #include "platform/Clock.h"
 #include "platform/DesignWindows.h"
 #include "platform/EditorPort.h"
@@ -11,6 +12,7 @@
 #include "settings/Settings.h"
 #include "settings/Skins.h"
 #include "storage/BaseFormat.h"
+#include "storage/BaseModel.h"
 #include "storage/MyIniFiles.h"
 #include "texts/LanguageTexts.h"
 #include "texts/QtText.h"
@@ -1406,3 +1408,42 @@ TEST(SplashScreen, StartUpClicksDoNothingAndTheShapeFollowsThePicture) {
 }
 
 } // namespace
+
+TEST_F(MainFormTest, CtrlZTakesBackTheDeleteOfMarkedRecordsAndCtrlYRepeatsIt) {
+    Start();
+    Open(Base("undo.ovb", "Undo"));
+    orvisto::Setup().ConfirmMultiDelete = false;
+    TBase& base = *form->Catalogue().Bases[0];
+    const size_t records = base.base.size();
+    ASSERT_GE(records, 3u);
+    const std::string bytes = base.ini->Serialize();
+    EXPECT_FALSE(Action("MenuUndo")->isEnabled());
+    TRecordList& list = form->Session().list;
+    list.SetMark(1, true);
+    list.SetMark(3, true);
+    Table().setFocus();
+    QTest::keySequence(&Table(), QKeySequence(Qt::Key_Delete));
+    ASSERT_EQ(base.base.size(), records - 2);
+    EXPECT_TRUE(Action("MenuUndo")->isEnabled());
+    EXPECT_EQ(Action("MenuUndo")->text().toStdString(),
+              LangText("MenuUndo") + " " + LangText("UndoStepDeleteRecords"));
+    EXPECT_TRUE(Control("UndoButton")->isEnabled());
+
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(base.base.size(), records);
+    EXPECT_EQ(list.MarkedCount(), 2) << "the records come back marked";
+    EXPECT_TRUE(list.Marked(1));
+    EXPECT_TRUE(list.Marked(3));
+    EXPECT_FALSE(Action("MenuUndo")->isEnabled());
+    EXPECT_TRUE(Action("MenuRedo")->isEnabled());
+    EXPECT_EQ(Action("MenuRedo")->text().toStdString(),
+              LangText("MenuRedo") + " " + LangText("UndoStepDeleteRecords"));
+
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(base.base.size(), records - 2);
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    EXPECT_EQ(base.base.size(), records - 2) << "Ctrl+Shift+Z redoes too";
+    QTest::keySequence(&Table(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(base.ini->Serialize().size(), bytes.size());
+}

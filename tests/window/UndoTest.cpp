@@ -7,6 +7,7 @@
 #include "lending/LendingWindows.h"
 #include "output/CopyRecords.h"
 #include "platform/EditorPort.h"
+#include "records/BatchEdit.h"
 #include "records/RecordEditor.h"
 #include "storage/BaseFile.h"
 #include "storage/LogFile.h"
@@ -419,4 +420,52 @@ TEST_F(UndoTest, AChangeMadeOutsideTheStepsInTheSameSectionStays) {
     EXPECT_EQ(Base().ini->ReadString("Common", "LastID", ""), "00005");
     EXPECT_EQ(Base().lastId, 5);
     EXPECT_EQ(Base().base.size(), 5u);
+}
+
+TEST_F(UndoTest, ChangingMarkedRecordsIsOneStepWithOneLogEntryPerRecord) {
+    std::mt19937 random(21);
+    Open(RandomBaseText(random, 60), "batch.ovb");
+    session.AskBatchEdit = [](TBatchEditDialog& dialog) {
+        dialog.change.column = 3; // genre
+        dialog.change.action = TBatchAction::Set;
+        dialog.change.value = "4";
+        return true;
+    };
+    for (int r = 1; r <= 30; ++r) session.list.SetMark(r, true);
+    const TMoment before = Now();
+    int willChange = 0;
+    for (int r = 1; r <= 30; ++r)
+        if (Base().base[size_t(session.list.RecordOfRow(r))][rfFirstColumn + 3] != "4") ++willChange;
+    const int logged = Base().log->EntryCount();
+    session.ChangeMarkedRecords();
+    EXPECT_EQ(session.UndoStackOf(Base()).UndoCount(), 1u);
+    EXPECT_EQ(session.UndoMenu().undoText, "Undo Changing Many Records");
+    EXPECT_EQ(Base().log->EntryCount(), logged + willChange);
+    int fours = 0;
+    for (const TRow& row : Base().base) fours += row[rfFirstColumn + 3] == "4";
+    EXPECT_GE(fours, 30);
+    const TMoment after = Now();
+
+    session.Undo();
+    EXPECT_EQ(Now().bytes, before.bytes);
+    EXPECT_EQ(Now().rows, before.rows);
+    EXPECT_EQ(Now().marked, before.marked);
+    session.Redo();
+    EXPECT_EQ(Now().bytes, after.bytes);
+
+    // With nothing marked, every shown record, after a question.
+    EXPECT_EQ(session.list.MarkedCount(), 0);
+    session.AskBatchEdit = [](TBatchEditDialog& dialog) {
+        dialog.change.column = 5; // note
+        dialog.change.action = TBatchAction::Clear;
+        return true;
+    };
+    session.ChangeMarkedRecords();
+    EXPECT_EQ(session.UndoStackOf(Base()).UndoCount(), 2u);
+    for (const TRow& row : Base().base) EXPECT_EQ(row[rfFirstColumn + 5], "");
+
+    // A read-only base is refused with its message.
+    Base().ini->ReadOnly = true;
+    session.ChangeMarkedRecords();
+    EXPECT_EQ(session.UndoStackOf(Base()).UndoCount(), 2u);
 }
