@@ -203,6 +203,7 @@ TEST_F(SettingsTest, EveryKeyOfTheFixtureIsReadAndSurvivesARoundTrip) {
     expected.FormFont = SystemColour(17);
     expected.FormBackGround = SystemColour(16);
     expected.ProductText = "Test Catalogue 9.9";
+    expected.UndoSteps = 25;
     expected.HomePage = "https://example.net/orvisto/";
     expected.AuthorMail = "someone@example.net";
     EXPECT_EQ(first, expected);

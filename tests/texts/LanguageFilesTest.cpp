@@ -78,6 +78,9 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageIncorrectDate", {"%Date%"}},
         {"MessageImportedRecords", {"%Date%"}},
         {"MessageRecordsCopied", {"%Date%"}},
+        {"BatchEditCount", {"%Date%"}},
+        {"BatchEditReplacements", {"%Date%"}},
+        {"MessageBatchNoMarks", {"%Date%"}},
         {"DolgMailSubject", {"%Date%"}},
         {"MessageBaseState", {"%ALL%", "%SHOW%", "%DEBT%"}},
     };
