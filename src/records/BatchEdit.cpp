@@ -188,9 +188,12 @@ TBatchPreview TBatchEditDialog::Preview(const std::string& yesText, const std::s
         const TRow& row = base.base[size_t(r)];
         if (slot >= row.size()) continue;
         const std::string_view old = row[slot];
-        const std::string value = NewValue(old, &preview.replacements);
+        int replaced = 0;
+        const std::string value = NewValue(old, &replaced);
+        // A replacement that leaves the value as it was (case aside) is no change.
         if (value == old) continue;
         ++preview.count;
+        preview.replacements += replaced;
         if (preview.firstTen.size() < 10) {
             const std::string name = MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1]);
             preview.firstTen.push_back(name + ": " + DisplayText(base, t, old, yesText, noText) + " → " +
