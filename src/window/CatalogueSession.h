@@ -102,13 +102,13 @@ public:
     // "Change marked records…": one column of the marked records (with none marked, of the shown
     // ones, after a question) changed in one step.
     void ChangeMarkedRecords(); // src/records
-    void EditContacts();                 // src/dictionaries
-    void ProgramSetup();                 // src/settings: the settings dialog, then SettingsAccepted
-    void HelpContent();                  // src/settings
-    void HelpHomeSite();                 // src/settings
-    void HelpMail();                     // src/settings
-    void ShowOverdueReminder();          // src/lending, from the deferred event queue
-    void RegisterFileType();             // src/settings: file association at start-up
+    void EditContacts();        // src/dictionaries
+    void ProgramSetup();        // src/settings: the settings dialog, then SettingsAccepted
+    void HelpContent();         // src/settings
+    void HelpHomeSite();        // src/settings
+    void HelpMail();            // src/settings
+    void ShowOverdueReminder(); // src/lending, from the deferred event queue
+    void RegisterFileType();    // src/settings: file association at start-up
     // The find bar (src/list/FindAll.h) and the toolbar's mark of a narrowed list.
     void Find(const std::string& text);
     void FindNext(bool forward);
