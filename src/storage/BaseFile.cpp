@@ -521,7 +521,7 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
         break;
     }
 
-    auto ini = std::make_unique<TIniFile>(fileName, false, &ui, options.load.speed);
+    auto ini = std::make_unique<TIniFile>(fileName, options.readOnly, &ui, options.load.speed);
     ini->ExemptSection = Common;
     const std::string& file = ini->FileName;
     // A strong base is opened with its password first; then it is checked as a plain one.

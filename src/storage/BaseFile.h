@@ -153,6 +153,9 @@ struct TOpenOptions {
     bool reopening = false;  // a reopening: the base counts as loaded, so no overdue scan
     bool logEnabled = true;  // otherwise the log is opened read-only
     int32_t logLimitKB = -1; // the log's size limit in units of 1024 bytes; below 0 none
+    // The file is opened for reading only and nothing of it is ever written (the command-line
+    // program's looks at a base); its log is then read-only too.
+    bool readOnly = false;
     TLoadOptions load;
 };
 

@@ -83,12 +83,52 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageBatchNoMarks", {"%Date%"}},
         {"DolgMailSubject", {"%Date%"}},
         {"MessageBaseState", {"%ALL%", "%SHOW%", "%DEBT%"}},
+        {"CalendarLoanSummary", {"%RecName%", "%User%"}},
+        {"CalendarLoanDescription", {"%Date%", "%RecName%", "%User%"}},
+        {"CalendarNoLoans", {"%BaseFile%"}},
+        {"CalendarExportDone", {"%Date%"}},
+        {"CalendarExportFailed", {"%BaseFile%"}},
+        {"CliUnknownCommand", {"%Text%"}},
+        {"CliUnknownOption", {"%Text%"}},
+        {"CliMissingValue", {"%Text%"}},
+        {"CliOptionNotForCommand", {"%Text%"}},
+        {"CliTooManyArguments", {"%Text%"}},
+        {"CliBadNumber", {"%Text%"}},
+        {"CliBadDate", {"%Text%"}},
+        {"CliBadFormat", {"%Text%"}},
+        {"CliNeedsFile", {"%Text%"}},
+        {"CliBadSeparator", {"%Text%"}},
+        {"CliUnknownColumn", {"%Text%"}},
+        {"CliBadFilter", {"%Text%"}},
+        {"CliBadFilterValue", {"%Text%"}},
+        {"CliCarrierFilter", {"%Text%"}},
+        {"CliLanguageNotFound", {"%Text%"}},
+        {"CliPasswordArgument", {"%Text%"}},
+        {"CliPasswordEnvironment", {"%Text%"}},
+        {"CliPasswordNeeded", {"%BaseFile%"}},
+        {"CliPasswordNotRead", {"%BaseFile%"}},
+        {"CliWriteFailed", {"%BaseFile%", "%Text%"}},
+        {"CliOutputIsBase", {"%BaseFile%"}},
+        {"CliProtectedExport", {"%BaseFile%"}},
+        {"CliNoMailAddress", {"%User%"}},
+        {"CliInfoOverdueDays", {"%Text%"}},
+        {"CliFindingLogDamaged", {"%BaseFile%"}},
+        {"CliFindingDuplicateSection", {"%Date%", "%Text%"}},
+        {"CliFindingDuplicateKey", {"%Date%", "%Text%", "%User%"}},
+        {"CliFindingDictionaryCount", {"%Date%", "%Text%"}},
+        {"CliFindingCarrierCount", {"%Date%", "%Text%"}},
+        {"CliFindingLineCount", {"%Date%", "%RecName%", "%Text%"}},
+        {"CliFindingPictureCount", {"%Date%", "%RecName%", "%Text%"}},
+        {"CliFindingMissingContact", {"%Date%", "%RecName%", "%Text%"}},
+        {"CliFindingMissingCarrier", {"%Date%", "%RecName%", "%Text%", "%User%"}},
+        {"CliFindingMissingEntry", {"%Date%", "%RecName%", "%Text%", "%User%"}},
+        {"CliFindingMissingPicture", {"%BaseFile%", "%RecName%", "%Text%"}},
     };
     return table;
 }
 
-const std::vector<std::string> kKnownPlaceholders = {"%BaseFile%", "%CopyFile%", "%Date%", "%RecName%",
-                                                     "%User%",     "%ALL%",      "%SHOW%", "%DEBT%"};
+const std::vector<std::string> kKnownPlaceholders = {
+    "%BaseFile%", "%CopyFile%", "%Date%", "%RecName%", "%User%", "%ALL%", "%SHOW%", "%DEBT%", "%Text%"};
 
 std::set<std::string> PlaceholdersIn(const std::string& text) {
     const std::string upper = UpperText(text);
