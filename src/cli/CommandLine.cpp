@@ -1,9 +1,10 @@
 #include "cli/CommandLine.h"
 
-#include "filter/RecordFilter.h"
-#include "filter/wildcard.h"
 #include "lending/LoanCalendar.h"
 #include "lending/Overdue.h"
+#include "list/RecordFilter.h"
+#include "list/RecordList.h"
+#include "list/wildcard.h"
 #include "output/HtmlExport.h"
 #include "output/ListExport.h"
 #include "platform/Clock.h"
@@ -11,7 +12,6 @@
 #include "platform/Paths.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
@@ -21,7 +21,7 @@
 #include "storage/Sorting.h"
 #include "tabulor/SpreadsheetExport.h"
 #include "tabulor/TabulorSession.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <QDate>
 #include <QFile>

@@ -3,14 +3,14 @@
 #include "platform/Clock.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
-#include "settings/FixedTexts.h"
-#include "settings/LanguageTexts.h"
 #include "settings/Settings.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/SafeFile.h"
+#include "texts/FixedTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "output/ListExport.h"
 
+#include "list/RecordList.h"
 #include "platform/TextUtils.h"
-#include "settings/LanguageTexts.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseModel.h"
-#include "window/RecordList.h"
+#include "texts/LanguageTexts.h"
 
 #include <QIODevice>
 #include <QString>

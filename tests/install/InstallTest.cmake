@@ -28,6 +28,9 @@ foreach(program Tabulor Lexara)
              share/icons/hicolor/48x48/apps/${entry}.png share/icons/hicolor/scalable/apps/${entry}.svg)
     endif()
 endforeach()
+if(EXISTS ${BUILD}/bin/orvisto)
+    list(APPEND expected bin/orvisto share/man/man1/orvisto.1 share/bash-completion/completions/orvisto)
+endif()
 foreach(file IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")
@@ -49,6 +52,25 @@ if(validate)
                     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "desktop-file-validate: ${out}")
+    endif()
+endif()
+
+# The installed command-line program finds its languages beside its bin/ folder: it answers in the
+# language asked for, and reads the installed demo base.
+if(EXISTS ${PREFIX}/bin/orvisto AND NOT THREAD_SANITIZER)
+    execute_process(COMMAND ${PREFIX}/bin/orvisto --settings ${PREFIX}/none.ini --lang english
+                            info ${PREFIX}/share/orvisto2/examples/demo.ovb
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0 OR NOT out MATCHES "\nRecords: [0-9]+\n")
+        message(FATAL_ERROR "the installed orvisto ended with ${result}: ${out}${err}")
+    endif()
+    find_program(man_program man)
+    if(man_program)
+        execute_process(COMMAND ${man_program} -l --warnings -E UTF-8 ${PREFIX}/share/man/man1/orvisto.1
+                        RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE warnings)
+        if(NOT result EQUAL 0 OR warnings MATCHES "warning")
+            message(FATAL_ERROR "the manual page has faults: ${warnings}")
+        endif()
     endif()
 endif()
 
