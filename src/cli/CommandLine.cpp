@@ -50,8 +50,10 @@ std::string Say(std::string_view key, std::string_view text = {}, std::string_vi
                 std::string_view recName = {}, std::string_view user = {}, std::string_view date = {}) {
     std::string s = LangText(key, baseFile, recName, user, date);
     for (size_t at; (at = s.find('\r')) != std::string::npos;) s[at] = '\n';
-    for (size_t at = 0; (at = UpperText(s).find("%TEXT%", at)) != std::string::npos; at += text.size())
-        s.replace(at, 6, text);
+    static constexpr std::string_view kPlaceholder = "%Text%";
+    for (size_t at = 0; (at = s.find(kPlaceholder, at)) != std::string::npos; at += text.size())
+        s.replace(at, kPlaceholder.size(), text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
@@ -265,6 +267,31 @@ TArguments Parse(const std::vector<std::string>& args) {
                 throw TUsageError(Say("CliOptionNotForCommand", name + " (" + parsed.command + ")"));
     }
     return parsed;
+}
+
+// A help text laid out: a line "LEFT<tab>RIGHT" is an option with its description, the descriptions
+// of every option starting in one column; "<tab>RIGHT" continues the description above.
+std::string HelpText(const std::string& text) {
+    constexpr size_t kDescriptionColumn = 26;
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            out += line;
+        } else {
+            std::string left = tab == 0 ? std::string() : "  " + line.substr(0, tab);
+            const size_t width = CodePointCount(left);
+            left.append(width + 1 < kDescriptionColumn ? kDescriptionColumn - width : 1, ' ');
+            out += left + line.substr(tab + 1);
+        }
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string HelpKey(const std::string& command) {
@@ -1020,11 +1047,11 @@ int Run(const std::vector<std::string>& arguments, const TStreams& streams) {
     try {
         const TArguments args = Parse(arguments);
         if (args.help) {
-            console.Out(Say(HelpKey(args.command)) + "\n");
+            console.Out(HelpText(Say(HelpKey(args.command))) + "\n");
             return exOk;
         }
         if (args.command.empty()) {
-            console.Error(Say("CliHelp"));
+            console.Error(HelpText(Say("CliHelp")));
             return exUsage;
         }
         TProgram program(args, streams);

@@ -598,7 +598,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
     }
     if (damagedOut) *damagedOut = damaged;
 
-    if (version < kMinorVersion) ini->WriteInteger(Common, MinorVersion, kMinorVersion);
+    // A document that is never written keeps the version its file has.
+    if (version < kMinorVersion && !options.readOnly) ini->WriteInteger(Common, MinorVersion, kMinorVersion);
 
     const std::string loadingText = LangText("MessageLoadingBase");
     ui.ShowProgress(loadingText + " 0%");

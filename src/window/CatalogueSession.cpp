@@ -7,6 +7,7 @@
 #include "filter/FilterDialog.h"
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
+#include "lending/LoanCalendar.h"
 #include "list/FindAll.h"
 #include "output/CopyRecords.h"
 #include "output/OutputWindows.h"
@@ -126,6 +127,9 @@ void TCatalogueSession::PrintBase() {
 }
 void TCatalogueSession::CreateHtml() {
     HtmlCommand(outputWindows, list);
+}
+void TCatalogueSession::ExportLoanCalendar() {
+    if (const int b = CurrentBase(); b >= 0) ExportLoanCalendarCommand(catalogue, ui, setup, clock, b);
 }
 void TCatalogueSession::ShowBaseLog() {
     RecordViewCommand(outputWindows, list, TViewMode::Log);

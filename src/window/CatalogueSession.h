@@ -83,6 +83,7 @@ public:
     void NewBase();                      // src/design: base setup for a new base, then opening
     void PrintBase();                    // src/output
     void CreateHtml();                   // src/output
+    void ExportLoanCalendar();           // src/lending
     void ShowBaseLog();                  // src/output
     void ConfigureBase();                // src/design
     void ConfigureColumns();             // src/design

@@ -568,6 +568,7 @@ void TMainForm::BuildMenus() {
     MenuBase->addSeparator();
     MakeAction(MenuBase, "MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::MenuBasePrintClick);
     MakeAction(MenuBase, "MenuBaseCreateHtml", {}, &TMainForm::MenuBaseCreateHtmlClick);
+    MakeAction(MenuBase, "MenuBaseExportCalendar", {}, &TMainForm::MenuBaseExportCalendarClick);
     MenuBase->addSeparator();
     MakeAction(MenuBase, "MenuBasePassword", {}, &TMainForm::MenuBasePasswordClick);
     MakeAction(MenuBase, "MenuBaseLog", {}, &TMainForm::MenuBaseLogClick);
@@ -795,6 +796,8 @@ void TMainForm::ApplyCommandStates(const TCommandStates& s) {
     SetActionEnabled("MenuBaseSaveAs", s.MenuBaseSaveAs);
     SetActionEnabled("MenuBasePrint", s.MenuBasePrint);
     SetActionEnabled("MenuBaseCreateHtml", s.MenuBaseCreateHtml);
+    // The calendar is written wherever the HTML page can be.
+    SetActionEnabled("MenuBaseExportCalendar", s.MenuBaseCreateHtml);
     SetActionEnabled("MenuBasePassword", s.MenuBasePassword);
     SetActionEnabled("MenuBaseConfig", s.MenuBaseConfig);
     SetActionEnabled("MenuBaseColumnConfig", s.MenuBaseColumnConfig);
@@ -1405,6 +1408,9 @@ void TMainForm::MenuBasePrintClick() {
 }
 void TMainForm::MenuBaseCreateHtmlClick() {
     session.CreateHtml();
+}
+void TMainForm::MenuBaseExportCalendarClick() {
+    session.ExportLoanCalendar();
 }
 void TMainForm::MenuBaseLogClick() {
     session.ShowBaseLog();

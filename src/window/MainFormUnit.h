@@ -146,6 +146,7 @@ public:
     void MenuBaseSaveAsClick();
     void MenuBasePrintClick();
     void MenuBaseCreateHtmlClick();
+    void MenuBaseExportCalendarClick();
     void MenuBasePasswordClick();
     void MenuBaseLogClick();
     void MenuBaseConfigClick();

@@ -310,6 +310,13 @@ TEST_F(CommandLineTest, InfoCountsWhatTheBaseHolds) {
                                  "Overdue: 1 (more than 15 days)\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_TRUE(Contains(Run({"info", base, "--days", "3"}).out, "Overdue: 2 (more than 3 days)\n"));
+
+    // The version the file has, not the one the catalogue program would write back.
+    std::string older = TestBaseText();
+    older.replace(older.find("MinorVersion=201"), 16, "MinorVersion=200");
+    WriteFileBytes(base, older);
+    EXPECT_TRUE(Contains(Run({"info", base}).out, "Format version: 200\n"));
+    EXPECT_EQ(ReadFileBytes(base), older);
 }
 
 TEST_F(CommandLineTest, ListShowsTheListsTextsInItsOrder) {

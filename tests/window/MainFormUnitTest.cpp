@@ -378,6 +378,28 @@ TEST_F(MainFormTest, AStartUpCommandRunsOnceTheDeferredOpeningIsOver) {
     ASSERT_TRUE(WaitUntil([&] { return runs == 1; }));
 }
 
+// ---- The loans calendar
+// --------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, LoansCalendarIsWrittenFromTheCatalogueMenu) {
+    TMainForm& main = Start();
+    EXPECT_FALSE(Action("MenuBaseExportCalendar")->isEnabled()) << "no base open";
+    EXPECT_EQ(Action("MenuBaseExportCalendar")->text().toStdString(), LangText("MenuBaseExportCalendar"));
+    ASSERT_EQ(Open(Base("loans.ovb", "Loans")), 0);
+    ASSERT_TRUE(Action("MenuBaseExportCalendar")->isEnabled());
+    const std::string ics = data.File("loans.ics");
+    user.AnswerFile(ics);
+    Action("MenuBaseExportCalendar")->trigger();
+    EXPECT_EQ(user.TextsOf(TInteraction::Kind::SaveFile).back(),
+              LangText("CalendarSaveDialogTitle") + " | " + data.Path() + " | loans.ics");
+    const std::string text = ReadFileBytes(ics);
+    // Beatles are the one record lent.
+    EXPECT_EQ(text.find("BEGIN:VTODO"), text.rfind("BEGIN:VTODO"));
+    EXPECT_NE(text.find("Beatles - Abbey Road"), std::string::npos) << text;
+    EXPECT_EQ(user.Messages().back(), LangText("CalendarExportDone", {}, {}, {}, "1"));
+    EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
+}
+
 // ---- Opening, tabs, closing
 // --------------------------------------------------------------------------------
 
