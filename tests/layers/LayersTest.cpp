@@ -223,8 +223,8 @@ TEST_F(LayersOfTheTree, NoIncludeGoesDownTheTable) {
 }
 
 TEST_F(LayersOfTheTree, EveryFolderOfTheTableIsBuilt) {
-    // tabulor/ and lexara/ have libraries of their own, app/ the programs.
-    const std::set<std::string> ownTargets = {"tabulor", "lexara", "app"};
+    // tabulor/, lexara/ and cli/ have libraries of their own, app/ the programs.
+    const std::set<std::string> ownTargets = {"tabulor", "lexara", "cli", "app"};
     const std::vector<std::string> built = BuiltFolders(ReadText(SourceDir() + "/CMakeLists.txt"));
     ASSERT_FALSE(built.empty()) << "no ORVISTO_CORE_DIRS in CMakeLists.txt";
     std::set<std::string> tabled;
