@@ -98,7 +98,7 @@ public:
         (void)caption;
         return {};
     }
-    TNewPasswordAnswer AskNewPassword(const std::string&, bool) override { return {}; }
+    TNewPasswordAnswer AskNewPassword(const std::string&, bool, bool) override { return {}; }
     std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&) override {
         return std::nullopt;
     }
@@ -457,7 +457,8 @@ int TProgram::Info() {
     line("CliInfoName", b.name);
     line("CliInfoFile", b.ini->FileName);
     line("CliInfoVersion", b.ini->ReadString(BaseKey::Common, BaseKey::MinorVersion, ""));
-    line("CliInfoProtection", Say(b.hasPassword     ? "CliProtectionFull"
+    line("CliInfoProtection", Say(b.ini->StrongKey  ? "CliProtectionStrong"
+                                  : b.hasPassword   ? "CliProtectionFull"
                                   : b.hasRoPassword ? "CliProtectionReadOnly"
                                                     : "CliProtectionNone"));
     line("CliInfoRecords", std::to_string(b.base.size()));
@@ -924,7 +925,7 @@ int TProgram::Export() {
     }
     if (format == "xlsx") {
         // The spreadsheet exporter reads the file itself and exports no protected base.
-        if (protectedBase) {
+        if (protectedBase || b.ini->StrongKey) {
             console.Error(Say("CliProtectedExport", {}, b.ini->FileName));
             return exRefused;
         }

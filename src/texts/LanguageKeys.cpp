@@ -319,6 +319,7 @@ const char* const kLanguageKeys[] = {
     "CliProtectionNone",
     "CliProtectionFull",
     "CliProtectionReadOnly",
+    "CliProtectionStrong",
     "CliInfoRecords",
     "CliInfoColumns",
     "CliInfoHidden",

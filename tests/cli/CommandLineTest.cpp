@@ -7,6 +7,7 @@
 #include "platform/ScriptedUserInterface.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
+#include "storage/StrongBox.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -269,6 +270,31 @@ TEST_F(CommandLineTest, AProtectedBaseOpensWithThePasswordFromTheInput) {
     // Nothing of the base is ever written, and no log is made beside it.
     EXPECT_EQ(ReadFileBytes(base), before);
     EXPECT_FALSE(test::FileExists(ChangeFileExt(base, ".log")));
+}
+
+TEST_F(CommandLineTest, AStronglyProtectedBaseOpensWithThePasswordFromTheInput) {
+    {
+        TScriptedUserInterface user;
+        std::vector<TOverdueEntry> overdue;
+        const TFixedClock clock{QDate(2027, 1, 3)};
+        auto opened = OpenBase(base, TOpenOptions{}, user, clock, overdue);
+        ASSERT_TRUE(opened);
+        std::string password = "long and strong";
+        ASSERT_TRUE(MakeBaseStrong(*opened, TStrongKey::DeriveNew(password), clock));
+    }
+    QFile::remove(QString::fromStdString(ChangeFileExt(base, ".log")));
+    const std::string before = ReadFileBytes(base);
+    const TResult opened = Run({"--password-stdin", "info", base}, "long and strong\n");
+    EXPECT_EQ(opened.code, 0) << opened.err;
+    EXPECT_TRUE(Contains(opened.out, "Protection: strong password (a sealed container)\n")) << opened.out;
+    EXPECT_TRUE(Contains(opened.out, "Records: 4\n"));
+    const TResult refused = Run({"info", base});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(Contains(refused.err, "give --password-stdin")) << refused.err;
+    const TResult workbook =
+        Run({"--password-stdin", "export", base, folder.File("s.xlsx")}, "long and strong\n");
+    EXPECT_EQ(workbook.code, 1) << "the exporter never reads a protected base";
+    EXPECT_EQ(ReadFileBytes(base), before);
 }
 
 TEST_F(CommandLineTest, ABaseWithAPasswordForChangesOpensWithoutIt) {
