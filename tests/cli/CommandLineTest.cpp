@@ -525,7 +525,7 @@ TEST_F(CommandLineTest, CheckReadsTheDamagedCountsFixture) {
 TEST_F(CommandLineTest, OverdueListsTheLoansAwayTooLong) {
     const TResult r = Run({"overdue", base});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Catalogue   Borrower  Item                        Days  E-mail\n"
+    EXPECT_EQ(r.out, "Catalogue   Borrower  Record                      Days  E-mail\n"
                      "Test discs  Ann Lee   Miles Davis - Kind of Blue  20    ann@example.org\n");
     const TResult both = Run({"overdue", base, "--days", "4"});
     EXPECT_TRUE(Contains(both.out, "Test discs  Bob Stone  Joni Mitchell - Blue        5\n")) << both.out;
