@@ -75,6 +75,8 @@ public:
     bool UpdateFile();
     bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;
     bool WriteTo(QIODevice& device) const;
+    // The whole text as a strong container under key (StrongBox.h).
+    bool WriteSealedTo(QIODevice& device, const TStrongKey& key) const;
 
     size_t SectionCount() const { return Sections.size(); }
     const std::string& SectionName(size_t i) const { return Sections[i]; }

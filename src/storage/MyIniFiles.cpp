@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -1152,6 +1154,92 @@ bool TIniStore::WriteTo(QIODevice& device) const {
         size_t(1) << 20);
 }
 
+bool TIniStore::WriteSealedTo(QIODevice& device, const TStrongKey& key) const {
+    // The text is made in pieces, each enciphered in place and written at once under a fresh
+    // nonce, so the plain text is never held whole a second time and the disk starts on the first
+    // pieces while the rest are made.
+    TStrongSealer sealer(key, TSealedKind::Base);
+    auto* file = dynamic_cast<QFileDevice*>(&device);
+    const int fd = file ? file->handle() : -1;
+    qint64 offset = 0;
+    auto put = [&](const char* bytes, size_t size) {
+        if (device.write(bytes, qint64(size)) != qint64(size)) return false;
+        if (fd >= 0 && size >= 4096) {
+            file->flush();
+            ::sync_file_range(fd, offset, off_t(size), SYNC_FILE_RANGE_WRITE);
+        }
+        offset += qint64(size);
+        return true;
+    };
+    auto finish = [&] {
+        const auto tag = sealer.Finish();
+        return put(reinterpret_cast<const char*>(tag.data()), tag.size());
+    };
+    if (!put(sealer.Header().data(), sealer.Header().size())) return false;
+    constexpr size_t kPiece = size_t(1) << 20;
+
+    // This thread makes and enciphers the pieces while a second one adds them to the tag and
+    // writes them, a few pieces behind at most.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::string> waiting;
+    bool made = false, failed = false;
+    bool serialized = true, written = true;
+    uint64_t enciphered = 0;
+    const bool together = RunTogether(
+        [&] {
+            serialized = SerializeInChunks(
+                [&](std::string& part) {
+                    std::string piece;
+                    piece.reserve(kPiece + 4096);
+                    piece.swap(part);
+                    sealer.Encipher(piece.data(), piece.size(), enciphered);
+                    enciphered += piece.size();
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return waiting.size() < 4 || failed; });
+                    if (failed) return false;
+                    waiting.push_back(std::move(piece));
+                    changed.notify_all();
+                    return true;
+                },
+                kPiece);
+            const std::lock_guard<std::mutex> hold(lock);
+            made = true;
+            changed.notify_all();
+        },
+        [&] {
+            for (;;) {
+                std::string piece;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return !waiting.empty() || made; });
+                    if (waiting.empty()) break;
+                    piece = std::move(waiting.front());
+                    waiting.pop_front();
+                    changed.notify_all();
+                }
+                sealer.Authenticate(piece.data(), piece.size());
+                if (!put(piece.data(), piece.size())) {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    failed = true;
+                    written = false;
+                    changed.notify_all();
+                    return;
+                }
+            }
+        });
+    if (!together) {
+        return SerializeInChunks(
+                   [&](std::string& part) {
+                       sealer.Seal(part.data(), part.size());
+                       return put(part.data(), part.size());
+                   },
+                   kPiece) &&
+               finish();
+    }
+    return serialized && written && finish();
+}
+
 bool TIniStore::ReportWriteError() {
     if (ui) ui->ShowMessage(FixedText(kWriteErrorText) + " " + file.FileName, TMessageKind::Error);
     return false;
@@ -1161,22 +1249,8 @@ bool TIniStore::UpdateFile() {
     if (Sections.empty()) file.Modified = false;
     if (!file.Modified || file.ReadOnly) return true;
     if (file.StrongKey) {
-        // The whole text is sealed at once (the tag covers all of it) with a fresh nonce.
-        std::string plain;
-        SerializeInChunks(
-            [&plain](std::string& part) {
-                if (plain.empty())
-                    plain.swap(part);
-                else
-                    plain.append(part);
-                return true;
-            },
-            std::numeric_limits<size_t>::max());
-        const std::string sealedText = SealStrong(*file.StrongKey, TSealedKind::Base, plain);
-        WipeString(plain);
-        const bool written = WriteFileAtomically(file.FileName, [&sealedText](QIODevice& device) {
-            return device.write(sealedText.data(), qint64(sealedText.size())) == qint64(sealedText.size());
-        });
+        const bool written = WriteFileAtomically(
+            file.FileName, [this](QIODevice& device) { return WriteSealedTo(device, *file.StrongKey); });
         return written || ReportWriteError();
     }
     if (!WriteFileAtomically(file.FileName, [this](QIODevice& device) { return WriteTo(device); }))

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -19,7 +20,7 @@ static_assert(kStrongKdfArgon2id == crypto_pwhash_ALG_ARGON2ID13);
 static_assert(sizeof(kStrongMagic) == kStrongMagicSize + 1);
 
 // Measured by BM_DeriveKey: 0.3 to 1 s on two cores of the development machine.
-constexpr TKdfParams kTunedKdf{3, uint64_t(192) << 20};
+constexpr TKdfParams kTunedKdf{4, uint64_t(256) << 20};
 
 std::atomic<uint64_t> defaultOps{0};
 std::atomic<uint64_t> defaultMemory{0};
@@ -171,6 +172,80 @@ std::optional<std::string> OpenStrong(const TStrongKey& key, TSealedKind kind, s
     std::string plain(StrongPlainSize(container.size()), '\0');
     if (!OpenStrong(key, kind, container, plain.data())) return std::nullopt;
     return plain;
+}
+
+// ---- Piece by piece -------------------------------------------------------------------------------
+
+static_assert(sizeof(crypto_onetimeauth_poly1305_state) <= 256);
+
+TStrongSealer::TStrongSealer(const TStrongKey& key, TSealedKind kind) {
+    InitSodium();
+    unsigned char nonce[kStrongNonceSize];
+    randombytes_buf(nonce, sizeof nonce);
+    WriteHeader(header.data(), kind, key, nonce);
+    crypto_core_hchacha20(subkey.data(), nonce, key.Bytes(), nullptr);
+    std::memcpy(streamNonce.data() + 4, nonce + 16, 8);
+    unsigned char block0[64] = {};
+    crypto_stream_chacha20_ietf(block0, sizeof block0, streamNonce.data(), subkey.data());
+    auto* state = reinterpret_cast<crypto_onetimeauth_poly1305_state*>(mac);
+    crypto_onetimeauth_poly1305_init(state, block0);
+    sodium_memzero(block0, sizeof block0);
+    static const unsigned char zeros[16] = {};
+    crypto_onetimeauth_poly1305_update(state, header.data(), header.size());
+    crypto_onetimeauth_poly1305_update(state, zeros, (16 - header.size() % 16) % 16);
+}
+
+TStrongSealer::~TStrongSealer() {
+    sodium_memzero(subkey.data(), subkey.size());
+    sodium_memzero(mac, sizeof mac);
+}
+
+std::string_view TStrongSealer::Header() const {
+    return std::string_view(reinterpret_cast<const char*>(header.data()), header.size());
+}
+
+void TStrongSealer::Seal(char* bytes, size_t size) {
+    Encipher(bytes, size, sealed);
+    Authenticate(bytes, size);
+}
+
+void TStrongSealer::Encipher(char* bytes, size_t size, uint64_t offset) const {
+    auto* b = reinterpret_cast<unsigned char*>(bytes);
+    // Block 0 made the authenticator's key; the text starts at block 1. A piece that starts inside
+    // a block takes the rest of that block's stream first.
+    if (const size_t into = size_t(offset % 64); into != 0 && size > 0) {
+        unsigned char stream[64] = {};
+        crypto_stream_chacha20_ietf_xor_ic(stream, stream, sizeof stream, streamNonce.data(),
+                                           uint32_t(1 + offset / 64), subkey.data());
+        const size_t n = std::min(size, sizeof stream - into);
+        for (size_t i = 0; i < n; ++i) b[i] ^= stream[into + i];
+        sodium_memzero(stream, sizeof stream);
+        b += n;
+        size -= n;
+        offset += n;
+    }
+    if (size > 0)
+        crypto_stream_chacha20_ietf_xor_ic(b, b, size, streamNonce.data(), uint32_t(1 + offset / 64),
+                                           subkey.data());
+}
+
+void TStrongSealer::Authenticate(const char* bytes, size_t size) {
+    crypto_onetimeauth_poly1305_update(reinterpret_cast<crypto_onetimeauth_poly1305_state*>(mac),
+                                       reinterpret_cast<const unsigned char*>(bytes), size);
+    sealed += size;
+}
+
+std::array<uint8_t, kStrongTagSize> TStrongSealer::Finish() {
+    auto* state = reinterpret_cast<crypto_onetimeauth_poly1305_state*>(mac);
+    static const unsigned char zeros[16] = {};
+    crypto_onetimeauth_poly1305_update(state, zeros, (16 - sealed % 16) % 16);
+    unsigned char lengths[16];
+    PutLe64(lengths, header.size());
+    PutLe64(lengths + 8, sealed);
+    crypto_onetimeauth_poly1305_update(state, lengths, sizeof lengths);
+    std::array<uint8_t, kStrongTagSize> tag;
+    crypto_onetimeauth_poly1305_final(state, tag.data());
+    return tag;
 }
 
 void WipeBytes(void* bytes, size_t size) {

@@ -113,6 +113,37 @@ private:
 // The container of plain under key, with a fresh random nonce.
 std::string SealStrong(const TStrongKey& key, TSealedKind kind, std::string_view plain);
 
+// The container made piece by piece, so a large text is enciphered in place as it is written out
+// and never held twice: the same bytes SealStrong makes (XChaCha20-Poly1305 IETF built from its
+// parts: the HChaCha20 subkey, the ChaCha20 stream from block 1, Poly1305 over the header, the
+// enciphered text and their lengths).
+class TStrongSealer {
+public:
+    TStrongSealer(const TStrongKey& key, TSealedKind kind);
+    ~TStrongSealer(); // the subkey and the authenticator's state are wiped
+    TStrongSealer(const TStrongSealer&) = delete;
+    TStrongSealer& operator=(const TStrongSealer&) = delete;
+
+    // The container's first kStrongHeaderSize bytes.
+    std::string_view Header() const;
+    // Enciphers the text's next bytes in place: Encipher then Authenticate.
+    void Seal(char* bytes, size_t size);
+    // The two halves, so that two threads can share the work: enciphers in place the bytes that lie
+    // at offset in the text (any piece, in any order, from any thread), and adds enciphered bytes
+    // to the tag (every piece, in the order of the text).
+    void Encipher(char* bytes, size_t size, uint64_t offset) const;
+    void Authenticate(const char* bytes, size_t size);
+    // The tag that ends the container, after the last piece.
+    std::array<uint8_t, kStrongTagSize> Finish();
+
+private:
+    std::array<unsigned char, kStrongHeaderSize> header{};
+    std::array<unsigned char, kStrongKeySize> subkey{};
+    std::array<unsigned char, 12> streamNonce{};
+    alignas(16) unsigned char mac[256];
+    uint64_t sealed = 0;
+};
+
 // The text's size in a container of size bytes (0 when too short for one).
 inline size_t StrongPlainSize(size_t containerSize) {
     return containerSize < kStrongOverhead ? 0 : containerSize - kStrongOverhead;

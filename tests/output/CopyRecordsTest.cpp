@@ -3,6 +3,7 @@
 
 #include "storage/LogFile.h"
 #include "storage/MyIniFiles.h"
+#include "storage/StrongBox.h"
 #include "texts/LanguageTexts.h"
 #include "window/CommandStates.h"
 
@@ -380,4 +381,35 @@ TEST_F(CopyRecordsTest, ProtectedAndReadOnlyTargetsAreNeverOffered) {
     }
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(CopyRecordsTo(context, 0, writable), 1);
+}
+
+// Records leave an encrypted base for one that is not only with its password typed again; into
+// another encrypted base they go as between any two bases.
+TEST_F(CopyRecordsTest, CopyingOutOfAnEncryptedBaseAsksForItsPassword) {
+    Open();
+    Open(TargetText(), "target.ovb");
+    std::string password = "Sealed";
+    Base(0).ini->StrongKey = TStrongKey::DeriveNew(password);
+    list.ShowBase(0, 1, true);
+    list.SetCurrentRow(list.ShownRowOfKey(0, "00003"));
+    TCopyContext ok{catalogue, list, window, ui, clock, [&](TCopyToDialog& d) { return d.Accept(ui); }};
+    struct {
+        TPasswordOutcome outcome;
+        const char* typed;
+        int copied;
+    } const cases[] = {
+        {TPasswordOutcome::Cancel, "", 0},
+        {TPasswordOutcome::Ok, "sealed", 0},
+        {TPasswordOutcome::Ok, "Sealed", 1},
+    };
+    for (const auto& c : cases) {
+        ui.AnswerPassword(c.outcome, c.typed);
+        EXPECT_EQ(CopyRecordsTo(ok, 0, 1), c.copied) << c.typed;
+        EXPECT_EQ(Base(1).base.size(), size_t(1 + c.copied)) << c.typed;
+    }
+    EXPECT_TRUE(ui.AllAnswersUsed());
+
+    password = "Target";
+    Base(1).ini->StrongKey = TStrongKey::DeriveNew(password);
+    EXPECT_EQ(CopyRecordsTo(ok, 0, 1), 1) << "no password is asked";
 }

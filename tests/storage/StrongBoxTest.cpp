@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -175,6 +176,32 @@ TEST(StrongBox, HeadersOutsideWhatThisProgramWritesAreRefused) {
     EXPECT_TRUE(ReadStrongHeader(withLe64(20, kMaxKdfOps)));
 }
 
+// Pieces of any length, enciphered out of order as two threads would, make the container the
+// library opens in one go.
+TEST(StrongBox, APieceByPieceContainerIsTheOneTheLibraryOpens) {
+    std::mt19937 random(64);
+    const auto key = KeyOf("pieces");
+    for (const size_t size : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(5000)}) {
+        SCOPED_TRACE(size);
+        const std::string plain = RandomText(random, size);
+        TStrongSealer sealer(*key, TSealedKind::Base);
+        std::string text = plain;
+        std::vector<std::pair<size_t, size_t>> pieces;
+        for (size_t at = 0; at < size;) {
+            const size_t n = std::min<size_t>(size - at, 1 + random() % 150);
+            pieces.push_back({at, n});
+            at += n;
+        }
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+            sealer.Encipher(text.data() + it->first, it->second, it->first);
+        for (const auto& [at, n] : pieces) sealer.Authenticate(text.data() + at, n);
+        const auto tag = sealer.Finish();
+        const std::string sealed = std::string(sealer.Header()) + text +
+                                   std::string(reinterpret_cast<const char*>(tag.data()), tag.size());
+        EXPECT_EQ(OpenStrong(*key, TSealedKind::Base, sealed), plain);
+    }
+}
+
 // ---- The store's side --------------------------------------------------------------------------
 
 TEST(StrongStore, ADocumentWrittenUnderAKeyIsAContainerThatOnlyItsKeyOpens) {
@@ -239,6 +266,23 @@ TEST(StrongStore, AContainerOpenedReadOnlyStaysReadOnlyAndANewDocumentMayReplace
     replaced.WriteString("Common", "BaseName", "New");
     ASSERT_TRUE(replaced.UpdateFile());
     EXPECT_EQ(ReadFileBytes(path), "[Common]\r\nBaseName=New\r\n\r\n");
+}
+
+TEST(StrongStore, ALargeDocumentIsWrittenInPiecesThatOpenAsOne) {
+    TTempFolder folder;
+    const std::string path = folder.File("large.ovb");
+    const auto key = KeyOf("pw");
+    std::string expected;
+    {
+        TIniFile ini(path, false);
+        for (int r = 1; r <= 80000; ++r)
+            ini.WriteString(std::to_string(r), "Col0", "Value " + std::to_string(r * 7919) + " of a record");
+        ini.StrongKey = key;
+        expected = ini.Serialize();
+        ASSERT_GT(expected.size(), size_t(3) << 20);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(OpenStrong(*key, TSealedKind::Base, ReadFileBytes(path)), expected);
 }
 
 TEST(StrongStore, ACutContainerOnDiskOpensToNothing) {
