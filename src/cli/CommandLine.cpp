@@ -35,6 +35,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 extern char** environ;
@@ -519,43 +520,92 @@ int TProgram::Check() {
     if (base.log && base.log->LogDamaged)
         findings.push_back(OneLine(Say("CliFindingLogDamaged", {}, base.log->LogFileName)));
 
-    // Sections and keys that come twice: only the first is ever read.
-    std::map<std::string, int> sectionCount;
-    for (size_t s = 0; s < ini.SectionCount(); ++s) ++sectionCount[UpperText(ini.SectionName(s))];
-    std::set<std::string> sectionsTold;
+    // Sections and keys that come twice: only the first is ever read. Each record section's first
+    // place is kept by its number (a search per record would pass over every section), the few
+    // other sections by their name.
+    std::vector<int32_t> recordSection(size_t(std::max(base.lastId, 0)) + 1, -1);
+    std::vector<int32_t> recordSectionCount(recordSection.size(), 0);
+    std::map<std::string, std::pair<size_t, int>> otherSections;
+    auto recordNumber = [&](std::string_view name) -> int32_t {
+        if (name.size() < 5 || name.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+        const std::optional<int32_t> n = ParseIntegerInFull(name);
+        return n && *n >= 0 && size_t(*n) < recordSection.size() ? *n : -1;
+    };
     for (size_t s = 0; s < ini.SectionCount(); ++s) {
         const std::string& name = ini.SectionName(s);
-        const std::string upper = UpperText(name);
-        if (sectionCount[upper] > 1 && sectionsTold.insert(upper).second)
-            findings.push_back(OneLine(
-                Say("CliFindingDuplicateSection", name, {}, {}, {}, std::to_string(sectionCount[upper]))));
-        std::map<std::string, std::pair<std::string, int>> keys;
-        for (size_t l = 0; l < ini.LineCount(s); ++l) {
-            const std::string_view key = LineKeyOf(ini.Line(s, l));
-            if (key.empty()) continue;
-            auto& entry = keys[UpperText(key)];
-            if (entry.second++ == 0) entry.first = std::string(key);
+        if (const int32_t n = recordNumber(name); n >= 0) {
+            if (recordSectionCount[size_t(n)]++ == 0) recordSection[size_t(n)] = int32_t(s);
+        } else {
+            ++otherSections.try_emplace(UpperText(name), s, 0).first->second.second;
         }
-        for (const auto& [upperKey, entry] : keys)
-            if (entry.second > 1)
-                findings.push_back(OneLine(
-                    Say("CliFindingDuplicateKey", name, {}, {}, entry.first, std::to_string(entry.second))));
+    }
+    std::set<std::string> sectionsTold;
+    // Keys compared without regard to case; ASCII keys (all the program writes) without a copy.
+    auto keyLess = [](std::string_view a, std::string_view b) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if ((x | y) >= 0x80) return UpperText(a) < UpperText(b);
+            const int fx = x >= 'a' && x <= 'z' ? x - 32 : x, fy = y >= 'a' && y <= 'z' ? y - 32 : y;
+            if (fx != fy) return fx < fy;
+        }
+        return a.size() < b.size();
+    };
+    std::vector<std::string_view> keys;
+    std::vector<uint64_t> hashes;
+    // The highest n of the keys "Line" + n, "Img" + n and n of each section, found in the same walk.
+    struct THighest {
+        int32_t line = 0, image = 0, bare = 0;
+    };
+    std::vector<THighest> highestOf(ini.SectionCount());
+    auto numberAfter = [](std::string_view key, std::string_view prefix) -> int32_t {
+        if (key.size() <= prefix.size() || !SameText(key.substr(0, prefix.size()), prefix)) return 0;
+        const std::string_view digits = key.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+        return ParseIntegerInFull(digits).value_or(0);
+    };
+    for (size_t s = 0; s < ini.SectionCount(); ++s) {
+        const std::string& name = ini.SectionName(s);
+        const int32_t n = recordNumber(name);
+        const int count = n >= 0 ? recordSectionCount[size_t(n)] : otherSections[UpperText(name)].second;
+        if (count > 1 && sectionsTold.insert(UpperText(name)).second)
+            findings.push_back(
+                OneLine(Say("CliFindingDuplicateSection", name, {}, {}, {}, std::to_string(count))));
+        keys.clear();
+        for (size_t l = 0; l < ini.LineCount(s); ++l)
+            if (const std::string_view key = LineKeyOf(ini.Line(s, l)); !key.empty()) {
+                keys.push_back(key);
+                THighest& h = highestOf[s];
+                h.line = std::max(h.line, numberAfter(key, BaseKey::LinePrefix));
+                h.image = std::max(h.image, numberAfter(key, BaseKey::ImagePrefix));
+                h.bare = std::max(h.bare, numberAfter(key, ""));
+            }
+        // Keys that come twice are rare: a sort of their hashes tells whether to look closer.
+        hashes.clear();
+        for (const std::string_view key : keys) {
+            uint64_t h = 1469598103934665603ull;
+            bool ascii = true;
+            for (const char c : key) {
+                const auto x = static_cast<unsigned char>(c);
+                ascii = ascii && x < 0x80;
+                h = (h ^ (x >= 'a' && x <= 'z' ? x - 32u : x)) * 1099511628211ull;
+            }
+            // Other scripts fold case beyond ASCII: such keys always take the closer look.
+            hashes.push_back(ascii ? h : 0);
+        }
+        std::sort(hashes.begin(), hashes.end());
+        if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) continue;
+        std::stable_sort(keys.begin(), keys.end(), keyLess);
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i + 1;
+            while (j < keys.size() && !keyLess(keys[i], keys[j])) ++j;
+            if (j - i > 1)
+                findings.push_back(OneLine(Say("CliFindingDuplicateKey", name, {}, {}, std::string(keys[i]),
+                                               std::to_string(j - i))));
+            i = j;
+        }
     }
 
-    // The highest number n of the keys prefix + n in a section (the prefix empty: bare numbers).
-    auto highestNumbered = [&](int section, std::string_view prefix) {
-        int32_t highest = 0;
-        if (section < 0) return highest;
-        for (size_t l = 0; l < ini.LineCount(size_t(section)); ++l) {
-            const std::string_view key = LineKeyOf(ini.Line(size_t(section), l));
-            if (key.size() <= prefix.size() || !SameText(key.substr(0, prefix.size()), prefix)) continue;
-            const std::optional<int32_t> n = ParseIntegerInFull(key.substr(prefix.size()));
-            if (n && *n > highest &&
-                key.substr(prefix.size()).find_first_not_of("0123456789") == std::string_view::npos)
-                highest = *n;
-        }
-        return highest;
-    };
     auto countFinding = [&](const char* key, std::string_view where, std::string_view stored,
                             int32_t present) {
         findings.push_back(OneLine(Say(key, where, {}, {}, {},
@@ -568,13 +618,13 @@ int TProgram::Check() {
         const int index = ini.FindSection(section);
         if (index < 0) continue;
         const std::string stored = ini.ReadString(section, BaseKey::DictLast, "");
-        const int32_t highest = highestNumbered(index, "");
+        const int32_t highest = highestOf[size_t(index)].bare;
         if (highest > IntegerValue(stored, 0))
             countFinding("CliFindingDictionaryCount", section, stored, highest);
     }
     if (const int carriers = ini.FindSection(BaseKey::Carriers); carriers >= 0) {
         const std::string stored = ini.ReadString(BaseKey::Carriers, BaseKey::CarrierCount, "");
-        const int32_t highest = highestNumbered(carriers, "");
+        const int32_t highest = highestOf[size_t(carriers)].bare;
         if (highest != IntegerValue(stored, 0))
             countFinding("CliFindingCarrierCount", BaseKey::Carriers, stored, highest);
     }
@@ -584,21 +634,22 @@ int TProgram::Check() {
     const size_t carrierKinds = base.carriers.size();
     for (const TRow& row : base.base) {
         const std::string key(row[rfKey]);
-        const std::string name = row.size() > size_t(rfFirstColumn) + 1
-                                     ? MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1])
-                                     : "";
         auto recordFinding = [&](const char* textKey, std::string_view file, std::string_view user,
                                  std::string_view number) {
+            const std::string name = row.size() > size_t(rfFirstColumn) + 1
+                                         ? MergeNames(row[rfFirstColumn], row[rfFirstColumn + 1])
+                                         : "";
             findings.push_back(OneLine(Say(textKey, key, file, name, user, number)));
         };
-        const int section = ini.FindSection(key);
+        const int32_t number = recordNumber(key);
+        const int section = number >= 0 ? recordSection[size_t(number)] : ini.FindSection(key);
         // Counts of the description and the pictures against the keys the section holds.
-        for (const auto& [slot, prefix, textKey] :
-             {std::tuple{rfLines, BaseKey::LinePrefix, "CliFindingLineCount"},
-              std::tuple{rfImages, BaseKey::ImagePrefix, "CliFindingPictureCount"}}) {
+        const THighest present = section >= 0 ? highestOf[size_t(section)] : THighest();
+        for (const auto& [slot, highest, textKey] :
+             {std::tuple{rfLines, present.line, "CliFindingLineCount"},
+              std::tuple{rfImages, present.image, "CliFindingPictureCount"}}) {
             const std::string_view stored = row[size_t(slot)];
             const std::optional<int32_t> count = ParseIntegerInFull(TrimView(stored));
-            const int32_t highest = highestNumbered(section, prefix);
             if (!count || *count < 0 || *count < highest || (*count > highest && *count > 0))
                 recordFinding(textKey, {}, {}, std::string(stored) + " / " + std::to_string(highest));
         }
