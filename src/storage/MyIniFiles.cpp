@@ -1183,6 +1183,8 @@ bool TIniStore::WriteSealedTo(QIODevice& device, const TStrongKey& key) const {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<std::string> waiting;
+    // Pieces written go back to the maker, so a few buffers serve the whole text.
+    std::vector<std::string> spare;
     bool made = false, failed = false;
     bool serialized = true, written = true;
     uint64_t enciphered = 0;
@@ -1190,15 +1192,20 @@ bool TIniStore::WriteSealedTo(QIODevice& device, const TStrongKey& key) const {
         [&] {
             serialized = SerializeInChunks(
                 [&](std::string& part) {
-                    std::string piece;
-                    piece.reserve(kPiece + 4096);
-                    piece.swap(part);
-                    sealer.Encipher(piece.data(), piece.size(), enciphered);
-                    enciphered += piece.size();
+                    sealer.Encipher(part.data(), part.size(), enciphered);
+                    enciphered += part.size();
                     std::unique_lock<std::mutex> hold(lock);
                     changed.wait(hold, [&] { return waiting.size() < 4 || failed; });
                     if (failed) return false;
-                    waiting.push_back(std::move(piece));
+                    waiting.push_back(std::move(part));
+                    if (!spare.empty()) {
+                        part = std::move(spare.back());
+                        spare.pop_back();
+                    } else {
+                        part = std::string();
+                        part.reserve(kPiece + 4096);
+                    }
+                    part.clear();
                     changed.notify_all();
                     return true;
                 },
@@ -1219,8 +1226,10 @@ bool TIniStore::WriteSealedTo(QIODevice& device, const TStrongKey& key) const {
                     changed.notify_all();
                 }
                 sealer.Authenticate(piece.data(), piece.size());
-                if (!put(piece.data(), piece.size())) {
-                    const std::lock_guard<std::mutex> hold(lock);
+                const bool ok = put(piece.data(), piece.size());
+                const std::lock_guard<std::mutex> hold(lock);
+                spare.push_back(std::move(piece));
+                if (!ok) {
                     failed = true;
                     written = false;
                     changed.notify_all();
