@@ -192,12 +192,12 @@ const std::set<std::string> kCommands = {"info", "check", "list", "export", "ove
 // Options taking a value, and flags, of every command; the global ones are allowed anywhere.
 const std::set<std::string> kValueOptions = {"--lang", "--settings", "--today", "--columns", "--filter",
                                              "--sort", "--format",   "--to",    "--days",    "--separator"};
-const std::set<std::string> kFlags = {"--password-stdin", "--reverse", "--mail", "--help"};
+const std::set<std::string> kFlags = {"--password-stdin", "--reverse", "--mail", "--events", "--help"};
 const std::map<std::string, std::set<std::string>> kCommandOptions = {
     {"info", {"--days"}},
     {"check", {}},
     {"list", {"--columns", "--filter", "--sort", "--reverse", "--format"}},
-    {"export", {"--columns", "--filter", "--sort", "--reverse", "--to", "--separator"}},
+    {"export", {"--columns", "--filter", "--sort", "--reverse", "--to", "--separator", "--events"}},
     {"overdue", {"--days", "--mail"}},
     {"help", {}},
 };
@@ -936,6 +936,8 @@ int TProgram::Export() {
     const bool toStream = target == "-";
     if (toStream && (format == "html" || format == "xlsx")) throw TUsageError(Say("CliNeedsFile", format));
     char separator = ',';
+    if (args.Has("--events") && format != "ics")
+        throw TUsageError(Say("CliOptionNotForCommand", "--events (" + format + ")"));
     if (const std::optional<std::string> s = args.Value("--separator")) {
         if (format != "csv") throw TUsageError(Say("CliOptionNotForCommand", "--separator (" + format + ")"));
         if (*s == "tab" || *s == "\\t")
@@ -967,7 +969,9 @@ int TProgram::Export() {
     };
 
     if (format == "ics") {
-        const std::string text = LoanCalendarText(b, Setup().DebtWarningDays, clock->Now());
+        const std::string text =
+            LoanCalendarText(b, Setup().DebtWarningDays, clock->Now(),
+                             args.Has("--events") ? TLoanEntry::Event : TLoanEntry::Task);
         if (!write([&](QIODevice& d) {
                 return d.write(text.data(), qint64(text.size())) == qint64(text.size());
             }))

@@ -121,7 +121,9 @@ int LentRecordCount(const TBase& base) {
     return count;
 }
 
-std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime& stamp) {
+std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime& stamp, TLoanEntry entry) {
+    const bool task = entry == TLoanEntry::Task;
+    const char* component = task ? "VTODO" : "VEVENT";
     std::string out;
     AddLine(out, "BEGIN:VCALENDAR");
     AddLine(out, "VERSION:2.0");
@@ -144,14 +146,22 @@ std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime
                                      : "";
         const std::string borrower = DictValueText(base, 0, row[rfDebtor], false);
 
-        AddLine(out, "BEGIN:VTODO");
+        AddLine(out, std::string("BEGIN:") + component);
+        // The event of a loan is another entry than its task: a calendar holding both keeps both.
         AddLine(out, "UID:orvisto-" + identity + "-" + UidPart(row[rfKey]) + "-" + UidPart(row[rfDebtor]) +
-                         "-" + UidPart(row[rfGivenDate]));
+                         "-" + UidPart(row[rfGivenDate]) + (task ? "" : "-due"));
         AddLine(out, "DTSTAMP:" + stampText);
-        // A task's start must lie before its due date.
-        if (lentOn.isValid() && (!due.isValid() || due > lentOn))
-            AddLine(out, "DTSTART;VALUE=DATE:" + DateValue(lentOn));
-        if (due.isValid()) AddLine(out, "DUE;VALUE=DATE:" + DateValue(due));
+        if (task) {
+            // A task's start must lie before its due date.
+            if (lentOn.isValid() && (!due.isValid() || due > lentOn))
+                AddLine(out, "DTSTART;VALUE=DATE:" + DateValue(lentOn));
+            if (due.isValid()) AddLine(out, "DUE;VALUE=DATE:" + DateValue(due));
+        } else {
+            const QDate day = due.isValid() ? due : stamp.date();
+            AddLine(out, "DTSTART;VALUE=DATE:" + DateValue(day));
+            AddLine(out, "DTEND;VALUE=DATE:" + DateValue(day.addDays(1)));
+            AddLine(out, "TRANSP:TRANSPARENT");
+        }
         AddLine(out,
                 "SUMMARY:" + CalendarText(ValidUtf8(LangText("CalendarLoanSummary", {}, item, borrower))));
         const std::string lentText = lentOn.isValid() ? DottedDateText(lent) : std::string();
@@ -165,15 +175,16 @@ std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime
                     reach += (reach.empty() ? "" : ", ") + std::string(TrimView(*part));
             if (!reach.empty()) AddLine(out, "CONTACT:" + CalendarText(ValidUtf8(reach)));
         }
-        AddLine(out, "STATUS:NEEDS-ACTION");
-        AddLine(out, "END:VTODO");
+        if (task) AddLine(out, "STATUS:NEEDS-ACTION");
+        AddLine(out, std::string("END:") + component);
     }
     AddLine(out, "END:VCALENDAR");
     return out;
 }
 
-bool WriteLoanCalendar(const TBase& base, int32_t dueDays, const QDateTime& stamp, const std::string& path) {
-    const std::string text = LoanCalendarText(base, dueDays, stamp);
+bool WriteLoanCalendar(const TBase& base, int32_t dueDays, const QDateTime& stamp, const std::string& path,
+                       TLoanEntry entry) {
+    const std::string text = LoanCalendarText(base, dueDays, stamp, entry);
     return WriteFileAtomically(path, [&](QIODevice& out) {
         return out.write(text.data(), qint64(text.size())) == qint64(text.size());
     });

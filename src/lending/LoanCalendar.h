@@ -25,12 +25,18 @@ std::string CalendarText(std::string_view text);
 // starting with a blank, never inside a UTF-8 character; every line ends in CR LF.
 std::string FoldCalendarLine(std::string_view line);
 
+// What each loan becomes: a task due back (VTODO, which task lists and most calendars show), or an
+// all-day event on the day it is due (VEVENT, for calendars that show no tasks).
+enum class TLoanEntry { Task, Event };
+
 // The number of lent records of the base.
 int LentRecordCount(const TBase& base);
 // The calendar of the base's loans, due dueDays after lending; stamp is the time of the export.
-std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime& stamp);
+std::string LoanCalendarText(const TBase& base, int32_t dueDays, const QDateTime& stamp,
+                             TLoanEntry entry = TLoanEntry::Task);
 // Writes it to path through a temporary file renamed over it. False when it could not be written.
-bool WriteLoanCalendar(const TBase& base, int32_t dueDays, const QDateTime& stamp, const std::string& path);
+bool WriteLoanCalendar(const TBase& base, int32_t dueDays, const QDateTime& stamp, const std::string& path,
+                       TLoanEntry entry = TLoanEntry::Task);
 
 // The command of the main window on base b: asks where the calendar goes (beside the base, named
 // after it) and writes it, due after the reminder days of the settings; tells the user how many

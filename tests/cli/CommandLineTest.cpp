@@ -579,6 +579,14 @@ TEST_F(CommandLineTest, ExportWritesEachFormat) {
         EXPECT_EQ(ReadFileBytes(again).substr(0, c.start.size()), c.start) << c.format;
     }
     EXPECT_TRUE(Contains(ReadFileBytes(folder.File("out.html")), "<h1 class=\"name\">Test discs</h1>"));
+    // The loans as all-day events on the day they are due, for calendars that show no tasks.
+    const TResult events = Run({"export", base, "--to", "ics", "--events", "-"});
+    EXPECT_EQ(events.code, 0) << events.err;
+    EXPECT_TRUE(Contains(events.out, "BEGIN:VEVENT\r\n"));
+    EXPECT_FALSE(Contains(events.out, "VTODO"));
+    EXPECT_TRUE(Contains(events.out, "DTSTART;VALUE=DATE:20261229\r\nDTEND;VALUE=DATE:20261230\r\n"))
+        << "lent 20 days before 3 January 2027, due 15 days later";
+    EXPECT_EQ(Run({"export", base, "--to", "csv", "--events", "-"}).code, 2);
     const TResult tab =
         Run({"export", base, "--to", "csv", "-", "--separator", "tab", "--columns", "Artist,Year"});
     EXPECT_TRUE(Contains(tab.out, "Miles Davis\t1959\r\n")) << tab.out;

@@ -112,38 +112,57 @@ TEST_F(LoanCalendarDemo, OneTaskPerLoanWithAUidThatStays) {
         EXPECT_LE(end - start, 75u) << text.substr(start, end - start);
 }
 
-TEST_F(LoanCalendarDemo, ARealParserReadsEveryLoan) {
+TEST_F(LoanCalendarDemo, ARealParserReadsEveryLoanAsTaskOrAsEvent) {
     if (test::kUnderThreadSanitizer) GTEST_SKIP() << "no other program is started under the thread sanitizer";
-    const std::string ics = folder.File("loans.ics");
-    ASSERT_TRUE(WriteLoanCalendar(*base, 15, clock.Now(), ics));
-    // Debian's python3-icalendar (scripts/setup.sh installs it), not a parser of this project.
+    // Debian's python3-icalendar (scripts/setup.sh installs it), not a parser of this project. Each
+    // loan as: UID|component|first date|second date|days between|summary.
     const char* script = R"(
 import sys, icalendar
 cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
-for todo in cal.walk('VTODO'):
-    start, due = todo.decoded('DTSTART'), todo.decoded('DUE')
-    print('%s|%s|%s|%d|%s' % (todo['UID'], start.isoformat(), due.isoformat(), (due - start).days,
-                              str(todo['SUMMARY'])))
+for c in cal.walk():
+    if c.name not in ('VTODO', 'VEVENT'):
+        continue
+    start = c.decoded('DTSTART')
+    end = c.decoded('DUE' if c.name == 'VTODO' else 'DTEND')
+    print('%s|%s|%s|%s|%d|%s' % (c['UID'], c.name, start.isoformat(), end.isoformat(), (end - start).days,
+                                 str(c['SUMMARY'])))
 )";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(ics)});
-    ASSERT_TRUE(python.waitForFinished(30000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList lines =
-        QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 9) << lines.join('\n').toStdString();
-    for (const QString& line : lines) {
-        const QStringList f = line.split('|');
-        ASSERT_EQ(f.size(), 5);
-        EXPECT_EQ(f[3], QStringLiteral("15")) << "due the reminder days after lending";
-        EXPECT_TRUE(f[4].startsWith(QStringLiteral("Return “"))) << f[4].toStdString();
-        EXPECT_TRUE(f[4].contains(QStringLiteral("(lent to "))) << f[4].toStdString();
+    const struct {
+        TLoanEntry entry;
+        QString component;
+        int days;        // from the first date to the second
+        QString tolstoy; // the line of the first part of the film lent to Ольга Лапина on 29.11.2026
+    } cases[] = {
+        {TLoanEntry::Task, QStringLiteral("VTODO"), 15, QStringLiteral("|2026-11-29|2026-12-14|15|")},
+        {TLoanEntry::Event, QStringLiteral("VEVENT"), 1, QStringLiteral("|2026-12-14|2026-12-15|1|")},
+    };
+    std::set<QString> allUids;
+    for (const auto& c : cases) {
+        const std::string ics = folder.File("loans.ics");
+        ASSERT_TRUE(WriteLoanCalendar(*base, 15, clock.Now(), ics, c.entry));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(ics)});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QStringList lines =
+            QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 9) << lines.join('\n').toStdString();
+        for (const QString& line : lines) {
+            const QStringList f = line.split('|');
+            ASSERT_EQ(f.size(), 6);
+            EXPECT_EQ(f[1], c.component);
+            EXPECT_EQ(f[4].toInt(), c.days);
+            EXPECT_TRUE(f[5].startsWith(QStringLiteral("Return “"))) << f[5].toStdString();
+            EXPECT_TRUE(f[5].contains(QStringLiteral("(lent to "))) << f[5].toStdString();
+            allUids.insert(f[0]);
+        }
+        EXPECT_TRUE(lines.join('\n').contains(c.tolstoy +
+                                              QStringLiteral("Return “Алексей Туманов - Звёздный паром. "
+                                                             "Часть 1: Отплытие” (lent to Ольга Лапина)")))
+            << lines.join('\n').toStdString();
     }
-    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral(
-        "|2026-11-29|2026-12-14|15|Return “Алексей Туманов - Звёздный паром. Часть 1: Отплытие” (lent to "
-        "Ольга Лапина)")))
-        << lines.join('\n').toStdString();
+    EXPECT_EQ(allUids.size(), 18u) << "a loan's event is another entry than its task";
 }
 
 TEST_F(LoanCalendarDemo, TheCommandAsksWhereAndTellsHowMany) {
