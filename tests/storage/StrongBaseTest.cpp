@@ -1,6 +1,7 @@
 // A base under the strong protection, as the catalogue opens, saves, converts and closes it: what
 // lies on disk, what a wrong password or a changed file shows, and which files could betray it.
 #include "design/BasePassword.h"
+#include "design/BaseSetup.h"
 #include "platform/Clock.h"
 #include "platform/MainWindowPort.h"
 #include "platform/ScriptedUserInterface.h"
@@ -322,4 +323,28 @@ TEST_F(StrongBaseTest, ABaseToImportFromAsksForItsPassword) {
     ASSERT_TRUE(source);
     EXPECT_EQ(source->contacts[1].name, "Contact " + kMarker);
     EXPECT_TRUE(source->ini->ReadOnly);
+}
+
+// Save As copies the container as it lies (the copy asks for the password again); a structure
+// change writes the base sealed and reads it afresh without asking.
+TEST_F(StrongBaseTest, SaveAsAndAStructureChangeKeepTheBaseSealed) {
+    const std::string path = StrongBase("pw");
+    ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    window.SetCurrentTab(0);
+    const std::string copy = dir.File("copy.ovb");
+    ui.AnswerPassword(TPasswordOutcome::Ok, "pw");
+    ASSERT_TRUE(catalogue.SaveAs(copy));
+    EXPECT_TRUE(LooksStrong(ReadFileBytes(copy)));
+    EXPECT_TRUE(HasStrongProtection(*catalogue.Bases[0]->ini));
+
+    TBaseSetup setup;
+    setup.PrepareChange(*catalogue.Bases[0], 0);
+    setup.BaseNameText = "Renamed " + kMarker;
+    ASSERT_TRUE(setup.ApplyChange(*catalogue.Bases[0]));
+    const int reloaded = catalogue.ReloadBase(0);
+    EXPECT_EQ(catalogue.Bases[size_t(reloaded)]->name, "Renamed " + kMarker);
+    EXPECT_TRUE(LooksStrong(ReadFileBytes(copy)));
+    EXPECT_EQ(FilesWithMarker(), std::vector<std::string>{});
+    EXPECT_TRUE(ui.AllAnswersUsed());
 }
