@@ -84,12 +84,16 @@ bool TCopyToDialog::Accept(TUserInterface& ui) {
     return true;
 }
 
-namespace {
-
-std::string Folded(std::string_view text) {
+std::string FoldedText(std::string_view text) {
     std::string upper = UpperText(text);
     std::erase(upper, ' ');
     return upper;
+}
+
+namespace {
+
+std::string Folded(std::string_view text) {
+    return FoldedText(text);
 }
 
 std::vector<std::string> EntryTexts(const TBase& base, int dict, std::string_view value) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvisto {
@@ -39,6 +40,9 @@ public:
     const TBase& source;
     const TBase& target;
 };
+
+// A dictionary text or carrier name as copying matches it: upper case, blanks removed.
+std::string FoldedText(std::string_view text);
 
 // The target column types offered for a source column type.
 bool CanCopyColumn(int sourceType, int targetType);
