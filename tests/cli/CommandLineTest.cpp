@@ -82,6 +82,8 @@ std::string TestBaseText(const std::string& extraRecord = {}) {
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (test::kUnderThreadSanitizer)
+            GTEST_SKIP() << "no other program is started under the thread sanitizer";
         settings = folder.File("Orvisto2.ini");
         WriteFileBytes(settings, "[Interface]\r\nLanguage=english.lng\r\n[Base]\r\nDebtWarningDays=15\r\n");
         base = folder.File("discs.ovb");
@@ -197,7 +199,6 @@ TEST_F(CommandLineTest, MessagesFollowTheSettingsOrTheLanguageAsked) {
 }
 
 TEST_F(CommandLineTest, TheProgramLinksNoWidgets) {
-    if (test::kUnderThreadSanitizer) GTEST_SKIP() << "no other program is started under the thread sanitizer";
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(ORVISTO_CLI_PROGRAM)});
     ASSERT_TRUE(ldd.waitForFinished());
