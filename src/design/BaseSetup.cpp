@@ -10,6 +10,7 @@
 #include "storage/BaseModel.h"
 #include "storage/Catalogue.h"
 #include "storage/MyIniFiles.h"
+#include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ void TBaseSetup::PrepareNew() {
     FirstNumValue = 1;
     AutoNumOn = AutoGroupOn = CopyPicturesOn = false;
     AutoNumColumn = -1;
-    BaseNameText = "New base";
+    BaseNameText = FixedText(kNewBaseNameText);
     PictureDirText.clear();
     BaseFileName.clear();
     OldCols = 3;
@@ -233,7 +234,7 @@ bool TBaseSetup::ChooseNewBaseFile(TUserInterface& ui) {
     choice.name = "SaveBase";
     choice.caption = LangText("BaseSaveDialogTitle");
     choice.fileName = BaseNameText;
-    choice.filters = {"Orvisto (*.ovb)"};
+    choice.filters = {FixedText(kBaseFileFilterText)};
     choice.defaultSuffix = "ovb";
     const auto path = ui.ChooseSaveFile(choice);
     if (!path) return false;

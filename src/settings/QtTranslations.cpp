@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
 #include <QTranslator>
 
@@ -16,6 +17,9 @@ bool LoadQtTranslations(const std::string& qtLanguage) {
         translator = nullptr;
     }
     const QString language = QString::fromStdString(qtLanguage).trimmed();
+    // Calendars, Qt's file and print dialogs and number formats follow the interface language,
+    // whatever language the system runs in.
+    QLocale::setDefault(language.isEmpty() ? QLocale::system() : QLocale(language));
     if (language.isEmpty() || language.startsWith(QLatin1String("en"), Qt::CaseInsensitive)) return false;
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* loaded = new QTranslator();

@@ -6,8 +6,9 @@
 
 namespace orvisto {
 
-// Makes Qt speak qtLanguage (a Qt translation name such as "ru"). English, or a language Qt has no
-// translation for, leaves Qt's own English. True when a translation is installed now.
+// Makes Qt speak qtLanguage (a Qt translation name such as "ru") and makes it the default locale.
+// English, or a language Qt has no translation for, leaves Qt's own English. True when a
+// translation is installed now.
 bool LoadQtTranslations(const std::string& qtLanguage);
 
 } // namespace orvisto

@@ -4,6 +4,7 @@
 #include "platform/TextUtils.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
+#include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <iterator>
 
 namespace orvisto {
 
@@ -202,10 +204,9 @@ std::string TSetupDialogState::AuthorText() const {
 }
 
 std::string TSetupDialogState::SampleText(int col, int row) {
-    static const char* const names[kSampleRows] = {"CD Name", "Disco Clips", "Music Collection", "Rock Clips",
-                                                   "Rock Opera"};
+    static_assert(std::size(kSkinSampleTexts) == kSampleRows);
     if (row < 0 || row >= kSampleRows) return {};
-    if (col == 2) return names[row];
+    if (col == 2) return FixedText(kSkinSampleTexts[row]);
     if (col == 1 && SampleMark(row)) return std::string(1, SampleMark(row));
     if (col == 0 && (row == 1 || row == 2)) return "1";
     return {};

@@ -8,6 +8,7 @@
 #include "storage/IniStore_p.h"
 #include "storage/LogFile.h"
 #include "storage/StrongBox.h"
+#include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
 
 #include <QFileInfo>
@@ -406,6 +407,7 @@ void ReadCarriers(TBase& base) {
     TIniFile& ini = *base.ini;
     RewindSections(ini);
     base.carriers.assign(std::begin(kBuiltInCarriers), std::end(kBuiltInCarriers));
+    base.carriers[kOnHddCarrier] = FixedText(kOnHddCarrierText);
     const int32_t ownCarriers = EntryCount(ini, BaseKey::Carriers, CarrierCount);
     for (int32_t c = 1; c <= ownCarriers; ++c)
         base.carriers.push_back(ini.ReadString(BaseKey::Carriers, std::to_string(c), ""));

@@ -101,6 +101,8 @@ std::string ImageKey(int k);
 
 // The six carriers every base has before its own.
 inline constexpr const char* kBuiltInCarriers[] = {"CD", "CD-R", "CD-RW", "DVD", "On HDD", "VHS"};
+// The carrier whose name is shown in the interface language.
+inline constexpr size_t kOnHddCarrier = 4;
 // The format version written by this program; a base of a higher one opens after a warning.
 inline constexpr int32_t kMinorVersion = 201;
 

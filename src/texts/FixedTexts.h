@@ -24,6 +24,15 @@ inline constexpr TFixedText kBaseFileFilterText{"BaseFileFilter", "Orvistocatalo
 inline constexpr TFixedText kAllFilesFilterText{"AllFilesFilter", "All files (*)"};
 // The picture dialog's filter, before the list of the formats the platform reads.
 inline constexpr TFixedText kPictureFilterText{"PictureFileFilter", "Pictures"};
+// The name a new base starts with, and the built-in carrier of files kept on a disc.
+inline constexpr TFixedText kNewBaseNameText{"NewBaseName", "New base"};
+inline constexpr TFixedText kOnHddCarrierText{"CarrierOnHdd", "On HDD"};
+// The titles of the skin preview's sample rows.
+inline constexpr TFixedText kSkinSampleTexts[] = {{"SkinSample1", "CD Name"},
+                                                  {"SkinSample2", "Disco Clips"},
+                                                  {"SkinSample3", "Music Collection"},
+                                                  {"SkinSample4", "Rock Clips"},
+                                                  {"SkinSample5", "Rock Opera"}};
 
 inline std::string FixedText(const TFixedText& fixed) {
     return LangTextOr(fixed.key, fixed.text);

@@ -136,6 +136,8 @@ const char* const kLanguageKeys[] = {
     "CopyPictures",
     "AdditionalCarriers",
     "BaseSaveDialogTitle",
+    "NewBaseName",
+    "CarrierOnHdd",
     // Column layout
     "ColumnConfigFormCaption",
     "ColumnConfigTableHeader",
@@ -432,6 +434,11 @@ const char* const kLanguageKeys[] = {
     "SetupLogLimitSize",
     "SetupSkinListLabel",
     "SetupSkinPreview",
+    "SkinSample1",
+    "SkinSample2",
+    "SkinSample3",
+    "SkinSample4",
+    "SkinSample5",
     "SetupLangList",
     // Messages
     "MessageLoadingBase",

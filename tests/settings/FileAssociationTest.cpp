@@ -59,7 +59,7 @@ TEST_F(FileAssociationTest, WritesTheMimePackageTheDesktopEntryAndTheIcons) {
     const std::string package = ReadFileBytes(File("mime/packages/orvisto2.xml"));
     EXPECT_NE(package.find("<mime-type type=\"application/x-orvisto-base\">"), std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.ovb\"/>"), std::string::npos);
-    EXPECT_NE(package.find("<comment xml:lang=\"ru\">Файл базы даннных Orvistocatalog</comment>"),
+    EXPECT_NE(package.find("<comment xml:lang=\"ru\">Файл базы данных Orvistocatalog</comment>"),
               std::string::npos);
     EXPECT_NE(package.find("<comment>Orvistocatalog base file</comment>"), std::string::npos);
 

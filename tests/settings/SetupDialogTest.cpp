@@ -281,13 +281,13 @@ TEST_F(TSetupDialogTest, SampleGridPaintsLikeTheListWithThePreviewedSkinsMarks) 
     state.Load(setup);
 
     const TCellPaint heading = state.SampleCell(setup, 2, 0);
-    EXPECT_EQ(heading.text, "CD Name");
+    EXPECT_EQ(heading.text, "Название диска"); // the sample titles speak the interface language
     EXPECT_TRUE(heading.bold);
     EXPECT_EQ(heading.font, setup.TableHeaderFont);
     EXPECT_EQ(heading.brush.value, setup.TableHeaderBackGround);
 
     const TCellPaint lent = state.SampleCell(setup, 2, 3);
-    EXPECT_EQ(lent.text, "Rock Clips");
+    EXPECT_EQ(lent.text, "Рок-клипы");
     EXPECT_EQ(lent.brush.value, setup.TableDebtorBackGround);
     EXPECT_EQ(lent.font, setup.TableDebtorFont);
     const TCellPaint owned = state.SampleCell(setup, 2, 4);

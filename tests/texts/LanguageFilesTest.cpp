@@ -307,13 +307,17 @@ TEST(LanguageFiles, EnglishFixedTextsAreTheFixedWording) {
     LoadLanguage("english.lng");
     for (const TFixedText& fixed :
          {kWriteErrorText, kHelpNotFoundText, kVersionText, kReportPageText, kReportCreatedText,
-          kReportTitleText, kBaseFileFilterText, kAllFilesFilterText, kPictureFilterText}) {
+          kReportTitleText, kBaseFileFilterText, kAllFilesFilterText, kPictureFilterText, kNewBaseNameText,
+          kOnHddCarrierText, kSkinSampleTexts[0], kSkinSampleTexts[1], kSkinSampleTexts[2],
+          kSkinSampleTexts[3], kSkinSampleTexts[4]}) {
         const std::string* value = LanguageTexts().Find(fixed.key);
         ASSERT_NE(value, nullptr) << fixed.key;
         EXPECT_EQ(*value, fixed.text) << fixed.key;
     }
     LoadLanguage("russian.lng");
     EXPECT_EQ(FixedText(kAllFilesFilterText), "Все файлы (*)");
+    EXPECT_EQ(FixedText(kNewBaseNameText), "Новая база");
+    EXPECT_EQ(FixedText(kOnHddCarrierText), "HDD");
     LoadLanguageFromBytes("LanguageName = X\r\nCopyright = Y\r\n");
     EXPECT_EQ(FixedText(kWriteErrorText), "Write error to file");
     SetProgramFolder("");
