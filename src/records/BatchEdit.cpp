@@ -100,9 +100,10 @@ std::string BatchSetValue(const TBase& base, const TBatchChange& change, bool* v
         if (ok) stored = std::to_string(*number);
     } else if (IsDictColumn(t)) {
         const std::vector<int> entries = EntryNumbers(typed);
-        const auto& list = base.dictionaries.size() >= size_t(DictOfColumn(t)) && DictOfColumn(t) > 0
-                               ? base.dictionaries[size_t(DictOfColumn(t) - 1)]
-                               : std::vector<std::string>();
+        static const std::vector<std::string> kNoList;
+        const int d = DictOfColumn(t);
+        const std::vector<std::string>& list =
+            d > 0 && base.dictionaries.size() >= size_t(d) ? base.dictionaries[size_t(d - 1)] : kNoList;
         ok = !entries.empty() && (IsMultiChoice(t) || entries.size() == 1) &&
              std::all_of(entries.begin(), entries.end(), [&](int n) {
                  return n >= 1 && size_t(n) < list.size() && !list[size_t(n)].empty();
@@ -115,11 +116,20 @@ std::string BatchSetValue(const TBase& base, const TBatchChange& change, bool* v
     return ok ? stored : std::string();
 }
 
-std::string BatchNewValue(const TBase& base, const TBatchChange& change, std::string_view old,
-                          int* replacements) {
+namespace {
+
+// The Set value, worked out once for a whole batch.
+struct TSetValue {
+    std::string value;
+    bool valid = false;
+};
+
+std::string NewValueWith(const TBase& base, const TBatchChange& change, std::string_view old,
+                         const TSetValue* set, int* replacements) {
     const int32_t t = TypeOf(base, change.column);
     switch (change.action) {
     case TBatchAction::Set: {
+        if (set) return set->valid ? set->value : std::string(old);
         bool valid = false;
         const std::string value = BatchSetValue(base, change, &valid);
         return valid ? value : std::string(old);
@@ -157,6 +167,19 @@ std::string BatchNewValue(const TBase& base, const TBatchChange& change, std::st
     return std::string(old);
 }
 
+TSetValue SetValueOf(const TBase& base, const TBatchChange& change) {
+    TSetValue set;
+    if (change.action == TBatchAction::Set) set.value = BatchSetValue(base, change, &set.valid);
+    return set;
+}
+
+} // namespace
+
+std::string BatchNewValue(const TBase& base, const TBatchChange& change, std::string_view old,
+                          int* replacements) {
+    return NewValueWith(base, change, old, nullptr, replacements);
+}
+
 TBatchEditDialog::TBatchEditDialog(TBase& base, std::vector<int> records)
     : base(base), records(std::move(records)) {
     std::erase_if(this->records, [&](int r) { return r < 0 || size_t(r) >= base.base.size(); });
@@ -184,12 +207,13 @@ TBatchPreview TBatchEditDialog::Preview(const std::string& yesText, const std::s
     TBatchPreview preview;
     const size_t slot = size_t(rfFirstColumn) + size_t(std::max(change.column, 0));
     const int32_t t = ColumnType();
+    const TSetValue set = SetValueOf(base, change);
     for (const int r : records) {
         const TRow& row = base.base[size_t(r)];
         if (slot >= row.size()) continue;
         const std::string_view old = row[slot];
         int replaced = 0;
-        const std::string value = NewValue(old, &replaced);
+        const std::string value = NewValueWith(base, change, old, &set, &replaced);
         // A replacement that leaves the value as it was (case aside) is no change.
         if (value == old) continue;
         ++preview.count;
@@ -225,15 +249,23 @@ bool TBatchEditDialog::Accept(TUserInterface& ui) {
     return true;
 }
 
+bool BatchChangesOrder(const TBase& base, const TBatchChange& change) {
+    int32_t sortCol = base.filter.sortCol;
+    if (sortCol < 0 || sortCol >= base.cols) sortCol = 0;
+    const bool grouped = base.autoGroup && base.autoNumField >= 1 && base.autoNumField - 1 == change.column;
+    return change.column == sortCol || grouped;
+}
+
 int ApplyBatchChange(TBase& base, const std::vector<int>& records, const TBatchChange& change, double when) {
     if (change.column < 0 || change.column >= base.cols) return 0;
     const size_t slot = size_t(rfFirstColumn) + size_t(change.column);
+    const TSetValue set = SetValueOf(base, change);
     int changed = 0;
     for (const int r : records) {
         if (r < 0 || size_t(r) >= base.base.size()) continue;
         TRow& row = base.base[size_t(r)];
         if (slot >= row.size()) continue;
-        const std::string value = BatchNewValue(base, change, row[slot]);
+        const std::string value = NewValueWith(base, change, row[slot], &set, nullptr);
         if (value == row[slot]) continue;
         const std::string key = row.Text(rfKey);
         WriteRecordValue(*base.ini, key, change.column, value);

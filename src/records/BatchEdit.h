@@ -81,6 +81,10 @@ std::string BatchNewValue(const TBase& base, const TBatchChange& change, std::st
 // The Set value of change in the stored form of its column; *valid false when it does not suit.
 std::string BatchSetValue(const TBase& base, const TBatchChange& change, bool* valid);
 
+// Whether the change can move rows: it touches the column the rows are sorted by (a sort column past
+// the columns sorts by the first name) or the one they are grouped by. Otherwise the order stands.
+bool BatchChangesOrder(const TBase& base, const TBatchChange& change);
+
 // Applies change to the records of base: the rows and the document, one log entry (stamped when)
 // per record changed. The count changed.
 int ApplyBatchChange(TBase& base, const std::vector<int>& records, const TBatchChange& change, double when);

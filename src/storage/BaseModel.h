@@ -113,6 +113,9 @@ public:
     ~TRow() { Release(); }
 
     size_t size() const { return count; }
+    // Where the row's texts lie: the same for two rows only when they are the same row (a move
+    // takes the buffer along), so an order of rows can be compared without reading their texts.
+    const void* Identity() const { return data; }
     // Asks the processor for the row's texts ahead of a pass over many rows in another order.
     void Prefetch() const { __builtin_prefetch(data); }
     // The same for one slot's text (its offsets should have been fetched already).

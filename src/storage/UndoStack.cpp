@@ -25,13 +25,15 @@ namespace {
 
 using TSectionState = TIniFile::TSectionState;
 
+// Sorted rows lie scattered in memory: a pass over them asks for the rows ahead of the one read.
+constexpr size_t kPrefetchAhead = 24;
+
 // The key numbers of the rows in their order.
 std::vector<uint32_t> KeyOrder(const TBase& base) {
     const size_t n = base.base.size();
     std::vector<uint32_t> order(n);
-    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) base.base[i + kAhead].Prefetch();
+        if (i + kPrefetchAhead < n) base.base[i + kPrefetchAhead].Prefetch();
         order[i] = base.base[i].size() > size_t(rfKey) ? RecordKeyNumber(base.base[i][rfKey]) : 0;
     }
     return order;
@@ -66,8 +68,13 @@ private:
 
 // The value of the first line named key (case aside), as the store reads it.
 bool StateValue(const TSectionState& state, std::string_view key, std::string_view& value) {
-    for (uint32_t j = 0; j < state.lineCount; ++j) {
-        const std::string_view line = state.LineAt(j);
+    const std::string_view text = state.text;
+    size_t from = state.Name().size() + 1;
+    for (uint32_t j = 0; j < state.lineCount && from <= text.size(); ++j) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        from = end + 1;
         const size_t eq = line.find('=');
         if (eq != std::string_view::npos && SameText(line.substr(0, eq), key)) {
             value = line.substr(eq + 1);
@@ -143,6 +150,20 @@ void PutBack(TIniFile& ini, const TSectionState& from, const TSectionState& to) 
 
 } // namespace
 
+const std::vector<uint32_t>* TUndoStack::KnownOrder(const TBase& base) const {
+    const size_t n = base.base.size();
+    if (n != knownRows.size() || n != knownKeys.size()) return nullptr;
+    for (size_t i = 0; i < n; ++i)
+        if (base.base[i].Identity() != knownRows[i]) return nullptr;
+    return &knownKeys;
+}
+
+void TUndoStack::Remember(const TBase& base, std::vector<uint32_t> keys) {
+    knownKeys = std::move(keys);
+    knownRows.resize(base.base.size());
+    for (size_t i = 0; i < base.base.size(); ++i) knownRows[i] = base.base[i].Identity();
+}
+
 void TUndoStack::SetLimit(int steps) {
     limit = std::max(1, steps);
     Trim();
@@ -199,7 +220,10 @@ void TUndoStack::Begin(TBase& base, std::string name, TUndoView view) {
     pending.name = std::move(name);
     pending.viewBefore = std::move(view);
     base.ini->StartJournal(&journal);
-    orderAtBegin = KeyOrder(base);
+    const std::vector<uint32_t>* known = KnownOrder(base);
+    orderAtBegin = known ? *known : KeyOrder(base);
+    rowsAtBegin.resize(base.base.size());
+    for (size_t i = 0; i < base.base.size(); ++i) rowsAtBegin[i] = base.base[i].Identity();
 }
 
 bool TUndoStack::End(TBase& base, TUndoView view) {
@@ -213,6 +237,8 @@ bool TUndoStack::End(TBase& base, TUndoView view) {
     TStep step = std::move(pending);
     pending = TStep();
     TIniFile& ini = *base.ini;
+    step.before.reserve(journal.before.size());
+    step.after.reserve(journal.before.size());
     for (TSectionState& before : journal.before) {
         TSectionState after = ini.SectionState(before.index);
         if (after.SameContent(before) || OutsideSteps(before) || OutsideSteps(after)) continue;
@@ -231,7 +257,20 @@ bool TUndoStack::End(TBase& base, TUndoView view) {
     journal.before.clear();
     journal.touched.clear();
     journal.touched.shrink_to_fit();
-    if (step.before.empty()) return false;
+    if (step.before.empty()) {
+        // Nothing changed: the keys read at the beginning still name the rows, if they stand as
+        // they stood.
+        bool same = rowsAtBegin.size() == base.base.size();
+        for (size_t i = 0; same && i < rowsAtBegin.size(); ++i)
+            same = base.base[i].Identity() == rowsAtBegin[i];
+        if (same) {
+            knownKeys = std::move(orderAtBegin);
+            knownRows = std::move(rowsAtBegin);
+        }
+        orderAtBegin = {};
+        rowsAtBegin = {};
+        return false;
+    }
 
     // The changed records and where their rows stood before and stand after.
     uint32_t highest = 0;
@@ -250,28 +289,48 @@ bool TUndoStack::End(TBase& base, TUndoView view) {
         const size_t i = step.rows[r].section;
         placeOf.Set(RecordKeyNumber(RecordSectionOf(step.before[i], step.after[i])), int32_t(r));
     }
-    std::vector<uint32_t> orderAfter = KeyOrder(base);
     auto changedAt = [&](uint32_t key) { return key != 0 && key <= highest ? placeOf.Get(key) : -1; };
-    for (size_t i = 0; i < orderAtBegin.size(); ++i)
-        if (const int32_t r = changedAt(orderAtBegin[i]); r >= 0) step.rows[size_t(r)].before = int32_t(i);
-    for (size_t i = 0; i < orderAfter.size(); ++i)
-        if (const int32_t r = changedAt(orderAfter[i]); r >= 0) step.rows[size_t(r)].after = int32_t(i);
-    // The unchanged rows keep their order in every command; should one not, the whole order is kept.
-    size_t i = 0, j = 0;
-    bool sameOrder = true;
-    while (sameOrder) {
-        while (i < orderAtBegin.size() && changedAt(orderAtBegin[i]) >= 0) ++i;
-        while (j < orderAfter.size() && changedAt(orderAfter[j]) >= 0) ++j;
-        if (i == orderAtBegin.size() || j == orderAfter.size()) {
-            sameOrder = i == orderAtBegin.size() && j == orderAfter.size();
-            break;
+    // Where the changed records stood before, and which places held them.
+    const size_t before = orderAtBegin.size();
+    std::vector<uint8_t> changedBefore(before, 0);
+    for (size_t i = 0; i < before; ++i)
+        if (const int32_t r = changedAt(orderAtBegin[i]); r >= 0) {
+            step.rows[size_t(r)].before = int32_t(i);
+            changedBefore[i] = 1;
         }
-        sameOrder = orderAtBegin[i++] == orderAfter[j++];
+    // The keys after the step: a row that is still the same row as the next unchanged one before
+    // it (unchanged rows keep their order) has that one's key; only the others are read. An
+    // unchanged row met out of turn means the command moved unchanged rows: the whole order is kept.
+    const size_t after = base.base.size();
+    std::vector<uint32_t> orderAfter(after);
+    knownRows.resize(after);
+    size_t next = 0;
+    bool sameOrder = true;
+    for (size_t i = 0; i < after; ++i) {
+        while (next < before && changedBefore[next]) ++next;
+        // Once the order differs, every row is read: ask for the ones ahead meanwhile.
+        if (!sameOrder && i + kPrefetchAhead < after) base.base[i + kPrefetchAhead].Prefetch();
+        const TRow& row = base.base[i];
+        knownRows[i] = row.Identity();
+        if (next < before && row.Identity() == rowsAtBegin[next]) {
+            orderAfter[i] = orderAtBegin[next++];
+            continue;
+        }
+        const uint32_t key = row.size() > size_t(rfKey) ? RecordKeyNumber(row[rfKey]) : 0;
+        orderAfter[i] = key;
+        if (const int32_t r = changedAt(key); r >= 0)
+            step.rows[size_t(r)].after = int32_t(i);
+        else
+            sameOrder = false;
     }
+    while (next < before && changedBefore[next]) ++next;
+    if (next != before) sameOrder = false;
+    rowsAtBegin = {};
     if (!sameOrder) {
-        step.orderBefore = std::move(orderAtBegin);
-        step.orderAfter = std::move(orderAfter);
+        step.orderBefore = orderAtBegin;
+        step.orderAfter = orderAfter;
     }
+    knownKeys = std::move(orderAfter);
     orderAtBegin = {};
     step.viewAfter = std::move(view);
     step.sortCol = base.filter.sortCol;
@@ -297,55 +356,91 @@ bool TUndoStack::Apply(TBase& base, const TStep& step, bool backwards, double wh
     for (const TRowPlace& place : step.rows)
         changed.Set(RecordKeyNumber(RecordSectionOf(step.before[place.section], step.after[place.section])),
                     1);
-    TRowList kept;
-    kept.reserve(base.base.size());
-    for (TRow& row : base.base) {
-        const uint32_t key = row.size() > size_t(rfKey) ? RecordKeyNumber(row[rfKey]) : 0;
+    // The rows that stay close up in place, their keys beside them.
+    TRowList& rows = base.base;
+    const size_t rowCount = rows.size();
+    const std::vector<uint32_t>* known = KnownOrder(base);
+    std::vector<uint32_t> keys;
+    keys.reserve(rowCount + step.rows.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < rowCount; ++i) {
+        uint32_t key;
+        if (known) {
+            key = (*known)[i];
+        } else {
+            if (i + kPrefetchAhead < rowCount) rows[i + kPrefetchAhead].Prefetch();
+            key = rows[i].size() > size_t(rfKey) ? RecordKeyNumber(rows[i][rfKey]) : 0;
+        }
         if (key != 0 && key <= highest && changed.Get(key) >= 0) continue;
-        kept.push_back(std::move(row));
+        if (kept != i) rows[kept] = std::move(rows[i]);
+        keys.push_back(key);
+        ++kept;
     }
     struct TPlaced {
         int32_t place;
+        uint32_t key;
         TRow row;
     };
     std::vector<TPlaced> restored;
+    restored.reserve(step.rows.size());
     for (const TRowPlace& place : step.rows) {
         const int32_t at = backwards ? place.before : place.after;
         const TSectionState& state = target[place.section];
         if (at < 0 || !HoldsRecord(state)) continue;
         TRecordData data;
         const std::string key(state.Name());
-        if (ReadRecord(ini, key, base.cols, data)) restored.push_back({at, RecordRow(key, data, base.cols)});
+        // The read starts in the record's own section: no search through the others.
+        ini.SetCursor({state.index, 0});
+        if (ReadRecord(ini, key, base.cols, data))
+            restored.push_back({at, RecordKeyNumber(key), RecordRow(key, data, base.cols)});
     }
     std::sort(restored.begin(), restored.end(),
               [](const TPlaced& x, const TPlaced& y) { return x.place < y.place; });
 
-    TRowList rows;
-    rows.reserve(kept.size() + restored.size());
+    // The restored rows go back to their places: the kept ones move up from the end to make room.
+    const size_t total = kept + restored.size();
+    rows.resize(total);
+    keys.resize(total);
+    size_t from = kept; // the kept rows not yet moved lie in [0, from)
+    size_t r = restored.size();
+    for (size_t to = total; r > 0 && to-- > 0;) {
+        // A place past the rows (the base changed since) takes the last free one.
+        if (size_t(restored[r - 1].place) >= to || from == 0) {
+            --r;
+            rows[to] = std::move(restored[r].row);
+            keys[to] = restored[r].key;
+        } else {
+            --from;
+            rows[to] = std::move(rows[from]);
+            keys[to] = keys[from];
+        }
+    }
+    // The whole order, when the step kept it, decides instead.
     const std::vector<uint32_t>& order = backwards ? step.orderBefore : step.orderAfter;
     if (!order.empty()) {
-        for (TPlaced& placed : restored) kept.push_back(std::move(placed.row));
         std::unordered_map<uint32_t, size_t> rowOf;
-        rowOf.reserve(kept.size());
-        for (size_t k = 0; k < kept.size(); ++k) rowOf.emplace(RecordKeyNumber(kept[k][rfKey]), k);
-        std::vector<uint8_t> taken(kept.size(), 0);
+        rowOf.reserve(total);
+        for (size_t k = 0; k < total; ++k) rowOf.emplace(keys[k], k);
+        TRowList ordered;
+        ordered.reserve(total);
+        std::vector<uint32_t> orderedKeys;
+        orderedKeys.reserve(total);
+        std::vector<uint8_t> taken(total, 0);
         for (const uint32_t key : order)
             if (const auto found = rowOf.find(key); found != rowOf.end() && !taken[found->second]) {
                 taken[found->second] = 1;
-                rows.push_back(std::move(kept[found->second]));
+                ordered.push_back(std::move(rows[found->second]));
+                orderedKeys.push_back(key);
             }
-        for (size_t k = 0; k < kept.size(); ++k)
-            if (!taken[k]) rows.push_back(std::move(kept[k]));
-    } else {
-        size_t k = 0;
-        for (TPlaced& placed : restored) {
-            while (rows.size() < size_t(placed.place) && k < kept.size())
-                rows.push_back(std::move(kept[k++]));
-            rows.push_back(std::move(placed.row));
-        }
-        while (k < kept.size()) rows.push_back(std::move(kept[k++]));
+        for (size_t k = 0; k < total; ++k)
+            if (!taken[k]) {
+                ordered.push_back(std::move(rows[k]));
+                orderedKeys.push_back(keys[k]);
+            }
+        rows.swap(ordered);
+        keys.swap(orderedKeys);
     }
-    base.base.swap(rows);
+    Remember(base, std::move(keys));
     if (step.listsChanged) LoadBaseLists(base);
     base.shown.clear();
     base.viewValid = false;

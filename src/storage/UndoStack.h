@@ -91,6 +91,14 @@ private:
     TIniFile::TSectionJournal journal;
     TStep pending;
     std::vector<uint32_t> orderAtBegin;
+    std::vector<const void*> rowsAtBegin; // the rows' Identity when the step began
+    // The key numbers of the rows as the last step left them, and the rows themselves by their
+    // Identity: while the rows stand so, their keys need not be read again (a pass over rows
+    // scattered in memory).
+    std::vector<uint32_t> knownKeys;
+    std::vector<const void*> knownRows;
+    const std::vector<uint32_t>* KnownOrder(const TBase& base) const;
+    void Remember(const TBase& base, std::vector<uint32_t> keys);
 };
 
 // The number of a record key ("00042" is 42); 0 for a name that is not all digits.

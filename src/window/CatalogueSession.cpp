@@ -255,7 +255,8 @@ void TCatalogueSession::ChangeMarkedRecords() {
         const QDateTime now = clock.Now();
         const double when = DayNumber(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
         if (ApplyBatchChange(base, dialog.Records(), dialog.change, when) == 0) return;
-        window.SortBase(b);
+        // A column the rows are not ordered by leaves them where they are: no sort of the base.
+        if (BatchChangesOrder(base, dialog.change)) window.SortBase(b);
         window.ShowBase(b, b, false);
         list.SetCurrentRow(list.ShownRowOfKey(b, key));
         if (RefreshInfo) RefreshInfo();
