@@ -1,5 +1,6 @@
 #include "lexara/LanguageEditor.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextUtils.h"
 #include "storage/SafeFile.h"
 #include "texts/LanguageTexts.h"
@@ -81,9 +82,10 @@ bool TLangEntry::IsHeading() const {
 
 TFileHeader ReadLanguageFileHeader(const std::string& path) {
     TFileHeader header;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return header;
-    header.bytes = file.readAll().toStdString();
+    // Only a regular file: the open of a FIFO named like a language file would wait for ever.
+    const auto file = OpenRegularFileForReading(path);
+    if (!file) return header;
+    header.bytes = file->readAll().toStdString();
     if (!IsUtf8(header.bytes)) return header;
     const TLanguageHeader read = ReadLanguageHeaderFromBytes(header.bytes);
     header.isLanguage = read.isLanguage;

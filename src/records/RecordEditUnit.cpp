@@ -1,6 +1,7 @@
 #include "records/RecordEditUnit.h"
 
 #include "records/RecordEditor.h"
+#include "records/RecordPictures.h"
 #include "settings/FormPlacement.h"
 #include "settings/Settings.h"
 #include "settings/Skins.h"
@@ -413,9 +414,7 @@ const QPixmap& TRecordEdit::ScaledPicture(int row, const QSize& size) {
                         QString::number(size.height());
     auto it = scaled.find(key);
     if (it == scaled.end()) {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
+        const QImage image = ReadPicture(path.toStdString());
         it = scaled.insert(key, image.isNull() ? QPixmap()
                                                : QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio,
                                                                                  Qt::SmoothTransformation)));

@@ -1,6 +1,7 @@
 #include "records/RecordPictures.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/UserInterface.h"
 #include "storage/BaseDesign.h"
 #include "storage/BaseModel.h"
@@ -60,9 +61,18 @@ bool PictureFileExists(const std::string& path) {
     return info.exists() && info.isFile();
 }
 
+QImage ReadPicture(const std::string& path) {
+    const auto file = OpenRegularFileForReading(path);
+    if (!file) return QImage();
+    QImageReader reader(file.get());
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
 std::optional<QSize> PictureSize(const std::string& path) {
-    if (!PictureFileExists(path)) return std::nullopt;
-    QImageReader reader(Q(path));
+    const auto file = OpenRegularFileForReading(path);
+    if (!file) return std::nullopt;
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (size.isValid() && size.width() > 0 && size.height() > 0) return size;
@@ -93,10 +103,10 @@ std::string CopyPictureToBase(const std::string& file, const TBase& base, const 
         ui.ShowMessage(LangText("MessageErrorPictureCopy") + " " + std::strerror(error ? error : EIO));
         return std::string();
     };
-    QFile in(Q(file));
-    if (!in.open(QIODevice::ReadOnly)) return fail(errno);
-    const QByteArray bytes = in.readAll();
-    if (bytes.size() != in.size()) return fail(EIO);
+    const auto in = OpenRegularFileForReading(file);
+    if (!in) return fail(errno);
+    const QByteArray bytes = in->readAll();
+    if (bytes.size() != in->size()) return fail(EIO);
 
     const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
     // A fresh name is drawn until one is free; the file is created exclusively, so a file that

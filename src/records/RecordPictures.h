@@ -3,6 +3,7 @@
 // relative to it, learning a picture's size, and copying a chosen picture into the base's picture
 // folder. Used by the record editor, the info panel and the copy to another base.
 
+#include <QImage>
 #include <QSize>
 
 #include <optional>
@@ -27,6 +28,10 @@ bool PictureFileExists(const std::string& path);
 // The picture's size when the file is a picture this platform reads; nullopt for a missing file, a
 // folder, a damaged file or a format that cannot be read (EMF, WMF).
 std::optional<QSize> PictureSize(const std::string& path);
+
+// The picture of a regular file (a FIFO or a device of that name is never waited on); a null image
+// when it cannot be read.
+QImage ReadPicture(const std::string& path);
 
 // The file dialog's filter texts: the formats the picture reader handles, then all files.
 std::string PictureFileFilter();

@@ -1,6 +1,7 @@
 #include "settings/Skins.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -38,8 +39,10 @@ QImage& SkinBitmap() {
 QImage ReadSkin(const std::string& fileName) {
     if (fileName.empty()) return QImage();
     const QString path = QString::fromStdString(ProgramFolder() + "skins/" + fileName);
-    if (!QFile::exists(path)) return QImage();
-    QImageReader reader(path);
+    // Read from the opened file: a FIFO or a device of that name is refused, never waited on.
+    const auto file = OpenRegularFileForReading(path.toStdString());
+    if (!file) return QImage();
+    QImageReader reader(file.get());
     QImage image = reader.read();
     if (image.isNull()) return QImage();
     // One of two formats whatever the file's depth, so pixel reads during painting are cheap.

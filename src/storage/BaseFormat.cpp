@@ -1,6 +1,7 @@
 #include "storage/BaseFormat.h"
 
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 #include "platform/TextUtils.h"
 #include "storage/BaseFile.h"
 #include "storage/MyIniFiles.h"
@@ -127,8 +128,10 @@ bool CheckValueMatches(std::string_view storedCiphered, std::string_view passwor
 }
 
 TBaseFileStart CheckBaseFileStart(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return TBaseFileStart::Readable;
+    const int fd = OpenRegularFile(path);
+    // A FIFO, a device, a socket or a folder is no base (and a FIFO would block every read); any
+    // other failure is left to the opening to report.
+    if (fd < 0) return IsSpecialFile(path) ? TBaseFileStart::NoSections : TBaseFileStart::Readable;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         ::close(fd);

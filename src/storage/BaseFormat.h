@@ -114,7 +114,7 @@ enum class TBaseFileStart {
     Strong,     // a strong container (StrongBox.h): the base's text lies enciphered inside it
 };
 // Looks at the size and the first bytes of a file before it is read whole. A file that cannot be
-// opened is Readable: the reading then finds it empty.
+// opened is Readable: the reading then finds it empty. Anything but a regular file has NoSections.
 TBaseFileStart CheckBaseFileStart(const std::string& path);
 
 // Of a full-password base whose check value is missing: the typed password deciphers "Format" as

@@ -2,6 +2,7 @@
 
 #include "platform/Concurrency.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "storage/SafeFile.h"
@@ -88,13 +89,15 @@ void TIniStore::Open(bool readOnly) {
     bool& ReadOnly = file.ReadOnly;
     int fd = -1;
     if (PathExists(FileName)) {
+        // Only a regular file is opened: a FIFO or a device would block the reads, or, empty,
+        // be taken for an empty file and deleted. Anything else is an empty document, never written.
         if (readOnly) {
-            fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = OpenRegularFile(FileName, O_RDONLY);
             ReadOnly = true;
         } else {
-            fd = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC);
+            fd = OpenRegularFile(FileName, O_RDWR);
             if (fd < 0) {
-                fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+                fd = OpenRegularFile(FileName, O_RDONLY);
                 ReadOnly = true;
             }
         }

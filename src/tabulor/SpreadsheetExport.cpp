@@ -1,5 +1,6 @@
 #include "tabulor/SpreadsheetExport.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextUtils.h"
 #include "storage/BaseFile.h"
 #include "storage/BaseFormat.h"
@@ -60,13 +61,22 @@ TCheckResult CheckBase(std::string_view typedName,
     TCheckResult result;
     const std::string name = UnquotedName(typedName);
     const QFileInfo info(QString::fromStdString(name));
+    // A FIFO, a device or a folder of that name is there, but is no base.
+    if (!name.empty() && IsSpecialFile(name)) {
+        result.message = "Wrong base";
+        return result;
+    }
     if (name.empty() || !info.isFile()) {
         result.message = MessageNotFound(name);
         return result;
     }
     // The path as the user meant it: the store would take a bare name from the program folder.
     const std::string path = info.absoluteFilePath().toStdString();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0 && errno == EINVAL) {
+        result.message = "Wrong base";
+        return result;
+    }
     if (fd < 0) {
         result.message = "File \"" + name + "\" cannot be read: " + std::strerror(errno) + ".";
         return result;

@@ -1,6 +1,7 @@
 #include "texts/LanguageTexts.h"
 
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/TextUtils.h"
 
 #include <QFile>
@@ -63,9 +64,9 @@ template <typename Visit> void ForEachEntry(std::string_view bytes, Visit visit)
 
 std::optional<std::string> ReadLanguageFile(const std::string& fileName) {
     if (fileName.empty()) return std::nullopt;
-    QFile file(QString::fromStdString(ProgramFolder() + "languages/" + fileName));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const auto file = OpenRegularFileForReading(ProgramFolder() + "languages/" + fileName);
+    if (!file) return std::nullopt;
+    const QByteArray bytes = file->readAll();
     return bytes.toStdString();
 }
 

@@ -1,5 +1,6 @@
 #include "window/InfoPanelUnit.h"
 
+#include "records/RecordPictures.h"
 #include <QEvent>
 #include <QHeaderView>
 #include <QImageReader>
@@ -112,9 +113,7 @@ const QPixmap& TInfoPanelView::Picture(int row, const QSize& size) {
     auto it = cache.find(key);
     if (it == cache.end()) {
         ++decodes;
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
+        const QImage image = ReadPicture(path.toStdString());
         // A file that went or cannot be read any more paints nothing.
         it = cache.insert(key, image.isNull() ? QPixmap()
                                               : QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio,

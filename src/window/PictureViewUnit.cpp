@@ -1,5 +1,6 @@
 #include "window/PictureViewUnit.h"
 
+#include "records/RecordPictures.h"
 #include "settings/Skins.h"
 #include "texts/LanguageTexts.h"
 #include "texts/QtText.h"
@@ -60,9 +61,7 @@ void TPictureViewForm::FormActivate() {
     setWindowTitle(caption);
     setToolTip(caption + QLatin1Char('\n') + QString::fromStdString(FileName));
 
-    QImageReader reader(QString::fromStdString(FileName));
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = ReadPicture(FileName);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->availableGeometry().size() : QSize(1024, 768);
     const QSize area =

@@ -2,6 +2,7 @@
 // the saved file byte for byte, the shipped language files through the editor and back into the
 // catalogue's reader, failed saves, the close question and the grid's painting rules.
 #include "ScriptedLexara.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include "lexara/LanguageEditor.h"
@@ -591,3 +592,16 @@ TEST(EntryColumnWidth, HalfOfTheGridLessItsMargin) {
 
 } // namespace
 } // namespace orvisto::lexara
+
+// A FIFO, a socket, a folder or a device chosen as a language file is no language file, at once.
+TEST(LanguageFileHeader, AFileThatIsNoRegularFileIsNoLanguageFile) {
+    orvisto::test::TTempFolder folder;
+    for (const orvisto::test::TSpecialFile& special : orvisto::test::MakeSpecialFiles(folder, ".lng")) {
+        orvisto::lexara::TFileHeader header;
+        header.isLanguage = true;
+        EXPECT_TRUE(orvisto::test::ReturnsAtOnce(
+            [&] { header = orvisto::lexara::ReadLanguageFileHeader(special.path); }, special))
+            << special.kind << ": the reading waited";
+        EXPECT_FALSE(header.isLanguage) << special.kind;
+    }
+}

@@ -4,6 +4,7 @@
 #include "tabulor/TabulorSession.h"
 #include "tabulor/XlsxWorkbook.h"
 
+#include "SpecialFiles.h"
 #include "TabulorTestSupport.h"
 #include "TestSupport.h"
 
@@ -458,4 +459,16 @@ TEST(TabulorCheck, AnEncryptedBaseAsksForItsPasswordOrIsRefused) {
         }
     }
     EXPECT_EQ(ReadFileBytes(path), sealed) << "the exporter only reads";
+}
+
+// A FIFO, a socket, a folder or a device named like a base is refused as no base, at once.
+TEST(TabulorCheck, AFileThatIsNoRegularFileIsNoBase) {
+    TTempFolder folder;
+    for (const orvisto::test::TSpecialFile& special : orvisto::test::MakeSpecialFiles(folder, ".ovb")) {
+        TCheckResult checked;
+        EXPECT_TRUE(orvisto::test::ReturnsAtOnce([&] { checked = CheckBase(special.path); }, special))
+            << special.kind << ": the check waited";
+        EXPECT_FALSE(checked.base) << special.kind;
+        EXPECT_EQ(checked.message, "Wrong base") << special.kind;
+    }
 }
