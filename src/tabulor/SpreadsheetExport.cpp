@@ -61,8 +61,8 @@ TCheckResult CheckBase(std::string_view typedName,
     TCheckResult result;
     const std::string name = UnquotedName(typedName);
     const QFileInfo info(QString::fromStdString(name));
-    // A FIFO, a device or a folder of that name is there, but is no base.
-    if (!name.empty() && IsSpecialFile(name)) {
+    // A FIFO, a device or a socket of that name is there, but is no base (a folder is no file).
+    if (!name.empty() && !info.isDir() && IsSpecialFile(name)) {
         result.message = "Wrong base";
         return result;
     }

@@ -6,12 +6,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace orvisto;
 using orvisto::test::TSmallBaseTest;
@@ -58,6 +64,40 @@ TEST_F(BaseSetupWindowTest, ANewBaseGetsADigitsColumnAndItsFileThroughTheControl
     QTest::mouseClick(Find<QPushButton>(form, "btOk"), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(state.BaseFileName, folder.File("mine.ovb"));
+}
+
+// OK with a picture folder that is not there makes it beside the base's file; one that cannot be
+// made keeps the window open with the reason.
+TEST_F(BaseSetupWindowTest, OkMakesTheMissingPictureFolderOrStaysOpen) {
+    const std::string locked = folder.File("locked");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(locked)));
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    struct Case {
+        std::string typed;
+        bool accepted;
+    } cases[] = {{"covers/big", true}, {locked + "/covers", false}};
+    for (const Case& c : cases) {
+        std::optional<test::TScopedUnprivileged> unprivileged;
+        if (!c.accepted) unprivileged.emplace();
+        TBaseSetup state;
+        state.PrepareNew();
+        TBaseSetupForm form(ui);
+        form.Prepare(state);
+        form.show();
+        Find<QCheckBox>(form, "CopyPictures")->click();
+        Find<QLineEdit>(form, "DirEdit")->setText(QString::fromStdString(c.typed));
+        ui.ClearTranscript();
+        ui.AnswerFile(folder.File("pictures.ovb"));
+        QTest::mouseClick(Find<QPushButton>(form, "btOk"), Qt::LeftButton);
+        EXPECT_EQ(form.isVisible(), !c.accepted) << c.typed;
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.accepted) << c.typed;
+        EXPECT_EQ(ui.Messages().size(), c.accepted ? 0u : 1u) << c.typed;
+        if (c.accepted) {
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(folder.File(c.typed))).isDir()) << c.typed;
+        }
+        form.close();
+    }
+    ::chmod(locked.c_str(), 0755);
 }
 
 TEST_F(BaseSetupWindowTest, AChangeDeletesAnExistingColumnAfterTheQuestion) {

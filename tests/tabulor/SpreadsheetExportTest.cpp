@@ -461,7 +461,8 @@ TEST(TabulorCheck, AnEncryptedBaseAsksForItsPasswordOrIsRefused) {
     EXPECT_EQ(ReadFileBytes(path), sealed) << "the exporter only reads";
 }
 
-// A FIFO, a socket, a folder or a device named like a base is refused as no base, at once.
+// A FIFO, a socket or a device named like a base is refused as no base, at once; a folder is no
+// file at all.
 TEST(TabulorCheck, AFileThatIsNoRegularFileIsNoBase) {
     TTempFolder folder;
     for (const orvisto::test::TSpecialFile& special : orvisto::test::MakeSpecialFiles(folder, ".ovb")) {
@@ -469,6 +470,9 @@ TEST(TabulorCheck, AFileThatIsNoRegularFileIsNoBase) {
         EXPECT_TRUE(orvisto::test::ReturnsAtOnce([&] { checked = CheckBase(special.path); }, special))
             << special.kind << ": the check waited";
         EXPECT_FALSE(checked.base) << special.kind;
-        EXPECT_EQ(checked.message, "Wrong base") << special.kind;
+        EXPECT_EQ(checked.message, std::string(special.kind) == "folder"
+                                       ? "File \"" + special.path + "\" not found."
+                                       : std::string("Wrong base"))
+            << special.kind;
     }
 }
