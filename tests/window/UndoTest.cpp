@@ -2,10 +2,12 @@
 // gives back the document byte for byte, the rows in their order, the marks and the current record.
 #include "window/CatalogueSession.h"
 
+#include "design/BaseSetup.h"
 #include "dictionaries/DictEditor.h"
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
 #include "output/CopyRecords.h"
+#include "platform/DesignWindows.h"
 #include "platform/EditorPort.h"
 #include "records/BatchEdit.h"
 #include "records/RecordEditor.h"
@@ -468,4 +470,41 @@ TEST_F(UndoTest, ChangingMarkedRecordsIsOneStepWithOneLogEntryPerRecord) {
     Base().ini->ReadOnly = true;
     session.ChangeMarkedRecords();
     EXPECT_EQ(session.UndoStackOf(Base()).UndoCount(), 2u);
+}
+
+TEST_F(UndoTest, AStructureChangeSaysBeforeItRunsThatTheStepsGo) {
+    std::mt19937 random(13);
+    Open(RandomBaseText(random, 8), "structure.ovb");
+    TScriptedDesignWindows design;
+    session.designWindows = &design;
+    editors.onRecord = [](TRecordEditor& e) {
+        e.firstName = "Before the change";
+        return e.Save();
+    };
+    session.AddNewRecord();
+    ASSERT_TRUE(session.UndoMenu().canUndo);
+
+    // Cancelled, the setup changes nothing: the step stays, after the warning.
+    design.onBaseSetup = [](TBaseSetup&) { return false; };
+    session.ConfigureBase();
+    ASSERT_FALSE(user.Transcript().empty());
+    EXPECT_EQ(user.Transcript().back().text, LangText("MessageUndoDroppedBySetup"));
+    EXPECT_TRUE(session.UndoMenu().canUndo);
+
+    // A column added: the base is written anew and opened again, without its steps.
+    const size_t said = user.Transcript().size();
+    design.onBaseSetup = [](TBaseSetup& s) {
+        s.AddColumn();
+        return true;
+    };
+    session.ConfigureBase();
+    ASSERT_EQ(session.catalogue.Bases.size(), 1u);
+    EXPECT_EQ(Base().cols, 12);
+    EXPECT_FALSE(session.UndoMenu().canUndo);
+    EXPECT_EQ(user.Transcript()[said].text, LangText("MessageUndoDroppedBySetup")) << "said before it ran";
+    // With no steps left there is nothing to warn about.
+    const size_t before = user.Transcript().size();
+    design.onBaseSetup = [](TBaseSetup&) { return false; };
+    session.ConfigureBase();
+    EXPECT_EQ(user.Transcript().size(), before);
 }
