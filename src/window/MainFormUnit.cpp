@@ -181,6 +181,7 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
       toolbar(session.toolbar), eventQueue(session.eventQueue), rowHints(session.rowHints),
       countdowns(session.countdowns), commandStates(session.commandStates) {
     setObjectName(QStringLiteral("MainForm"));
+    if (qtUserInterface) qtUserInterface->askDesktopForMailProgram = true;
     BuildWindow();
     BuildMenus();
     outputWindows = std::make_unique<TQtOutputWindows>(ui, this);

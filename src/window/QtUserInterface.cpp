@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -267,9 +269,33 @@ void TQtUserInterface::HideProgress() {
     if (onHideProgress) onHideProgress();
 }
 
+namespace {
+
+// Whether the desktop names a program for mailto links. xdg-open starts, and Qt reports success,
+// even when none is set; the user would then wait for mails that never open.
+bool DesktopHasMailProgram() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true; // nothing to ask: the shell decides
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0 ||
+           !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 bool TQtUserInterface::OpenInShell(const std::string& target) {
     const QString text = QString::fromStdString(target).trimmed();
     if (text.isEmpty()) return false;
+    if (askDesktopForMailProgram && text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) &&
+        !DesktopHasMailProgram())
+        return false;
     // A mailto link is handed on as it is: whoever built it has encoded it already.
     const QUrl url = text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)
                          ? QUrl::fromEncoded(text.toUtf8(), QUrl::TolerantMode)

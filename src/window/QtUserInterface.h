@@ -53,6 +53,11 @@ public:
     // window that stays on top (the start-up splash) can step back while the user is asked.
     std::function<void(bool open)> onModal;
 
+    // A mailto link is opened only when the desktop names a program for it (xdg-mime): xdg-open
+    // starts and reports success without one. Set by the main window for the running program; a
+    // port made elsewhere hands every link on.
+    bool askDesktopForMailProgram = false;
+
     // The main window's message window; until it is set, progress is not shown.
     std::function<void(const std::string&)> onShowProgress;
     std::function<void()> onHideProgress;

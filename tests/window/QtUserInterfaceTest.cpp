@@ -7,7 +7,10 @@
 #include "ModalAnswer.h"
 #include "TestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -237,3 +241,44 @@ TEST(QtFileDialogs, FolderChoiceOffersFoldersOnly) {
                                           [&] { return ui.ChooseFolder("Pictures", folder.Path()); });
     EXPECT_EQ(cancelled, std::nullopt);
 }
+
+namespace {
+
+// Stands in for the desktop's mail program: the shell hands it every mailto link it opens.
+class TMailProgram : public QObject {
+    Q_OBJECT
+public:
+    int opened = 0;
+public slots:
+    void Open(const QUrl&) { ++opened; }
+};
+
+} // namespace
+
+// A desktop that names no program for mailto links: the link is not handed on (xdg-open would
+// start and report success), so the reminder can say that no mail opened.
+TEST(QtShell, AMailLinkWithoutAMailProgramIsNotOpened) {
+    TMailProgram program;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &program, "Open");
+    TTempFolder bin;
+    const std::string xdgMime = bin.File("xdg-mime");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.Path()) + ":" + path);
+    TQtUserInterface ui(nullptr);
+    ui.askDesktopForMailProgram = true; // as the main window sets its own port
+    struct Case {
+        const char* answer; // what xdg-mime names
+        bool opened;
+    } cases[] = {{"", false}, {"thunderbird.desktop", true}};
+    for (const Case& c : cases) {
+        WriteFileBytes(xdgMime, std::string("#!/bin/sh\necho '") + c.answer + "'\n");
+        ASSERT_EQ(::chmod(xdgMime.c_str(), 0755), 0);
+        program.opened = 0;
+        EXPECT_EQ(ui.OpenInShell("mailto:anna@example.org?Subject=Reminder"), c.opened) << c.answer;
+        EXPECT_EQ(program.opened, c.opened ? 1 : 0) << c.answer;
+    }
+    qputenv("PATH", path);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+#include "QtUserInterfaceTest.moc"
