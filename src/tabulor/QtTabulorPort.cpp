@@ -1,5 +1,7 @@
 #include "tabulor/QtTabulorPort.h"
 
+#include "tabulor/TabulorTexts.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,8 +19,8 @@ void TQtTabulorPort::ShowMessage(const std::string& text) {
 }
 
 std::optional<std::string> TQtTabulorPort::ChooseBaseFile(const std::string& current) {
-    QFileDialog dialog(parent, QStringLiteral("Base file"), QString::fromStdString(current),
-                       QStringLiteral("Orvisto 2 files (*.ovb)"));
+    QFileDialog dialog(parent, QString::fromStdString(TabText(kTabChooseBase)),
+                       QString::fromStdString(current), QString::fromStdString(TabText(kTabBaseFilter)));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("ovb"));
     if (!current.empty()) dialog.selectFile(QString::fromStdString(current));
@@ -30,8 +32,7 @@ std::optional<std::string> TQtTabulorPort::AskPassword(const std::string& baseFi
     QInputDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("PasswordBox"));
     dialog.setWindowTitle(QStringLiteral("Tabulor"));
-    dialog.setLabelText(
-        QStringLiteral("The base is encrypted. Password of \"%1\":").arg(QString::fromStdString(baseFile)));
+    dialog.setLabelText(QString::fromStdString(TabText(kTabPassword, baseFile)));
     dialog.setTextEchoMode(QLineEdit::Password);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::string password = dialog.textValue().toStdString();
@@ -40,8 +41,9 @@ std::optional<std::string> TQtTabulorPort::AskPassword(const std::string& baseFi
 }
 
 std::optional<std::string> TQtTabulorPort::ChooseWorkbookFile(const std::string& suggestedPath) {
-    QFileDialog dialog(parent, QStringLiteral("Save workbook"), QString(),
-                       QStringLiteral("Excel workbooks (*.xlsx);;All files (*)"));
+    QFileDialog dialog(
+        parent, QString::fromStdString(TabText(kTabSaveWorkbook)), QString(),
+        QString::fromStdString(TabText(kTabWorkbookFilter) + ";;" + FixedText(kAllFilesFilterText)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));

@@ -6,6 +6,7 @@
 #include "storage/BaseFormat.h"
 #include "storage/MyIniFiles.h"
 #include "storage/StrongBox.h"
+#include "tabulor/TabulorTexts.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -45,7 +46,7 @@ int32_t CanonicalNumber(std::string_view text) {
 }
 
 std::string MessageNotFound(const std::string& name) {
-    return "File \"" + name + "\" not found.";
+    return TabText(kTabFileNotFound, name);
 }
 
 } // namespace
@@ -78,7 +79,7 @@ TCheckResult CheckBase(std::string_view typedName,
         return result;
     }
     if (fd < 0) {
-        result.message = "File \"" + name + "\" cannot be read: " + std::strerror(errno) + ".";
+        result.message = TabText(kTabFileNotRead, name, {}, std::strerror(errno));
         return result;
     }
     struct stat st {};
@@ -97,28 +98,27 @@ TCheckResult CheckBase(std::string_view typedName,
         const std::optional<TStrongHeader> header = ReadStrongHeader(ini.SealedBytes());
         std::optional<std::string> password = header && askPassword ? askPassword() : std::nullopt;
         if (!header) {
-            result.message = "Wrong base";
+            result.message = TabText(kTabWrongBase);
             return result;
         }
         if (!password) {
-            result.message =
-                "Export impossible. The base is encrypted (strong protection) and no password was given";
+            result.message = TabText(kTabStrongNoPassword);
             return result;
         }
         std::shared_ptr<const TStrongKey> key = TStrongKey::Derive(*password, header->kdf, header->salt);
         if (!key || !ini.Unseal(std::move(key))) {
-            result.message = "Wrong password or damaged file";
+            result.message = TabText(kTabStrongWrongPassword);
             return result;
         }
     }
 
     if (ini.ReadBool(BaseKey::Common, BaseKey::Password, false) ||
         ini.ReadBool(BaseKey::Common, BaseKey::ReadOnly, false)) {
-        result.message = "Export impossible. The base is protected by the password";
+        result.message = TabText(kTabProtected);
         return result;
     }
     if (ini.ReadInteger(BaseKey::Common, BaseKey::MinorVersion, 100) <= 199) {
-        result.message = "Incorrect version of base";
+        result.message = TabText(kTabWrongVersion);
         return result;
     }
 
@@ -131,7 +131,7 @@ TCheckResult CheckBase(std::string_view typedName,
     base->lastRecord = LastIdValue(ini.ReadView(BaseKey::Common, BaseKey::LastId, "0"));
     base->columnTotal = ini.ReadInteger(BaseKey::Format, BaseKey::Cols, 0);
     if (base->columnTotal <= 2) {
-        result.message = "Wrong base";
+        result.message = TabText(kTabWrongBase);
         return result;
     }
     // As the catalogue reads it: a base has at most 63 columns.
@@ -439,7 +439,7 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
     for (const TRecordRef& ref : records) {
         if (failed) break;
         if (row > kMaxSheetRows) {
-            result.error = "a worksheet holds at most " + std::to_string(kMaxSheetRows) + " rows";
+            result.error = TabText(kTabSheetRows, {}, std::to_string(kMaxSheetRows));
             return result;
         }
         const std::string& section = ini.SectionName(ref.section);
@@ -482,7 +482,7 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
                 if (!first) {
                     ++row;
                     if (row > kMaxSheetRows) {
-                        result.error = "a worksheet holds at most " + std::to_string(kMaxSheetRows) + " rows";
+                        result.error = TabText(kTabSheetRows, {}, std::to_string(kMaxSheetRows));
                         return result;
                     }
                     if (fill) {

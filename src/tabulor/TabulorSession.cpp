@@ -1,5 +1,7 @@
 #include "tabulor/TabulorSession.h"
 
+#include "tabulor/TabulorTexts.h"
+
 #include "tabulor/XlsxWorkbook.h"
 
 #include <QDir>
@@ -80,7 +82,7 @@ std::string TTabulorSession::WriteWorkbookFile(const std::string& target) {
     book.reset();
     if (!lastResult.ok) {
         ::unlink(temp.c_str());
-        return lastResult.error.empty() ? std::string("the workbook could not be written") : lastResult.error;
+        return lastResult.error.empty() ? TabText(kTabNotWritten) : lastResult.error;
     }
     // The temporary file was made for the owner alone; the workbook gets the usual permissions.
     const mode_t mask = ::umask(0);
@@ -102,7 +104,7 @@ void TTabulorSession::Export() {
     // The base is only read: a workbook never takes its place.
     if (chosenInfo.exists() && chosenInfo.canonicalFilePath() ==
                                    QFileInfo(QString::fromStdString(base->fileName)).canonicalFilePath()) {
-        port.ShowMessage("The workbook cannot replace the base file \"" + target + "\".");
+        port.ShowMessage(TabText(kTabReplacesBase, target));
         return;
     }
 
@@ -117,19 +119,16 @@ void TTabulorSession::Export() {
         buttonsShown = true;
         sortEnabled = true;
         Changed();
-        port.ShowMessage("The workbook \"" + target + "\" could not be written: " + failure + ".");
+        port.ShowMessage(TabText(kTabWriteFailed, target, {}, failure));
         return;
     }
     Changed();
     const bool opened = port.OpenInShell(target);
-    std::string message = "Export completed.";
-    if (lastResult.cutCells > 0) {
-        const bool one = lastResult.cutCells == 1;
-        message += "\n" + std::to_string(lastResult.cutCells) + (one ? " cell was" : " cells were") +
-                   " longer than a spreadsheet cell can hold and " + (one ? "was" : "were") +
-                   " cut at 32,767 characters, ending in \"…\".";
-    }
-    if (!opened) message += "\nNo program could open \"" + target + "\".";
+    std::string message = TabText(kTabDone);
+    if (lastResult.cutCells == 1) message += "\n" + TabText(kTabCutOne);
+    if (lastResult.cutCells > 1)
+        message += "\n" + TabText(kTabCutMany, {}, std::to_string(lastResult.cutCells));
+    if (!opened) message += "\n" + TabText(kTabNotOpened, target);
     port.ShowMessage(message);
     base.reset();
     finished = true;

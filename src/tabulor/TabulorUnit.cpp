@@ -1,5 +1,7 @@
 #include "tabulor/TabulorUnit.h"
 
+#include "tabulor/TabulorTexts.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +23,10 @@ template <class T> T* Named(T* widget, const char* name) {
     return widget;
 }
 
+QString Text(const TFixedText& fixed) {
+    return QString::fromStdString(TabText(fixed));
+}
+
 } // namespace
 
 TMainForm::TMainForm(TTabulorPort& port, QWidget* parent) : QDialog(parent), session(port) {
@@ -28,7 +34,7 @@ TMainForm::TMainForm(TTabulorPort& port, QWidget* parent) : QDialog(parent), ses
     setWindowTitle(QStringLiteral("Tabulor v.2.01"));
     setFixedSize(250, 207);
 
-    Label1 = Named(new QLabel(QStringLiteral("Base file:"), this), "Label1");
+    Label1 = Named(new QLabel(Text(kTabBaseFileLabel), this), "Label1");
     Label1->setGeometry(8, 6, 234, 16);
     FilNam = Named(new QLineEdit(this), "FilNam");
     FilNam->setGeometry(8, 24, 208, 23);
@@ -36,26 +42,27 @@ TMainForm::TMainForm(TTabulorPort& port, QWidget* parent) : QDialog(parent), ses
     FilNamBrowse->setText(QStringLiteral("…"));
     FilNamBrowse->setGeometry(219, 24, 23, 23);
 
-    AddGroup = Named(new QGroupBox(QStringLiteral(" Additional Info export method "), this), "AddGroup");
+    AddGroup =
+        Named(new QGroupBox(QLatin1Char(' ') + Text(kTabAddGroup) + QLatin1Char(' '), this), "AddGroup");
     AddGroup->setGeometry(8, 54, 234, 82);
     addButtons = new QButtonGroup(this);
-    const char* items[3] = {"No export", "Export in single cell", "Export in vertical cells"};
+    const TFixedText items[3] = {kTabAddNone, kTabAddSingle, kTabAddVertical};
     for (int i = 0; i < 3; ++i) {
-        AddGroupItems[i] = new QRadioButton(QString::fromLatin1(items[i]), AddGroup);
+        AddGroupItems[i] = new QRadioButton(Text(items[i]), AddGroup);
         AddGroupItems[i]->setObjectName(QStringLiteral("AddGroupItem%1").arg(i));
         AddGroupItems[i]->setGeometry(10, 20 + 19 * i, 214, 19);
         addButtons->addButton(AddGroupItems[i], i);
     }
-    GrayLines = Named(new QCheckBox(QStringLiteral("Cell filling"), this), "GrayLines");
+    GrayLines = Named(new QCheckBox(Text(kTabCellFilling), this), "GrayLines");
     GrayLines->setGeometry(10, 142, 110, 20);
-    CellBorders = Named(new QCheckBox(QStringLiteral("Borders"), this), "CellBorders");
+    CellBorders = Named(new QCheckBox(Text(kTabBorders), this), "CellBorders");
     CellBorders->setGeometry(130, 142, 110, 20);
 
-    btExport = Named(new QPushButton(QStringLiteral("Export"), this), "btExport");
+    btExport = Named(new QPushButton(Text(kTabExport), this), "btExport");
     btExport->setGeometry(8, 172, 110, 27);
     btExport->setDefault(true);
     btExport->setAutoDefault(true);
-    btExit = Named(new QPushButton(QStringLiteral("Exit"), this), "btExit");
+    btExit = Named(new QPushButton(Text(kTabExit), this), "btExit");
     btExit->setGeometry(132, 172, 110, 27);
     btExit->setAutoDefault(false);
 
@@ -63,7 +70,7 @@ TMainForm::TMainForm(TTabulorPort& port, QWidget* parent) : QDialog(parent), ses
     pan = Named(new QWidget(this), "pan");
     pan->setGeometry(0, 0, 250, 166);
     pan->setAutoFillBackground(true);
-    Label2 = Named(new QLabel(QStringLiteral("Sorting by"), pan), "Label2");
+    Label2 = Named(new QLabel(Text(kTabSortBy), pan), "Label2");
     Label2->setGeometry(8, 50, 234, 16);
     ComboSort = Named(new QComboBox(pan), "ComboSort");
     ComboSort->setGeometry(8, 70, 234, 24);

@@ -81,28 +81,6 @@ bool EqualsAsciiNoCase(std::string_view text, size_t at, std::string_view word) 
     return true;
 }
 
-// Every occurrence of placeholder (ASCII letters, case ignored) replaced by value, left to right;
-// the inserted value is not searched again. A UTF-8 text never holds ASCII bytes inside a multi-byte
-// character, so matching bytes is safe.
-std::string ReplacePlaceholder(const std::string& text, std::string_view placeholder,
-                               std::string_view value) {
-    std::string out;
-    size_t copied = 0;
-    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
-        if (EqualsAsciiNoCase(text, at, placeholder)) {
-            out.append(text, copied, at - copied);
-            out.append(value);
-            at += placeholder.size();
-            copied = at;
-        } else {
-            ++at;
-        }
-    }
-    if (copied == 0) return text;
-    out.append(text, copied, std::string::npos);
-    return out;
-}
-
 std::string LineBreaksToCR(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -141,6 +119,28 @@ std::string QuotedRecordName(std::string_view name) {
 }
 
 } // namespace
+
+// Every occurrence of placeholder (ASCII letters, case ignored) replaced by value, left to right;
+// the inserted value is not searched again. A UTF-8 text never holds ASCII bytes inside a multi-byte
+// character, so matching bytes is safe.
+std::string ReplacePlaceholder(const std::string& text, std::string_view placeholder,
+                               std::string_view value) {
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        if (EqualsAsciiNoCase(text, at, placeholder)) {
+            out.append(text, copied, at - copied);
+            out.append(value);
+            at += placeholder.size();
+            copied = at;
+        } else {
+            ++at;
+        }
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
 
 void TLanguageTexts::Clear() {
     entries.clear();

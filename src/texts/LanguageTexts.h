@@ -72,6 +72,8 @@ TLanguageHeader ReadLanguageHeaderFromBytes(std::string_view bytes);
 // (a name longer than two characters in double quotes) and %User% replaced, case ignored.
 std::string LangText(std::string_view key, std::string_view baseFile = {}, std::string_view recName = {},
                      std::string_view user = {}, std::string_view date = {});
+// Every occurrence of placeholder (ASCII letters, case ignored) in text replaced by value.
+std::string ReplacePlaceholder(const std::string& text, std::string_view placeholder, std::string_view value);
 // LangText of a message about a file and a copy of it: %BaseFile% is the file, %CopyFile% the copy.
 std::string LangTextOfCopy(std::string_view key, std::string_view file, std::string_view copy);
 

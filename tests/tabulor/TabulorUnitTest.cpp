@@ -4,6 +4,9 @@
 
 #include "TabulorTestSupport.h"
 #include "TestSupport.h"
+#include "platform/Paths.h"
+#include "tabulor/TabulorTexts.h"
+#include "texts/LanguageTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,4 +135,31 @@ TEST(TabulorWindow, FailedExportReturnsToTheCheckedWindow) {
     EXPECT_TRUE(Find<QPushButton>(form, "btExit")->isVisible());
     EXPECT_TRUE(Find<QComboBox>(form, "ComboSort")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The exporter speaks the catalogue's interface language; the English file holds its own wording,
+// which is also what shows without a language.
+TEST(TabulorWindow, SpeaksTheInterfaceLanguage) {
+    orvisto::SetProgramFolder(ORVISTO_SOURCE_DIR "/data");
+    orvisto::LoadLanguage("english.lng");
+    for (const orvisto::TFixedText& fixed : kTabulorTexts) {
+        const std::string* value = orvisto::LanguageTexts().Find(fixed.key);
+        ASSERT_NE(value, nullptr) << fixed.key;
+        EXPECT_EQ(*value, fixed.text) << fixed.key;
+    }
+
+    orvisto::LoadLanguage("russian.lng");
+    {
+        TScriptedTabulorPort port;
+        TMainForm form(port);
+        EXPECT_EQ(Find<QLabel>(form, "Label1")->text(), QStringLiteral("Файл базы:"));
+        EXPECT_EQ(Find<QPushButton>(form, "btExport")->text(), QStringLiteral("Экспорт"));
+        EXPECT_EQ(Find<QGroupBox>(form, "AddGroup")->title(), QStringLiteral(" Экспорт описаний "));
+        EXPECT_EQ(TabText(kTabFileNotFound, "a.ovb"), "Файл «a.ovb» не найден.");
+    }
+
+    orvisto::LoadLanguageFromBytes("");
+    orvisto::SetProgramFolder("");
+    EXPECT_EQ(TabText(kTabWriteFailed, "b.xlsx", {}, "No space left on device"),
+              "The workbook \"b.xlsx\" could not be written: No space left on device.");
 }

@@ -143,6 +143,14 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"CliFindingMissingCarrier", {"%Date%", "%RecName%", "%Text%", "%User%"}},
         {"CliFindingMissingEntry", {"%Date%", "%RecName%", "%Text%", "%User%"}},
         {"CliFindingMissingPicture", {"%BaseFile%", "%RecName%", "%Text%"}},
+        {"TabulorPassword", {"%BaseFile%"}},
+        {"TabulorFileNotFound", {"%BaseFile%"}},
+        {"TabulorFileNotRead", {"%BaseFile%", "%Text%"}},
+        {"TabulorReplacesBase", {"%BaseFile%"}},
+        {"TabulorWriteFailed", {"%BaseFile%", "%Text%"}},
+        {"TabulorCutCells", {"%Date%"}},
+        {"TabulorNotOpened", {"%BaseFile%"}},
+        {"TabulorSheetRows", {"%Date%"}},
     };
     return table;
 }
