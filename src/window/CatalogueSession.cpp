@@ -5,6 +5,7 @@
 #include "design/ColumnSetup.h"
 #include "dictionaries/DictionaryCommands.h"
 #include "filter/FilterDialog.h"
+#include "import/ImportCommand.h"
 #include "lending/Lending.h"
 #include "lending/LendingWindows.h"
 #include "lending/LoanCalendar.h"
@@ -130,6 +131,21 @@ void TCatalogueSession::CreateHtml() {
 }
 void TCatalogueSession::ExportLoanCalendar() {
     if (const int b = CurrentBase(); b >= 0) ExportLoanCalendarCommand(catalogue, ui, setup, clock, b);
+}
+void TCatalogueSession::ImportFile() {
+    if (!AskImport) return;
+    TImportContext context{catalogue,
+                           list,
+                           window,
+                           ui,
+                           clock,
+                           AskImport,
+                           ImportProgress,
+                           [this](int b, const std::function<void()>& run) { AsStep(b, "UndoStepImport", run); }};
+    ImportCommand(context, CurrentBase());
+}
+void TCatalogueSession::ExportList() {
+    ExportListCommand(list, ui, CurrentBase());
 }
 void TCatalogueSession::ShowBaseLog() {
     RecordViewCommand(outputWindows, list, TViewMode::Log);

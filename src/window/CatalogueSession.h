@@ -32,6 +32,7 @@ class TEditorPort;
 class TLendingWindows;
 class TBatchEditDialog;
 class TCopyToDialog;
+class TImportDialog;
 class TMainWindowPort;
 class TOutputWindows;
 class TUndoStack;
@@ -84,6 +85,8 @@ public:
     void PrintBase();                    // src/output
     void CreateHtml();                   // src/output
     void ExportLoanCalendar();           // src/lending
+    void ImportFile();                   // src/import: into the current base or a new one
+    void ExportList();                   // src/import: the shown list as CSV or JSON
     void ShowBaseLog();                  // src/output
     void ConfigureBase();                // src/design
     void ConfigureColumns();             // src/design
@@ -165,6 +168,10 @@ public:
     TOverdueReminder overdueReminder{catalogue};
     // The column mapping dialog of copying records; true when closed with OK. Unset, copying does nothing.
     std::function<bool(TCopyToDialog&)> AskCopyMapping;
+    // The import dialog; true when closed with OK. Unset, importing does nothing.
+    std::function<bool(TImportDialog&)> AskImport;
+    // The import's progress: rows done of all; false when the user cancels. May be unset.
+    std::function<bool(int64_t done, int64_t total)> ImportProgress;
     // The dialog of changing many records; true when closed with OK. Unset, the command does nothing.
     std::function<bool(TBatchEditDialog&)> AskBatchEdit;
 

@@ -2,6 +2,7 @@
 
 #include "design/PasswordUnit.h"
 #include "dictionaries/DictioUnit.h"
+#include "import/ImportFormUnit.h"
 #include "lending/QtLendingWindows.h"
 #include "output/CopyToUnit.h"
 #include "output/QtOutputWindows.h"
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
@@ -203,6 +205,11 @@ TMainForm::TMainForm(const QStringList& commandLineFiles, TSplashScreen* splash,
     }
     lendingWindows = std::make_unique<TQtLendingWindows>(ui, std::move(chooseBorrower), clock, this);
     session.lendingWindows = lendingWindows.get();
+    session.AskImport = [this](TImportDialog& dialog) {
+        if (!importForm) importForm = new TImportForm(ui, this);
+        return importForm->Run(dialog);
+    };
+    session.ImportProgress = [this](int64_t done, int64_t total) { return ImportProgressStep(done, total); };
     session.AskCopyMapping = [this](TCopyToDialog& dialog) {
         if (!copyToForm) copyToForm = new TCopyToForm(ui, this);
         return copyToForm->Run(dialog);
@@ -570,6 +577,8 @@ void TMainForm::BuildMenus() {
     MakeAction(MenuBase, "MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::MenuBasePrintClick);
     MakeAction(MenuBase, "MenuBaseCreateHtml", {}, &TMainForm::MenuBaseCreateHtmlClick);
     MakeAction(MenuBase, "MenuBaseExportCalendar", {}, &TMainForm::MenuBaseExportCalendarClick);
+    MakeAction(MenuBase, "MenuBaseExportList", {}, &TMainForm::MenuBaseExportListClick);
+    MakeAction(MenuBase, "MenuBaseImport", {}, &TMainForm::MenuBaseImportClick);
     MenuBase->addSeparator();
     MakeAction(MenuBase, "MenuBasePassword", {}, &TMainForm::MenuBasePasswordClick);
     MakeAction(MenuBase, "MenuBaseLog", {}, &TMainForm::MenuBaseLogClick);
@@ -799,6 +808,7 @@ void TMainForm::ApplyCommandStates(const TCommandStates& s) {
     SetActionEnabled("MenuBaseCreateHtml", s.MenuBaseCreateHtml);
     // The calendar is written wherever the HTML page can be.
     SetActionEnabled("MenuBaseExportCalendar", s.MenuBaseCreateHtml);
+    SetActionEnabled("MenuBaseExportList", s.MenuBaseCreateHtml);
     SetActionEnabled("MenuBasePassword", s.MenuBasePassword);
     SetActionEnabled("MenuBaseConfig", s.MenuBaseConfig);
     SetActionEnabled("MenuBaseColumnConfig", s.MenuBaseColumnConfig);
@@ -1412,6 +1422,32 @@ void TMainForm::MenuBaseCreateHtmlClick() {
 }
 void TMainForm::MenuBaseExportCalendarClick() {
     session.ExportLoanCalendar();
+}
+void TMainForm::MenuBaseImportClick() {
+    session.ImportFile();
+}
+bool TMainForm::ImportProgressStep(int64_t done, int64_t total) {
+    if (done >= total) {
+        if (importProgress) importProgress->reset();
+        return true;
+    }
+    if (!importProgress) {
+        importProgress = new QProgressDialog(this);
+        importProgress->setObjectName(QStringLiteral("ImportProgress"));
+        importProgress->setWindowModality(Qt::WindowModal);
+        importProgress->setAutoReset(false);
+        importProgress->setAutoClose(false);
+        importProgress->setMinimumDuration(300);
+    }
+    importProgress->setCancelButtonText(WidgetText(LangText("ImportCancel")));
+    importProgress->setLabelText(WidgetText(LangText("ImportProgress", {}, {}, {}, std::to_string(done))));
+    importProgress->setMaximum(int(std::min<int64_t>(total, INT32_MAX)));
+    importProgress->setValue(int(std::min<int64_t>(done, INT32_MAX)));
+    QCoreApplication::processEvents();
+    return !importProgress->wasCanceled();
+}
+void TMainForm::MenuBaseExportListClick() {
+    session.ExportList();
 }
 void TMainForm::MenuBaseLogClick() {
     session.ShowBaseLog();

@@ -29,6 +29,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QSplitter;
 class QTabBar;
 class QToolButton;
@@ -39,6 +40,7 @@ class TClock;
 class TMainForm;
 class TQtLendingWindows;
 class TCopyToForm;
+class TImportForm;
 class TQtOutputWindows;
 class TQtDesignWindows;
 class TMainTable;
@@ -147,6 +149,10 @@ public:
     void MenuBasePrintClick();
     void MenuBaseCreateHtmlClick();
     void MenuBaseExportCalendarClick();
+    void MenuBaseImportClick();
+    // The import's progress window with its Cancel button; false once the user cancelled.
+    bool ImportProgressStep(int64_t done, int64_t total);
+    void MenuBaseExportListClick();
     void MenuBasePasswordClick();
     void MenuBaseLogClick();
     void MenuBaseConfigClick();
@@ -337,6 +343,8 @@ private:
     std::unique_ptr<TQtDesignWindows> designWindows;
     std::unique_ptr<TQtLendingWindows> lendingWindows;
     TCopyToForm* copyToForm = nullptr; // a child of the window, made on first use
+    TImportForm* importForm = nullptr; // the same
+    QProgressDialog* importProgress = nullptr;
 };
 
 } // namespace orvisto
