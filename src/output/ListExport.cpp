@@ -3,12 +3,14 @@
 #include "list/RecordList.h"
 #include "platform/TextUtils.h"
 #include "storage/BaseFile.h"
+#include "storage/BaseFormat.h"
 #include "storage/BaseModel.h"
 #include "texts/LanguageTexts.h"
 
 #include <QIODevice>
 #include <QString>
 
+#include <algorithm>
 #include <set>
 
 namespace orvisto {
@@ -190,9 +192,36 @@ bool WriteListJson(const TListTable& table, QIODevice& out) {
     TBase& base = *table.base;
     const TCellTexts cells(base);
     const size_t n = table.columns.size();
+
+    // Descriptions and pictures are read in the order of the records' keys, which is the file's:
+    // the store then finds each section just after the last one, where the list's order (sorted,
+    // say) would cost a search over the sections per record.
+    struct TExtras {
+        std::vector<std::string> lines, pictures;
+    };
+    std::vector<TExtras> extras(table.records.size());
+    std::vector<size_t> order(table.records.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = p;
+    auto keyOf = [&](size_t p) { return base.base[size_t(table.records[p])][rfKey]; };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const std::string_view x = keyOf(a), y = keyOf(b);
+        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    if (base.ini)
+        for (const size_t p : order) {
+            const TRow& row = base.base[size_t(table.records[p])];
+            const std::string key(row[rfKey]);
+            if (row.size() > size_t(rfLines) && IntegerValue(row[rfLines], 0) > 0)
+                extras[p].lines = ReadDescription(*base.ini, key);
+            if (row.size() > size_t(rfImages) && IntegerValue(row[rfImages], 0) > 0)
+                for (std::string& name : ReadPictures(*base.ini, key))
+                    if (!TrimView(name).empty()) extras[p].pictures.push_back(std::move(name));
+        }
+
     w.Add("[");
     bool firstRecord = true;
-    for (const int record : table.records) {
+    for (size_t p = 0; p < table.records.size(); ++p) {
+        const int record = table.records[p];
         w.Add(firstRecord ? "\n  {" : ",\n  {");
         firstRecord = false;
         for (size_t i = 0; i < n; ++i) {
@@ -200,7 +229,6 @@ bool WriteListJson(const TListTable& table, QIODevice& out) {
             w.Add(keys[i]);
             w.Add(JsonString(cells.Of(record, table.columns[i])));
         }
-        const std::string key(base.base[size_t(record)][rfKey]);
         auto list = [&](const std::string& name, const std::vector<std::string>& items, bool paths) {
             w.Add(name);
             w.Add("[");
@@ -211,13 +239,9 @@ bool WriteListJson(const TListTable& table, QIODevice& out) {
             w.Add("]");
         };
         w.Add(n ? ", " : "");
-        list(keys[n], base.ini ? ReadDescription(*base.ini, key) : std::vector<std::string>(), false);
+        list(keys[n], extras[p].lines, false);
         w.Add(", ");
-        std::vector<std::string> pictures;
-        if (base.ini)
-            for (std::string& name : ReadPictures(*base.ini, key))
-                if (!TrimView(name).empty()) pictures.push_back(std::move(name));
-        list(keys[n + 1], pictures, true);
+        list(keys[n + 1], extras[p].pictures, true);
         w.Add("}");
     }
     w.Add("\n]\n");
