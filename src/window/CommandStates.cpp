@@ -31,20 +31,24 @@ std::string BaseCaption(const TBase& base) {
     return base.name;
 }
 
+namespace {
+
+// " (file name)" when another open base has the same name, so the two can be told apart.
+std::string TwinFileSuffix(const std::vector<std::unique_ptr<TBase>>& bases, size_t i) {
+    bool twin = false;
+    for (size_t k = 0; k < bases.size() && !twin; ++k)
+        twin = k != i && bases[k] && SameText(TrimView(bases[k]->name), TrimView(bases[i]->name));
+    if (!twin || !bases[i]->ini) return {};
+    return " (" + QFileInfo(QString::fromStdString(bases[i]->ini->FileName)).fileName().toStdString() + ")";
+}
+
+} // namespace
+
 std::vector<std::string> TabCaptions(const std::vector<std::unique_ptr<TBase>>& bases) {
     std::vector<std::string> captions;
     captions.reserve(bases.size());
-    for (size_t i = 0; i < bases.size(); ++i) {
-        std::string caption = BaseCaption(*bases[i]);
-        bool twin = false;
-        for (size_t k = 0; k < bases.size() && !twin; ++k)
-            twin = k != i && SameText(TrimView(bases[k]->name), TrimView(bases[i]->name));
-        if (twin && bases[i]->ini)
-            caption += " (" +
-                       QFileInfo(QString::fromStdString(bases[i]->ini->FileName)).fileName().toStdString() +
-                       ")";
-        captions.push_back(std::move(caption));
-    }
+    for (size_t i = 0; i < bases.size(); ++i)
+        captions.push_back(BaseCaption(*bases[i]) + TwinFileSuffix(bases, i));
     return captions;
 }
 
@@ -61,7 +65,7 @@ TCommandInputs CommandInputsOf(const std::vector<std::unique_ptr<TBase>>& bases,
     for (size_t i = 0; i < bases.size(); ++i) {
         if (int(i) == b || !bases[i]) continue;
         if (bases[i]->ini && bases[i]->ini->ReadOnly) continue;
-        in.copyTargets.push_back({bases[i]->name, int(i)});
+        in.copyTargets.push_back({bases[i]->name + TwinFileSuffix(bases, i), int(i)});
     }
     return in;
 }

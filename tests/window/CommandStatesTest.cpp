@@ -195,6 +195,10 @@ TEST(CommandStates, CaptionsOfTheOpenBases) {
     EXPECT_EQ(BaseCaption(*bases[1]), "Archive (read-only)");
     EXPECT_EQ(TabCaptions(bases), (std::vector<std::string>{"Music (music.ovb)", "Archive (read-only)",
                                                             "music (read-only) (music-2019.ovb)"}));
+    // The menu of bases to copy into tells the twins apart the same way.
+    bases[2]->ini->ReadOnly = false;
+    EXPECT_EQ(CommandInputsOf(bases, 1).copyTargets,
+              (std::vector<TMenuEntry>{{"Music (music.ovb)", 0}, {"music (music-2019.ovb)", 2}}));
     bases.pop_back();
     EXPECT_EQ(TabCaptions(bases), (std::vector<std::string>{"Music", "Archive (read-only)"}));
     LoadLanguageFromBytes("");
