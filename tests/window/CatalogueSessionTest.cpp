@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,4 +231,48 @@ TEST_F(CatalogueSession, DictionaryAndRecordCommandsGoThroughTheEditorPort) {
     EXPECT_EQ(editors.recordsShown, 1);
     EXPECT_EQ(CurrentName(), "Abc");
     EXPECT_EQ(refreshed, 1);
+}
+
+// The strong protection through the session's commands: after the conversion, the settings and the
+// closing, no file in the base's folder or the program's folder (settings included) holds a byte of
+// the marker put into the base's name, its records and its filter.
+TEST_F(CatalogueSession, AnEncryptedBaseLeavesNoPlainTextInAnyFileWritten) {
+    const std::string marker = "QZX-SESSION-MARKER";
+    const std::string path = Base("secret.ovb", "Name " + marker, {"Artist " + marker, "Other " + marker});
+    setup.MakeBackUp = true;
+    setup.SaveBaseList = true;
+    setup.SaveFilters = true;
+    user.AnswerFile(path);
+    session.OpenBase();
+    ASSERT_EQ(session.CurrentBase(), 0);
+    auto filesWithMarker = [&] {
+        std::vector<std::string> found;
+        for (const std::string& folder : {data.Path(), program.Path()}) {
+            QDirIterator it(QString::fromStdString(folder), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const std::string file = it.next().toStdString();
+                if (ReadFileBytes(file).find(marker) != std::string::npos) found.push_back(file);
+            }
+        }
+        return found;
+    };
+    ASSERT_FALSE(filesWithMarker().empty()) << "the plain base and its backup hold it";
+
+    user.AnswerNewPassword({true, "Sealed", false, true});
+    session.ChangeBasePassword();
+    EXPECT_EQ(filesWithMarker(), std::vector<std::string>{});
+    session.Current()->filter.values = {marker};
+    SaveSettings(setup, SettingsFilePath(), session.SessionState());
+    session.CloseCurrentBase();
+    EXPECT_TRUE(session.catalogue.Bases.empty());
+    EXPECT_EQ(filesWithMarker(), std::vector<std::string>{});
+
+    setup.BasesToOpen = {{path, 0}};
+    user.AnswerPassword(TPasswordOutcome::Ok, "Sealed");
+    session.ReopenBases({});
+    ASSERT_EQ(session.catalogue.Bases.size(), 1u);
+    EXPECT_EQ(session.Current()->name, "Name " + marker);
+    EXPECT_EQ(session.Current()->filter.values, (std::vector<std::string>{""})) << "no filter was kept";
+    EXPECT_TRUE(user.AllAnswersUsed());
 }
