@@ -155,7 +155,7 @@ int64_t entrySizeOnDisk(const TLogEntry& e, bool ciphered) {
 void setShortText(std::string_view text, uint8_t& length, char (&chars)[kShortTextSize]) {
     text = text.substr(0, kShortTextSize);
     std::memset(chars, 0, kShortTextSize);
-    std::memcpy(chars, text.data(), text.size());
+    if (!text.empty()) std::memcpy(chars, text.data(), text.size()); // an empty view may have no data
     length = uint8_t(text.size());
 }
 
