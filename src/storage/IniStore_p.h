@@ -71,6 +71,7 @@ public:
     void ApplyKey(const std::string& key);
     void StartJournal(TIniFile::TSectionJournal* j) { journal = j; }
     TIniFile::TSectionState SectionState(size_t s) const;
+    bool SameSection(const TIniFile::TSectionState& state) const;
     void RestoreSection(const TIniFile::TSectionState& state);
     bool UpdateFile();
     bool SerializeInChunks(const std::function<bool(std::string&)>& flush, size_t chunk) const;

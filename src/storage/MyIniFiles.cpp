@@ -1292,6 +1292,27 @@ TIniFile::TSectionState TIniStore::SectionState(size_t s) const {
     return state;
 }
 
+bool TIniStore::SameSection(const TIniFile::TSectionState& state) const {
+    const size_t s = state.index;
+    if (!state.Taken()) return false;
+    if (s >= Sections.size()) return state.lineCount == 0 && state.Name().empty();
+    const std::string_view text = state.text;
+    const std::string& name = Sections[s];
+    const size_t count = SectionLines[s].size();
+    if (count != state.lineCount || text.size() <= name.size() || text.compare(0, name.size(), name) != 0 ||
+        text[name.size()] != '\n')
+        return false;
+    size_t from = name.size() + 1;
+    for (size_t j = 0; j < count; ++j) {
+        const std::string_view line = LineText(LineAt(s, j));
+        if (from + line.size() >= text.size() || text.compare(from, line.size(), line) != 0 ||
+            text[from + line.size()] != '\n')
+            return false;
+        from += line.size() + 1;
+    }
+    return from == text.size();
+}
+
 void TIniStore::RestoreSection(const TIniFile::TSectionState& state) {
     const size_t s = state.index;
     while (Sections.size() <= s) {
@@ -1457,6 +1478,10 @@ void TIniFile::StartJournal(TSectionJournal* journal) {
 
 TIniFile::TSectionState TIniFile::SectionState(size_t section) const {
     return store->SectionState(section);
+}
+
+bool TIniFile::SameSection(const TSectionState& state) const {
+    return store->SameSection(state);
 }
 
 void TIniFile::RestoreSection(const TSectionState& state) {

@@ -170,6 +170,9 @@ public:
             return lineCount == other.lineCount && text == other.text;
         }
         size_t Bytes() const { return sizeof(TSectionState) + (text.capacity() > 15 ? text.capacity() : 0); }
+        // A state not read yet (lineCount kNotTaken): to be taken from the document when needed.
+        static constexpr uint32_t kNotTaken = UINT32_MAX;
+        bool Taken() const { return lineCount != kNotTaken; }
     };
     // What the changes since StartJournal touched: the state before the first change of each
     // section that existed then (sections are never removed, only emptied and unnamed, so a
@@ -184,6 +187,8 @@ public:
     // Records every change into journal from now on; null stops recording.
     void StartJournal(TSectionJournal* journal);
     TSectionState SectionState(size_t section) const;
+    // The section at the state's place is as the state describes it (compared where it lies).
+    bool SameSection(const TSectionState& state) const;
     // Puts a section back as a state describes it (a place beyond the last section adds nameless
     // ones up to it); the document is marked modified.
     void RestoreSection(const TSectionState& state);

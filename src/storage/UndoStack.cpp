@@ -240,6 +240,15 @@ bool TUndoStack::End(TBase& base, TUndoView view) {
     step.before.reserve(journal.before.size());
     step.after.reserve(journal.before.size());
     for (TSectionState& before : journal.before) {
+        if (RecordKeyNumber(before.Name()) != 0) {
+            if (ini.SameSection(before)) continue;
+            TSectionState after;
+            after.index = before.index;
+            after.lineCount = TSectionState::kNotTaken;
+            step.before.push_back(std::move(before));
+            step.after.push_back(std::move(after));
+            continue;
+        }
         TSectionState after = ini.SectionState(before.index);
         if (after.SameContent(before) || OutsideSteps(before) || OutsideSteps(after)) continue;
         step.before.push_back(std::move(before));
@@ -341,8 +350,10 @@ bool TUndoStack::End(TBase& base, TUndoView view) {
     return true;
 }
 
-bool TUndoStack::Apply(TBase& base, const TStep& step, bool backwards, double when) {
+bool TUndoStack::Apply(TBase& base, TStep& step, bool backwards, double when) {
     TIniFile& ini = *base.ini;
+    for (TSectionState& after : step.after)
+        if (!after.Taken()) after = ini.SectionState(after.index);
     const std::vector<TSectionState>& target = backwards ? step.before : step.after;
     const std::vector<TSectionState>& source = backwards ? step.after : step.before;
     for (size_t i = 0; i < target.size(); ++i) PutBack(ini, source[i], target[i]);

@@ -70,7 +70,9 @@ private:
     };
     struct TStep {
         std::string name;
-        // The touched sections, each as it was before and as it is after.
+        // The touched sections, each as it was before and as it is after. A record's section after
+        // the step is read only when the step is first undone: until then the document holds it
+        // (records change only through steps).
         std::vector<TIniFile::TSectionState> before, after;
         std::vector<TRowPlace> rows; // the changed records, by their key
         // The whole order of the rows by key number, kept only when the step moved unchanged rows.
@@ -81,7 +83,7 @@ private:
         TUndoView viewBefore, viewAfter;
         size_t Bytes() const;
     };
-    bool Apply(TBase& base, const TStep& step, bool backwards, double when);
+    bool Apply(TBase& base, TStep& step, bool backwards, double when);
     void Trim();
 
     int limit = kDefaultLimit;
