@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "import/ImportCommand.h"
+#include "import/Importer.h"
 #include "lending/LoanCalendar.h"
 #include "lending/Overdue.h"
 #include "list/RecordFilter.h"
@@ -27,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <map>
@@ -188,17 +192,20 @@ struct TArguments {
     }
 };
 
-const std::set<std::string> kCommands = {"info", "check", "list", "export", "overdue", "help"};
+const std::set<std::string> kCommands = {"info", "check", "list", "export", "import", "overdue", "help"};
 // Options taking a value, and flags, of every command; the global ones are allowed anywhere.
-const std::set<std::string> kValueOptions = {"--lang", "--settings", "--today", "--columns", "--filter",
-                                             "--sort", "--format",   "--to",    "--days",    "--separator"};
-const std::set<std::string> kFlags = {"--password-stdin", "--reverse", "--mail", "--events", "--help"};
+const std::set<std::string> kValueOptions = {"--lang",   "--settings",  "--today",  "--columns",
+                                             "--filter", "--sort",      "--format", "--to",
+                                             "--days",   "--separator", "--mapping"};
+const std::set<std::string> kFlags = {"--password-stdin", "--reverse", "--mail",
+                                      "--events",         "--dry-run", "--help"};
 const std::map<std::string, std::set<std::string>> kCommandOptions = {
     {"info", {"--days"}},
     {"check", {}},
     {"list", {"--columns", "--filter", "--sort", "--reverse", "--format"}},
     {"export", {"--columns", "--filter", "--sort", "--reverse", "--to", "--separator", "--events"}},
     {"overdue", {"--days", "--mail"}},
+    {"import", {"--mapping", "--dry-run"}},
     {"help", {}},
 };
 const std::set<std::string> kGlobalOptions = {"--lang", "--settings", "--today", "--password-stdin",
@@ -340,6 +347,7 @@ private:
     int List();
     int Export();
     int Overdue();
+    int Import();
 
     std::string RequireOneBase();
     int32_t OverdueDays() const {
@@ -374,6 +382,7 @@ int TProgram::Run() {
     if (args.command == "check") return Check();
     if (args.command == "list") return List();
     if (args.command == "export") return Export();
+    if (args.command == "import") return Import();
     return Overdue();
 }
 
@@ -1050,6 +1059,124 @@ int TProgram::Overdue() {
         console.Out(TableText(rows));
     }
     return refused ? exRefused : exOk;
+}
+
+// ---- import ----------------------------------------------------------------------------------------
+
+// The mapping file: a JSON object naming, for a source column's title, the target column (a title or
+// a number from 1) of an existing base, or the kind of column it becomes in a new one ("text",
+// "digits", "date", …); null or "skip" leaves the column out.
+std::optional<QJsonObject> ReadMapping(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(1 << 20), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+int TProgram::Import() {
+    if (args.positional.size() < 2)
+        throw TUsageError(Say(args.positional.empty() ? "CliMissingBase" : "CliMissingSource"));
+    if (args.positional.size() > 2) throw TUsageError(Say("CliTooManyArguments", args.positional[2]));
+    const std::string basePath = AbsolutePath(args.positional[0]);
+    const std::string source = AbsolutePath(args.positional[1]);
+    const bool dryRun = args.Has("--dry-run");
+    std::optional<QJsonObject> mapping;
+    if (const std::optional<std::string> file = args.Value("--mapping")) {
+        mapping = ReadMapping(AbsolutePath(*file));
+        if (!mapping) throw TUsageError(Say("CliBadMapping", *file));
+    }
+
+    // An existing base is opened to be written (its log too, as the settings say); a missing one is
+    // made from the source's design.
+    const bool newBase = !QFileInfo::exists(QString::fromStdString(basePath));
+    std::unique_ptr<TBase> target;
+    if (!newBase) {
+        TOpenOptions options;
+        options.logEnabled = Setup().LogEnabled;
+        options.logLimitKB = Setup().LogEnabled && Setup().LogLimited ? Setup().LogMaxSizeLimit : -1;
+        options.readOnly = dryRun;
+        options.load.today = DayNumber(clock->Today());
+        std::vector<TOverdueEntry> overdue;
+        target = OpenBase(basePath, options, console, *clock, overdue);
+        if (!target) {
+            if (console.passwordNeeded) console.Error(Say("CliPasswordNeeded", {}, basePath));
+            return exRefused;
+        }
+        if (!dryRun && target->ini->ReadOnly) {
+            console.Error(Say("MessageImportReadOnly"));
+            return exRefused;
+        }
+    }
+    // A trial run opens the file for reading only; the dialog, which takes no read-only target, is
+    // shown the base as writable while it is made, and nothing is ever written of it.
+    const bool readOnly = target && target->ini->ReadOnly;
+    if (target && dryRun) target->ini->ReadOnly = false;
+    TImportDialog dialog(source, target.get());
+    if (target) target->ini->ReadOnly = readOnly;
+    if (const TSourceError error = dialog.Load(); error != TSourceError::None) {
+        console.Error(Say(SourceErrorKey(error), {}, source));
+        return exRefused;
+    }
+    dialog.intoNewBase = newBase;
+    const std::vector<std::string> choices = dialog.Choices();
+    if (mapping) {
+        for (auto it = mapping->begin(); it != mapping->end(); ++it) {
+            const std::string title = it.key().toStdString();
+            size_t column = dialog.table.titles.size();
+            for (size_t c = 0; c < dialog.table.titles.size(); ++c)
+                if (SameText(TrimView(dialog.table.titles[c]), TrimView(title))) column = c;
+            if (column == dialog.table.titles.size()) throw TUsageError(Say("CliUnknownSourceColumn", title));
+            const std::string wanted =
+                it.value().isNull() ? std::string("skip") : it.value().toString().toStdString();
+            int choice = -1;
+            if (newBase) {
+                static const char* const kKinds[] = {"skip", "name1", "name2", "carrier", "text", "digits",
+                                                     "time", "date",  "bool",  "single",  "multi"};
+                for (int k = 0; k < kImportKindCount; ++k)
+                    if (SameText(wanted, kKinds[k]) || SameText(wanted, choices[size_t(k)])) choice = k;
+            } else if (SameText(wanted, "skip") || SameText(wanted, choices[0])) {
+                choice = 0;
+            } else {
+                choice = ColumnNamed(*target, wanted) + 1;
+            }
+            if (choice < 0) throw TUsageError(Say("CliBadMapping", title + ": " + wanted));
+            dialog.Choose(column, choice);
+        }
+    }
+
+    // What would be done: each source column's place, then the counts of the preview.
+    const std::vector<std::string> counts = dialog.CountLines();
+    std::vector<std::vector<std::string>> rows;
+    for (size_t c = 0; c < dialog.table.titles.size(); ++c)
+        if (const int chosen = dialog.Chosen(c); chosen >= 0 && size_t(chosen) < choices.size())
+            rows.push_back({dialog.table.titles[c], "→", choices[size_t(chosen)]});
+    if (dryRun) {
+        console.Out(TableText(rows));
+        for (const std::string& line : counts) console.Out(OneLine(line) + "\n");
+        return exOk;
+    }
+    if (!dialog.Accept(console)) return exRefused;
+
+    std::vector<int> map = dialog.targetOfSource;
+    if (newBase) {
+        const TBaseDesign design =
+            dialog.Design(QFileInfo(QString::fromStdString(source)).completeBaseName().toStdString(), map);
+        if (!CreateBaseFile(basePath, design, DayNumber(clock->Today()), &console)) return exRefused;
+        TOpenOptions options;
+        options.logEnabled = Setup().LogEnabled;
+        std::vector<TOverdueEntry> overdue;
+        target = OpenBase(basePath, options, console, *clock, overdue);
+        if (!target) return exRefused;
+    }
+    const TImportResult result = ImportRows(dialog.table, map, *target, *clock);
+    // Written as the catalogue program writes a base it closes: the document, then the log.
+    const bool written = target->ini->UpdateFile();
+    if (target->log) target->log->WriteOut();
+    if (!written) return exRefused;
+    console.Error(Say("MessageImportDone", {}, {}, {}, {}, std::to_string(result.records)));
+    return exOk;
 }
 
 // The options --lang and --settings, read before the rest so every message is in the language.

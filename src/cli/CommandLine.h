@@ -1,8 +1,8 @@
 #pragma once
-// The command-line program `orvisto`: info, check, list, export and overdue over base files, for
-// scripts and cron. It uses the core's own opening, filter, sort, list texts, writers and reminder,
-// never a window, and never writes a base or its log. Messages go to the error stream in the
-// interface language; what a command produces goes to the output stream.
+// The command-line program `orvisto`: info, check, list, export, import and overdue over base files,
+// for scripts and cron. It uses the core's own opening, filter, sort, list texts, writers, importer
+// and reminder, never a window, and writes a base (and its log) only to import into it. Messages go to the
+// error stream in the interface language; what a command produces goes to the output stream.
 //
 // Exit codes: 0 done, 1 refused or damaged (a base not opened, a wrong password, findings of the
 // check, an output that could not be written), 2 a usage error.

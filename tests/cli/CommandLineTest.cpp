@@ -552,6 +552,73 @@ TEST_F(CommandLineTest, OverdueMailsAreTheRemindersLinks) {
     EXPECT_TRUE(Contains(r.err, "Bob Stone has no e-mail address")) << r.err;
 }
 
+// ---- import
+// -----------------------------------------------------------------------------------------------------
+
+TEST_F(CommandLineTest, ImportMakesANewBaseOrAddsToAnOpenOne) {
+    const std::string csv = folder.File("list.csv");
+    WriteFileBytes(
+        csv,
+        "Artist,Title,Year,Genre\r\nMiles Davis,Kind of Blue,1959,Jazz\r\nNick Drake,Pink Moon,1972,Folk\r\n"
+        "Joni Mitchell,Blue,1971,Folk\r\n");
+
+    // A base that does not exist yet is made from the source; a trial run writes nothing.
+    const std::string made = folder.File("made.ovb");
+    const TResult trial = Run({"import", made, csv, "--dry-run"});
+    EXPECT_EQ(trial.code, 0) << trial.err;
+    EXPECT_TRUE(Contains(trial.out, "Artist  →  First title\n")) << trial.out;
+    EXPECT_TRUE(Contains(trial.out, "Records to add: 3\n")) << trial.out;
+    EXPECT_FALSE(test::FileExists(made));
+    const TResult created = Run({"import", made, csv});
+    EXPECT_EQ(created.code, 0) << created.err;
+    EXPECT_TRUE(Contains(created.err, "Records imported: 3"));
+    EXPECT_EQ(Run({"list", made, "--columns", "Title,Year", "--format", "csv"}).out,
+              "\xEF\xBB\xBFTitle,Year\r\nBlue,1971\r\nKind of Blue,1959\r\nPink Moon,1972\r\n");
+    EXPECT_EQ(Run({"check", made}).out, "") << "the made base is sound";
+
+    // Into an existing base with a mapping: Genre's texts become its dictionary's entries.
+    const std::string mapping = folder.File("map.json");
+    WriteFileBytes(mapping,
+                   "{\"Artist\": \"Artist\", \"Title\": \"Title\", \"Year\": null, \"Genre\": \"4\"}");
+    const std::string before = ReadFileBytes(base);
+    const TResult dry = Run({"import", base, csv, "--mapping", mapping, "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_TRUE(Contains(dry.out, "Year    →  (leave out)\n")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "Genre   →  Genre\n")) << dry.out;
+    EXPECT_EQ(ReadFileBytes(base), before) << "a trial run writes nothing";
+    const TResult added = Run({"import", base, csv, "--mapping", mapping});
+    EXPECT_EQ(added.code, 0) << added.err;
+    EXPECT_TRUE(Contains(Run({"info", base}).out, "Records: 7\n"));
+    EXPECT_EQ(
+        Run({"list", base, "--filter", "Artist=Joni*", "--columns", "Title,Genre,Year", "--format", "csv"})
+            .out,
+        "\xEF\xBB\xBFTitle,Genre,Year\r\nBlue,Folk,1971\r\nBlue,Folk,\r\n");
+    EXPECT_TRUE(test::FileExists(ChangeFileExt(base, ".log")))
+        << "one log entry per record, as the program logs";
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } refusals[] = {
+        {{"import", base}, 2, "No file to import is named."},
+        {{"import", base, folder.File("none.csv")}, 1, "none.csv"},
+        {{"import", base, csv, "--mapping", folder.File("none.json")}, 2, "The mapping is not understood"},
+        {{"import", base, csv, "--mapping", csv}, 2, "The mapping is not understood"},
+    };
+    for (const auto& c : refusals) {
+        const TResult r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.message;
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    }
+    WriteFileBytes(mapping, "{\"Colour\": \"Title\"}");
+    EXPECT_TRUE(
+        Contains(Run({"import", base, csv, "--mapping", mapping}).err, "The source has no column Colour"));
+    WriteFileBytes(mapping, "{\"Title\": \"Nowhere\"}");
+    EXPECT_TRUE(Contains(Run({"import", base, csv, "--mapping", mapping}).err,
+                         "The catalogue has no column Nowhere"));
+}
+
 // ---- export
 // --------------------------------------------------------------------------------------------------
 

@@ -109,6 +109,8 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"CalendarExportDone", {"%Date%"}},
         {"CalendarExportFailed", {"%BaseFile%"}},
         {"CliUnknownCommand", {"%Text%"}},
+        {"CliBadMapping", {"%Text%"}},
+        {"CliUnknownSourceColumn", {"%Text%"}},
         {"CliUnknownOption", {"%Text%"}},
         {"CliMissingValue", {"%Text%"}},
         {"CliOptionNotForCommand", {"%Text%"}},
