@@ -19,7 +19,7 @@ case "$task" in
       cmake ninja-build g++ make pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      libxlsxwriter-dev python3-openpyxl libsodium-dev python3-icalendar
+      libxlsxwriter-dev python3-openpyxl libsodium-dev python3-icalendar libzip-dev
       fonts-dejavu-core xdg-utils
       poppler-utils
       qt6-translations-l10n

@@ -302,26 +302,21 @@ char DetectSeparator(std::string_view text) {
     return best;
 }
 
-TSourceError ReadCsvText(std::string_view text, char separator, std::optional<bool> headerRow,
-                         TSourceTable& table) {
+TSourceError SetSourceRows(std::vector<std::vector<std::string>> rows, std::optional<bool> headerRow,
+                           TSourceTable& table) {
     table.rows.clear();
     table.titles.clear();
-    table.separator = separator;
     table.widerRows = table.refusedCells = 0;
-    table.unterminatedQuote = false;
     size_t widest = 0;
-    EachRecord(text, separator, SIZE_MAX, [&](const std::vector<std::string>& fields, bool unterminated) {
-        if (unterminated) table.unterminatedQuote = true;
-        std::vector<std::string> row;
-        const size_t taken = std::min(fields.size(), kWidestSourceRow);
-        if (fields.size() > kWidestSourceRow) {
+    for (auto& row : rows) {
+        if (row.size() > kWidestSourceRow) {
             ++table.widerRows;
-            table.refusedCells += int64_t(fields.size() - kWidestSourceRow);
+            table.refusedCells += int64_t(row.size() - kWidestSourceRow);
+            row.resize(kWidestSourceRow);
         }
-        row.assign(fields.begin(), fields.begin() + ptrdiff_t(taken));
-        widest = std::max(widest, taken);
-        table.rows.push_back(std::move(row));
-    });
+        widest = std::max(widest, row.size());
+    }
+    table.rows = std::move(rows);
     if (table.rows.empty()) return TSourceError::Empty;
     table.headerRow = headerRow.value_or(LooksLikeHeader(table.rows));
     if (table.headerRow) {
@@ -335,6 +330,18 @@ TSourceError ReadCsvText(std::string_view text, char separator, std::optional<bo
         for (size_t c = 0; c < widest; ++c) table.titles.push_back(UntitledColumn(c));
     }
     return TSourceError::None;
+}
+
+TSourceError ReadCsvText(std::string_view text, char separator, std::optional<bool> headerRow,
+                         TSourceTable& table) {
+    table.separator = separator;
+    table.unterminatedQuote = false;
+    std::vector<std::vector<std::string>> rows;
+    EachRecord(text, separator, SIZE_MAX, [&](const std::vector<std::string>& fields, bool unterminated) {
+        if (unterminated) table.unterminatedQuote = true;
+        rows.push_back(fields);
+    });
+    return SetSourceRows(std::move(rows), headerRow, table);
 }
 
 TSourceError ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, TSourceTable& table) {

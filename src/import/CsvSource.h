@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvisto {
 
@@ -34,6 +35,11 @@ TSourceError ReadCsvText(std::string_view text, char separator, std::optional<bo
                          TSourceTable& table);
 TSourceError ReadCsvBytes(std::string_view bytes, const TCsvOptions& options, TSourceTable& table);
 TSourceError ReadCsvFile(const std::string& path, const TCsvOptions& options, TSourceTable& table);
+
+// Rows read from any source into table: rows wider than a base are cut (and counted), the header
+// row taken as headerRow says or as it looks, as above.
+TSourceError SetSourceRows(std::vector<std::vector<std::string>> rows, std::optional<bool> headerRow,
+                           TSourceTable& table);
 
 // A regular file's bytes, up to kLargestSourceFile.
 TSourceError ReadSourceFile(const std::string& path, std::string& bytes);

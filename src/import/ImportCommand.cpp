@@ -1,5 +1,6 @@
 #include "import/ImportCommand.h"
 
+#include "import/XlsxSource.h"
 #include "list/RecordList.h"
 #include "output/ListExport.h"
 #include "platform/Clock.h"
@@ -29,7 +30,8 @@ TImportDialog::~TImportDialog() = default;
 TSourceError TImportDialog::Load() {
     preview.reset();
     scratch.reset();
-    const TSourceError error = ReadCsvFile(fileName, options, table);
+    const TSourceError error = LooksLikeZip(fileName) ? ReadXlsxFile(fileName, 0, options.headerRow, table)
+                                                      : ReadCsvFile(fileName, options, table);
     if (error != TSourceError::None) return error;
     // What was found becomes the choice, so changing one setting keeps the others.
     options.encoding = table.encoding;

@@ -184,3 +184,14 @@ TEST(SourceValues, DatesTimesAndDigits) {
     EXPECT_TRUE(AllDigits("0123"));
     for (const char* bad : {"", "12a", "1 2", "-1", "1.5"}) EXPECT_FALSE(AllDigits(bad)) << bad;
 }
+
+TEST(CsvSource, LibreOfficeCsvInWindows1251) {
+    // Saved by LibreOffice Calc with the character set Windows-1251, semicolons, every field quoted.
+    TSourceTable table;
+    ASSERT_EQ(ReadCsvFile(Fixture("import/libreoffice-1251.csv"), {}, table), TSourceError::None);
+    EXPECT_EQ(table.encoding, TSourceEncoding::Windows1251);
+    EXPECT_EQ(table.separator, ';');
+    EXPECT_EQ(table.titles, (std::vector<std::string>{"Artist", "Title", "Genre", "Bought"}));
+    EXPECT_EQ(table.rows, (Rows{{"Алиса", "Песни о любви", "Рок", "20.12.2021"},
+                                {"Борис", "Зима, лето", "Джаз", "03.01.2006"}}));
+}
