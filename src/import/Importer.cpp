@@ -48,15 +48,24 @@ const char* ImportKindKey(TImportKind kind) {
 
 namespace {
 
+// The words read as yes and no: fixed ones and the language's own, in upper case.
+struct TYesNoWords {
+    std::string yes = UpperText(LangText("FieldChecked"));
+    std::string no = UpperText(LangText("FieldNonChecked"));
+    size_t longest = std::max<size_t>(std::max(yes.size(), no.size()), 6);
+};
+
 // 1 for yes, 0 for no, -1 for neither.
-int YesNoWord(std::string_view text) {
-    const std::string upper = UpperText(TrimView(text));
+int YesNoWord(std::string_view text, const TYesNoWords& words) {
+    text = TrimView(text);
+    if (text.size() > words.longest) return -1;
+    const std::string upper = UpperText(text);
     for (const char* yes : {"1", "YES", "Y", "TRUE", "ДА", "+"})
         if (upper == yes) return 1;
     for (const char* no : {"0", "NO", "N", "FALSE", "НЕТ", "-"})
         if (upper == no) return 0;
-    if (upper == UpperText(LangText("FieldChecked"))) return 1;
-    if (upper == UpperText(LangText("FieldNonChecked"))) return 0;
+    if (upper == words.yes) return 1;
+    if (upper == words.no) return 0;
     return -1;
 }
 
@@ -84,10 +93,15 @@ bool IsCarrierTitle(std::string_view title) {
 } // namespace
 
 TImportKind DetectKind(const TSourceTable& table, size_t column) {
+    const TYesNoWords yesNoWords;
+    // Up to kKindSample rows spread over the table decide: a value they miss that does not fit is
+    // refused and counted in the preview like any other.
+    const size_t step = std::max<size_t>(1, table.rows.size() / kKindSample);
     size_t filled = 0, dates = 0, times = 0, digits = 0, yesNo = 0, words = 0, joined = 0, longest = 0;
     std::unordered_set<std::string> distinct, parts;
     size_t partCount = 0;
-    for (const auto& row : table.rows) {
+    for (size_t r = 0; r < table.rows.size(); r += step) {
+        const auto& row = table.rows[r];
         if (column >= row.size()) continue;
         const std::string_view v = TrimView(row[column]);
         if (v.empty()) continue;
@@ -96,7 +110,7 @@ TImportKind DetectKind(const TSourceTable& table, size_t column) {
         if (SourceDate(v)) ++dates;
         if (SourceTime(v)) ++times;
         if (AllDigits(v)) ++digits;
-        if (const int w = YesNoWord(v); w >= 0) {
+        if (const int w = YesNoWord(v, yesNoWords); w >= 0) {
             ++yesNo;
             if (!AllDigits(v)) ++words;
         }
@@ -210,6 +224,8 @@ std::vector<int> MatchColumns(const TSourceTable& table, const TBase& target) {
 
 // ---- Values -----------------------------------------------------------------------------------------
 
+struct TValueConverter::TYesNo : TYesNoWords {};
+
 struct TValueConverter::TIndex {
     // Per dictionary (from 0) its entries by folded text, built on first use.
     std::vector<std::unique_ptr<std::unordered_map<std::string, size_t>>> entries;
@@ -274,7 +290,8 @@ TConvertedValue TValueConverter::Convert(int column, std::string_view raw) {
         return out;
     }
     case ctBool: {
-        const int w = YesNoWord(value);
+        if (!yesNo) yesNo = std::make_unique<TYesNo>();
+        const int w = YesNoWord(value, *yesNo);
         if (w < 0) return refuse();
         out.stored = w ? "1" : "0";
         out.shown = LangText(w ? "FieldChecked" : "FieldNonChecked");

@@ -36,6 +36,9 @@ inline constexpr int kImportKindCount = ikMulti + 1;
 // The language key naming a kind in the dialog.
 const char* ImportKindKey(TImportKind kind);
 
+// How many rows, spread over the table, decide a column's kind.
+inline constexpr size_t kKindSample = 5000;
+
 // The kind a column's values suggest: all dates, times or yes/no words, all digits; few distinct
 // values (a dictionary); values joined by ";" or ", " from few distinct parts (several entries).
 TImportKind DetectKind(const TSourceTable& table, size_t column);
@@ -75,10 +78,12 @@ public:
 
 private:
     struct TIndex;
+    struct TYesNo;
     TBase& target;
     bool apply;
     int64_t added = 0;
     std::unique_ptr<TIndex> index;
+    std::unique_ptr<TYesNo> yesNo;
 };
 
 struct TImportPreview {

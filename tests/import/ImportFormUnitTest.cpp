@@ -24,7 +24,11 @@ namespace {
 struct ImportFormTest : TSmallBaseTest {
     void SetUp() override {
         TSmallBaseTest::SetUp();
-        LoadLanguageFromBytes(ReadFileBytes(ORVISTO_SOURCE_DIR "/data/languages/english.lng"));
+        // The shots may be taken in another language (ORVISTO_SHOTS_LANGUAGE=russian); the checks
+        // read the English texts.
+        const QString language = qEnvironmentVariable("ORVISTO_SHOTS_LANGUAGE", QStringLiteral("english"));
+        LoadLanguageFromBytes(
+            ReadFileBytes(ORVISTO_SOURCE_DIR "/data/languages/" + language.toStdString() + ".lng"));
     }
     void TearDown() override {
         LoadLanguageFromBytes("");
