@@ -400,6 +400,41 @@ TEST_F(MainFormTest, LoansCalendarIsWrittenFromTheCatalogueMenu) {
     EXPECT_EQ(main.Catalogue().Bases.size(), 1u);
 }
 
+// ---- Import and list export
+// --------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, ListExportedAndImportedBackThroughTheCatalogueMenuAsOneUndoStep) {
+    Start();
+    EXPECT_FALSE(Action("MenuBaseExportList")->isEnabled()) << "no base open";
+    EXPECT_EQ(Action("MenuBaseImport")->text().toStdString(), LangText("MenuBaseImport"));
+    ASSERT_EQ(Open(Base("list.ovb", "List")), 0);
+    TBase& base = *form->Catalogue().Bases[0];
+    const size_t records = base.base.size();
+    ASSERT_TRUE(Action("MenuBaseExportList")->isEnabled());
+    const std::string csv = data.File("list.csv");
+    user.AnswerFile(csv);
+    Action("MenuBaseExportList")->trigger();
+    EXPECT_EQ(user.Messages().back(), LangText("MessageExportListDone", {}, {}, {}, std::to_string(records)));
+
+    // Imported into the open base through the real dialog: every record once more.
+    user.AnswerFile(csv);
+    TModalAnswer answer([](QWidget& w) { return w.objectName() == QStringLiteral("ImportForm"); },
+                        [](QWidget& w) {
+                            auto* ok = w.findChild<QPushButton*>(QStringLiteral("btOk"));
+                            ASSERT_NE(ok, nullptr);
+                            QTest::mouseClick(ok, Qt::LeftButton);
+                        });
+    Action("MenuBaseImport")->trigger();
+    EXPECT_TRUE(answer.Done());
+    EXPECT_EQ(user.Messages().back(), LangText("MessageImportDone", {}, {}, {}, std::to_string(records)));
+    EXPECT_EQ(base.base.size(), 2 * records);
+    ASSERT_TRUE(Action("MenuUndo")->isEnabled());
+    EXPECT_EQ(Action("MenuUndo")->text().toStdString(),
+              LangText("MenuUndo") + " " + LangText("UndoStepImport"));
+    Action("MenuUndo")->trigger();
+    EXPECT_EQ(base.base.size(), records);
+}
+
 // ---- Opening, tabs, closing
 // --------------------------------------------------------------------------------
 
