@@ -181,10 +181,14 @@ private:
 // The rows of a base, megabytes for a large one.
 using TRowList = std::vector<TRow, TLargeAllocator<TRow>>;
 
+class TBaseLock;
 class TUndoStack;
 
 class TBase {
 public:
+    // The lock file of a base opened for writing (none when read-only or none could be written);
+    // declared first so it goes last, after anything written while the base is destroyed.
+    std::shared_ptr<TBaseLock> lock;
     std::unique_ptr<TIniFile> ini;
     std::unique_ptr<TLog> log;
     std::string name;

@@ -5,6 +5,7 @@
 #include "platform/TextUtils.h"
 #include "platform/UserInterface.h"
 #include "storage/BaseFormat.h"
+#include "storage/BaseLock.h"
 #include "storage/SafeFile.h"
 #include "texts/LanguageTexts.h"
 
@@ -76,6 +77,14 @@ int TCatalogue::OpenBaseFile(const std::string& fileName, bool reload, bool quie
     bool damaged = false;
     std::unique_ptr<TBase> base = OpenBase(fileName, options, ui, clock, OverdueList, &damaged);
     if (!base) return -1;
+    if (!base->ini->ReadOnly) {
+        TLockResult locking = LockBase(base->ini->FileName, ui, clock);
+        if (locking.outcome == TLockOutcome::ReadOnly) {
+            base->ini->ReadOnly = true;
+            if (base->log) base->log->LogReadOnly = true;
+        }
+        base->lock = std::move(locking.lock);
+    }
     Bases.push_back(std::move(base));
     const int b = int(Bases.size()) - 1;
     TBase& opened = *Bases[size_t(b)];

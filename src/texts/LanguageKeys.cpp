@@ -457,6 +457,8 @@ const char* const kLanguageKeys[] = {
     "MessageBaseCorrupt",
     "MessageBaseDamaged",
     "MessageBaseTooLarge",
+    "MessageBaseLockedBy",
+    "MessageBaseLockStale",
     "MessageBaseProtected",
     "MessageIncorrectPassword",
     "MessageIncorrect_RO_Password",

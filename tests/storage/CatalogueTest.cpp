@@ -5,6 +5,7 @@
 #include "platform/TextUtils.h"
 #include "settings/Settings.h"
 #include "storage/BaseFormat.h"
+#include "storage/BaseLock.h"
 #include "storage/MyIniFiles.h"
 #include "storage/TextCoDec.h"
 #include "texts/LanguageTexts.h"
@@ -13,11 +14,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QTimeZone>
 
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvisto;
@@ -113,7 +116,9 @@ const char kTestLanguage[] = "MessageBaseNotFound=NotFound %BaseFile%\n"
                              "MessageLogNotSaved=LogNotSaved %BaseFile%\n"
                              "MessageBaseDamaged=Damaged %BaseFile% %CopyFile%\n"
                              "MessageBaseTooLarge=TooLarge %BaseFile%\n"
-                             "MessageExitUnsaved=QuitAnyway?\n";
+                             "MessageExitUnsaved=QuitAnyway?\n"
+                             "MessageBaseLockedBy=LockedBy %BaseFile% %User%\n"
+                             "MessageBaseLockStale=Stale %BaseFile% %User%\n";
 
 struct CatalogueTest : ::testing::Test {
     TTempFolder dir;
@@ -1101,4 +1106,237 @@ TEST_F(CatalogueTest, ChunksLoadLikeOnePass) {
         EXPECT_EQ(cursors[1][0], cursors[0][0]) << path;
         EXPECT_EQ(cursors[1][1], cursors[0][1]) << path;
     }
+}
+
+// ---- The lock file -----------------------------------------------------------------------------------
+
+namespace {
+
+// The id of a process that has ended and been reaped: no process of this host has it now.
+int64_t DeadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::string ThisHost() {
+    return ThisRun(SystemClock()).host;
+}
+
+void WriteLock(const std::string& base, const TLockOwner& owner) {
+    WriteFileBytes(LockFileName(base), LockText(owner));
+}
+
+} // namespace
+
+TEST(BaseLockFile, TextRoundTripsAndForeignTextsAreRefused) {
+    EXPECT_EQ(LockFileName("/data/music/My discs.ovb"), "/data/music/.~lock.My discs.ovb#");
+    TLockOwner owner{"host\nname", 4242, "анна", QDateTime(QDate(2027, 1, 3), QTime(10, 20, 30), Qt::UTC)};
+    const std::optional<TLockOwner> back = ParseLock(LockText(owner));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->host, "host name") << "a line break cannot split the lock's lines";
+    EXPECT_EQ(back->pid, 4242);
+    EXPECT_EQ(back->user, "анна");
+    EXPECT_EQ(back->time, owner.time);
+    for (const char* text : {"", "garbage", "Host=a\nPid=0\nTime=2027-01-03T10:20:30Z\n",
+                             "Host=a\nPid=12x\nTime=2027-01-03T10:20:30Z\n",
+                             "Host=a\nPid=12\nTime=yesterday\n", "Pid=12\nTime=2027-01-03T10:20:30Z\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ParseLock(text));
+    }
+}
+
+TEST(BaseLockFile, WhenALockIsStale) {
+    const QDateTime now(QDate(2027, 1, 4), QTime(12, 0), Qt::UTC);
+    const auto alive = [](int64_t pid) { return pid == 100; };
+    struct Case {
+        const char* name;
+        std::string host;
+        int64_t pid;
+        QDateTime time;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"this host, process running, however old", "here", 100, now.addDays(-30), false},
+        {"this host, process gone, however new", "here", 200, now, true},
+        {"other host, an hour old", "there", 200, now.addSecs(-3600), false},
+        {"other host, just under a day", "there", 200, now.addSecs(-24 * 3600 + 60), false},
+        {"other host, just over a day", "there", 100, now.addSecs(-24 * 3600 - 60), true},
+        {"other host, clock ahead of ours", "there", 200, now.addDays(2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LockIsStale({c.host, c.pid, "u", c.time}, "here", now, alive), c.stale);
+    }
+    EXPECT_TRUE(ProcessAlive(::getpid()));
+    EXPECT_FALSE(ProcessAlive(DeadPid()));
+}
+
+TEST_F(CatalogueTest, SecondOpenOfALockedBaseIsReadOnlyAndNamesTheFirst) {
+    const std::string path = Base("shared.ovb");
+    ASSERT_EQ(catalogue.OpenBaseFile(path, false, false), 0);
+    const std::string lock = LockFileName(path);
+    ASSERT_TRUE(FileExists(lock));
+    const std::optional<TLockOwner> owner = ParseLock(ReadFileBytes(lock));
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->pid, ::getpid());
+    EXPECT_EQ(owner->host, ThisHost());
+    EXPECT_TRUE(ui.Messages().empty());
+
+    {
+        TScriptedUserInterface secondUi;
+        TRecordingMainWindow secondWindow;
+        TCatalogue second(setup, secondUi, secondWindow, clock);
+        ASSERT_EQ(second.OpenBaseFile(path, false, false), 0);
+        EXPECT_EQ(secondUi.Messages(),
+                  std::vector<std::string>{"LockedBy shared.ovb " + owner->user + "@" + owner->host});
+        EXPECT_EQ(secondUi.MessageKinds(), std::vector<TMessageKind>{TMessageKind::Warning});
+        EXPECT_TRUE(second.Bases[0]->ini->ReadOnly);
+        EXPECT_TRUE(second.Bases[0]->log->LogReadOnly);
+        // The second one's change never reaches the file, and its close leaves the first one's lock.
+        second.Bases[0]->ini->WriteString("00001", "Col0", "from the second");
+        second.Bases[0]->filter.sortCol = 3;
+        secondWindow.SetCurrentTab(0);
+        EXPECT_TRUE(second.CloseCurrentBase());
+        EXPECT_EQ(ReadFileBytes(lock), LockText(*owner));
+    }
+    EXPECT_EQ(TIniFile(path, true).ReadString("00001", "Col0", ""), "Исполнитель 1");
+
+    window.SetCurrentTab(0);
+    EXPECT_TRUE(catalogue.CloseCurrentBase());
+    EXPECT_FALSE(FileExists(lock)) << "a normal close removes the lock";
+
+    // Once closed, the next opening is a writing one again.
+    TScriptedUserInterface thirdUi;
+    TRecordingMainWindow thirdWindow;
+    TCatalogue third(setup, thirdUi, thirdWindow, clock);
+    ASSERT_EQ(third.OpenBaseFile(path, false, false), 0);
+    EXPECT_FALSE(third.Bases[0]->ini->ReadOnly);
+    EXPECT_TRUE(thirdUi.Messages().empty());
+}
+
+TEST_F(CatalogueTest, StaleLocksAreOfferedForTakingOver) {
+    const QDateTime now = clock.Now().toUTC();
+    struct Case {
+        const char* name;
+        std::optional<TLockOwner> lock; // nullopt: a lock file that is no lock
+        std::optional<bool> answer;     // the takeover question's answer; nullopt: not asked
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"dead process here, taken", TLockOwner{ThisHost(), DeadPid(), "anna", now}, true, false},
+        {"dead process here, declined", TLockOwner{ThisHost(), DeadPid(), "anna", now}, false, true},
+        {"other host, a week old, taken", TLockOwner{"far-away", 1, "anna", now.addDays(-7)}, true, false},
+        {"other host, an hour old: live", TLockOwner{"far-away", 1, "anna", now.addSecs(-3600)}, std::nullopt,
+         true},
+        {"unreadable lock, taken", std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Base("stale.ovb");
+        const std::string lock = LockFileName(path);
+        if (c.lock)
+            WriteLock(path, *c.lock);
+        else
+            WriteFileBytes(lock, "not a lock");
+        const std::string before = ReadFileBytes(lock);
+        {
+            TScriptedUserInterface caseUi;
+            TRecordingMainWindow caseWindow;
+            TCatalogue cat(setup, caseUi, caseWindow, clock);
+            if (c.answer) caseUi.AnswerYesNo(*c.answer);
+            ASSERT_EQ(cat.OpenBaseFile(path, false, false), 0);
+            EXPECT_TRUE(caseUi.AllAnswersUsed());
+            EXPECT_EQ(cat.Bases[0]->ini->ReadOnly, c.readOnly);
+            if (c.answer) {
+                std::vector<std::string> questions;
+                for (const TInteraction& step : caseUi.Transcript())
+                    if (step.kind == TInteraction::Kind::Question) questions.push_back(step.text);
+                EXPECT_EQ(questions, std::vector<std::string>{
+                                         "Stale stale.ovb " +
+                                         (c.lock ? c.lock->user + "@" + c.lock->host : std::string("?"))});
+                EXPECT_TRUE(caseUi.Messages().empty());
+            } else {
+                EXPECT_EQ(caseUi.Messages(), std::vector<std::string>{"LockedBy stale.ovb anna@far-away"});
+            }
+            if (!c.readOnly) {
+                const std::optional<TLockOwner> mine = ParseLock(ReadFileBytes(lock));
+                ASSERT_TRUE(mine);
+                EXPECT_EQ(mine->pid, ::getpid());
+            } else {
+                EXPECT_EQ(ReadFileBytes(lock), before) << "a read-only open leaves the other lock alone";
+            }
+        }
+        EXPECT_EQ(FileExists(lock), c.readOnly) << "a lock taken over is removed with the base";
+        ::unlink(lock.c_str());
+    }
+}
+
+TEST_F(CatalogueTest, NoLockIsLeftByClosingOrExitOrByReadOnlyOpens) {
+    // Closing, the program's exit and a catalogue going away each remove their locks.
+    const std::string one = Base("one.ovb"), two = Base("two.ovb"), three = Base("three.ovb");
+    catalogue.OpenBaseFile(one, false, false);
+    catalogue.OpenBaseFile(two, false, false);
+    ASSERT_TRUE(FileExists(LockFileName(one)) && FileExists(LockFileName(two)));
+    setup.ConfirmExiting = false;
+    EXPECT_TRUE(catalogue.ExitProgram([] {}));
+    EXPECT_FALSE(FileExists(LockFileName(one)));
+    EXPECT_FALSE(FileExists(LockFileName(two)));
+    {
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        cat.OpenBaseFile(three, false, false);
+        EXPECT_TRUE(FileExists(LockFileName(three)));
+    }
+    EXPECT_FALSE(FileExists(LockFileName(three)));
+
+    // Reloading an open base and Save As move the lock with the base.
+    catalogue.OpenBaseFile(one, false, false);
+    catalogue.OpenBaseFile(one, true, false);
+    EXPECT_TRUE(FileExists(LockFileName(one)));
+    const std::string copy = dir.File("copy.ovb");
+    EXPECT_TRUE(catalogue.SaveAs(copy));
+    EXPECT_FALSE(FileExists(LockFileName(one)));
+    EXPECT_TRUE(FileExists(LockFileName(copy)));
+
+    // Read-only opens write none: the read-only password's button and a damaged base.
+    TBaseRecipe recipe;
+    recipe.protection = TBaseRecipe::ReadOnlyPassword;
+    recipe.password = "секрет";
+    const std::string guarded = Base("guarded.ovb", recipe);
+    ui.AnswerPassword(TPasswordOutcome::ReadOnly);
+    ASSERT_GE(catalogue.OpenBaseFile(guarded, false, false), 0);
+    EXPECT_FALSE(FileExists(LockFileName(guarded)));
+
+    const std::string cut = Base("cut.ovb");
+    std::string bytes = ReadFileBytes(cut);
+    WriteFileBytes(cut, bytes.substr(0, bytes.size() - 7));
+    ASSERT_GE(catalogue.OpenBaseFile(cut, false, false), 0);
+    EXPECT_TRUE(catalogue.Bases.back()->ini->ReadOnly);
+    EXPECT_FALSE(FileExists(LockFileName(cut)));
+}
+
+TEST_F(CatalogueTest, LockThatCannotBeWrittenDoesNotStopOpening) {
+    TTempFolder sub;
+    const std::string path = sub.File("shelf.ovb");
+    WriteBase(path, {});
+    ::chown(sub.Path().c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    ::chown(path.c_str(), TScopedUnprivileged::UserId(), gid_t(-1));
+    ASSERT_EQ(::chmod(sub.Path().c_str(), 0555), 0);
+    {
+        TScopedUnprivileged unprivileged;
+        TScriptedUserInterface caseUi;
+        TRecordingMainWindow caseWindow;
+        TCatalogue cat(setup, caseUi, caseWindow, clock);
+        ASSERT_EQ(cat.OpenBaseFile(path, false, false), 0);
+        EXPECT_FALSE(cat.Bases[0]->ini->ReadOnly) << "opened as it was before locks";
+        EXPECT_TRUE(caseUi.Messages().empty());
+        EXPECT_FALSE(FileExists(LockFileName(path)));
+        cat.Bases[0]->ini->ReadOnly = true; // the folder cannot take the closing write either
+        if (cat.Bases[0]->log) cat.Bases[0]->log->LogReadOnly = true;
+    }
+    ::chmod(sub.Path().c_str(), 0777);
 }
