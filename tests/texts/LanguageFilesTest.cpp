@@ -42,6 +42,8 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageFolderNotCreated", {"%BaseFile%"}},
         {"MessageBaseNotSaved", {"%BaseFile%"}},
         {"MessageBaseDamaged", {"%BaseFile%", "%CopyFile%"}},
+        {"MessageBaseLockedBy", {"%BaseFile%", "%User%", "%Date%"}},
+        {"MessageBaseLockStale", {"%BaseFile%", "%User%", "%Date%"}},
         {"MessageBaseTooLarge", {"%BaseFile%"}},
         {"MessageLogNotSaved", {"%BaseFile%"}},
         {"MessageLogDamaged", {"%BaseFile%", "%CopyFile%"}},
