@@ -1,11 +1,16 @@
-// The record list's searches over a whole base: FindAll over the 100,000 generated records (every
-// shown column as displayed and every description) for a three-letter text found in about 1 % of
-// the records, picked from the base's own values outside the timed region. Budget:
-//   BM_FindAll/100000  <= 2 x BM_ReadFile/100000
+// The record list over a whole base. FindAll over the 100,000 generated records (every shown column
+// as displayed and every description) for a three-letter text found in about 1 % of the records,
+// picked from the base's own values outside the timed region; and the fit of the columns to their
+// content, measured in the default font (less than one repaint of the list). Budgets:
+//   BM_FindAll/100000     <= 2 x BM_ReadFile/100000
+//   BM_FitColumns/100000  <= BM_SortBase/100000/text
 #include "OpenedBase.h"
 
 #include "list/FindAll.h"
 #include "platform/ScriptedUserInterface.h"
+
+#include <QFont>
+#include <QFontMetrics>
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +75,24 @@ void BM_FindAll(benchmark::State& state) {
     state.counters["hits_percent"] = 100.0 * double(hits) / double(all.size());
 }
 
+void BM_FitColumns(benchmark::State& state) {
+    auto loaded = std::make_unique<bench::TOpenedBase<TScriptedUserInterface>>();
+    loaded->setup.LogEnabled = false;
+    if (!loaded->OpenCached(int(state.range(0)), true)) {
+        state.SkipWithError("the generated base could not be made or opened");
+        return;
+    }
+    const QFontMetrics metrics{QFont()};
+    auto width = [&](std::string_view t) {
+        return metrics.horizontalAdvance(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    };
+    for (auto _ : state) loaded->list.FitColumnsToContent(1200, width);
+    state.counters["first_width"] = loaded->list.ColumnWidth(kFirstDataCol);
+}
+
 const bool kRegistered = [] {
     bench::Register("BM_FindAll", BM_FindAll, {10000, 100000});
+    bench::Register("BM_FitColumns", BM_FitColumns, {10000, 100000});
     return true;
 }();
 

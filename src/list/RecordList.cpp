@@ -369,6 +369,113 @@ bool TRecordList::FitColumns(bool force, int listWidth) {
     return true;
 }
 
+bool TRecordList::NoStoredWidths() const {
+    const TBase* b = Base();
+    if (!b || b->colOrder.empty()) return false;
+    for (const int i : b->colOrder)
+        if (i >= 0 && size_t(i) < b->columns.size() && b->columns[size_t(i)].width > 0) return false;
+    return true;
+}
+
+void TRecordList::FitColumnsToContent(int listWidth, const std::function<int(std::string_view)>& textWidth) {
+    lastFitWidth = listWidth;
+    const TBase* b = Base();
+    const int dataColumns = columnCount - kFirstDataCol;
+    if (!b || dataColumns <= 0) return;
+
+    // The rows measured: the first screens, then a spread through the rest.
+    std::vector<int> rows;
+    const int last = ShowsRecords() ? rowCount - 1 : 0;
+    constexpr int kFirstRows = 200;
+    for (int r = 1; r <= std::min(last, kFirstRows); ++r) rows.push_back(r);
+    if (last > kFirstRows) {
+        const int step = std::max(1, (last - kFirstRows) / (kFitSampleRows - kFirstRows));
+        for (int r = kFirstRows + step; r <= last; r += step) rows.push_back(r);
+    }
+
+    // Of each column's sampled texts only the longest few, by characters, are measured: the widest
+    // one is among them in any font but a very uneven one.
+    constexpr size_t kMeasured = 6;
+    constexpr int kCellRoom = 5;   // the text starts 2 pixels in; a cell's right line and 2 pixels
+    constexpr int kArrowRoom = 17; // the sort arrow in the sort column's header
+    std::vector<int> need(size_t(dataColumns), 0);       // header and values
+    std::vector<int> valuesNeed(size_t(dataColumns), 0); // the values alone
+    std::vector<int> weights(size_t(dataColumns), 1);
+    const int narrowest = textWidth("…") + kCellRoom;
+    for (int c = kFirstDataCol; c < columnCount; ++c) {
+        const int i = BaseColumnAt(c);
+        const size_t k = size_t(c - kFirstDataCol);
+        if (i < 0) continue;
+        const TColumnMetrics& column = b->columns[size_t(i)];
+        // The name columns get their room first: twice the share of the others.
+        if (column.colType == ctName1 || column.colType == ctName2) weights[k] = 2;
+        std::vector<std::pair<size_t, std::string>> longest;
+        for (const int r : rows) {
+            std::string text = CellText(c, r);
+            const size_t length = CodePointCount(text);
+            if (longest.size() == kMeasured && length <= longest.back().first) continue;
+            if (longest.size() == kMeasured) longest.pop_back();
+            const auto at = std::find_if(longest.begin(), longest.end(),
+                                         [&](const auto& entry) { return entry.first < length; });
+            longest.emplace(at, length, std::move(text));
+        }
+        int values = narrowest;
+        for (const auto& entry : longest) values = std::max(values, textWidth(entry.second) + kCellRoom);
+        const int header = textWidth(column.name) + kCellRoom + (i == b->filter.sortCol ? kArrowRoom : 0);
+        valuesNeed[k] = values;
+        need[k] = std::max(values, header);
+    }
+
+    // The largest share s with the sum of min(cap, weight * s) within the room: columns that need
+    // less than their share keep what they need.
+    auto shareOut = [&](const std::vector<int>& caps, int64_t room) {
+        std::vector<int> out(caps.size(), 0);
+        if (room <= 0) return out;
+        auto sumAt = [&](double s) {
+            double sum = 0;
+            for (size_t k = 0; k < caps.size(); ++k) sum += std::min<double>(caps[k], weights[k] * s);
+            return sum;
+        };
+        double low = 0, high = double(*std::max_element(caps.begin(), caps.end()));
+        for (int step = 0; step < 40; ++step) {
+            const double middle = (low + high) / 2;
+            (sumAt(middle) <= double(room) ? low : high) = middle;
+        }
+        for (size_t k = 0; k < caps.size(); ++k) out[k] = int(std::min<double>(caps[k], weights[k] * low));
+        return out;
+    };
+    const int64_t room = int64_t(listWidth) - 6 - kMarkColWidth - kStateColWidth - dataColumns;
+    const int64_t total = std::accumulate(need.begin(), need.end(), int64_t(0));
+    const int64_t values = std::accumulate(valuesNeed.begin(), valuesNeed.end(), int64_t(0));
+    std::vector<int> fitted;
+    if (total <= room) {
+        fitted = need;
+    } else if (values <= room) {
+        // Every value whole; the headers longer than their values share what is left (a cut header
+        // shows whole in its hint).
+        std::vector<int> extra(need.size());
+        for (size_t k = 0; k < need.size(); ++k) extra[k] = need[k] - valuesNeed[k];
+        fitted = shareOut(extra, room - values);
+        for (size_t k = 0; k < need.size(); ++k) fitted[k] += valuesNeed[k];
+    } else {
+        // Short values (up to a date's width) stay whole; the longer ones share the rest.
+        const int shortWidth = textWidth("00-00-0000") + kCellRoom;
+        std::vector<int> floors(need.size()), extra(need.size());
+        for (size_t k = 0; k < need.size(); ++k) {
+            floors[k] = std::min(valuesNeed[k], shortWidth);
+            extra[k] = valuesNeed[k] - floors[k];
+        }
+        const int64_t floorsTotal = std::accumulate(floors.begin(), floors.end(), int64_t(0));
+        if (floorsTotal >= room) {
+            fitted = shareOut(floors, room);
+        } else {
+            fitted = shareOut(extra, room - floorsTotal);
+            for (size_t k = 0; k < need.size(); ++k) fitted[k] += floors[k];
+        }
+    }
+    for (int c = kFirstDataCol; c < columnCount; ++c) widths[size_t(c)] = fitted[size_t(c - kFirstDataCol)];
+}
+
 std::string_view TRecordList::GroupValue(const TBase& b, int record) const {
     if (record < 0 || size_t(record) >= b.base.size()) return {};
     if (b.autoNumField < 1) return {};

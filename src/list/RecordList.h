@@ -135,6 +135,16 @@ public:
     // Fits the data columns to listWidth when force is set or AutoSizeCols is on, and then only when
     // force is set or the width changed since the last fit. True when the fit ran.
     bool FitColumns(bool force, int listWidth);
+    // Sizes the data columns to what they hold: each to the width of its header and of its longest
+    // value in a sample of the shown rows (the first screens and a spread through the list, at most
+    // kFitSampleRows), measured by textWidth in the list's widest font (the bold one of the header and
+    // the current row). When they do not all fit in listWidth, the values keep their room before the
+    // headers, short columns keep theirs whole and the name columns get twice the share of the
+    // others; a cut value ends in "…" as it is painted.
+    void FitColumnsToContent(int listWidth, const std::function<int(std::string_view)>& textWidth);
+    static constexpr int kFitSampleRows = 2000;
+    // No shown column of the shown base has a stored width (a new base, before its first showing).
+    bool NoStoredWidths() const;
     // The next fit runs whatever the width (start-up).
     void ResetFitWidth() { lastFitWidth = -1; }
     int LastFitWidth() const { return lastFitWidth; }

@@ -1022,11 +1022,28 @@ int TMainForm::ListFitWidth() const {
 void TMainForm::FitColumns(bool force) {
     // Before the window is laid out its width means nothing; the first resize fits the columns.
     if (!mainTable->isVisible() || !list.Visible()) return;
+    // A base that stores no widths yet gets them from what its columns hold.
+    if (!force && list.NoStoredWidths()) {
+        FitColumnsToContent();
+        return;
+    }
     if (list.FitColumns(force, ListFitWidth())) ApplyColumnWidths();
 }
 
+void TMainForm::FitColumnsToContent() {
+    if (!mainTable->isVisible() || !list.Visible()) return;
+    // Measured bold, as the header and the current row are painted.
+    QFont bold = mainTable->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    list.FitColumnsToContent(ListFitWidth(), [&](std::string_view t) {
+        return metrics.horizontalAdvance(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    });
+    ApplyColumnWidths();
+}
+
 void TMainForm::ColSizingClick() {
-    FitColumns(true);
+    FitColumnsToContent();
 }
 
 void TMainForm::SelectCurrentRowInView() {

@@ -136,6 +136,8 @@ public:
     // Every tab's caption anew: read-only marks, and file names where two bases share a name.
     void UpdateTabCaptions();
     void FitColumns(bool force);
+    // The fit command: every column as wide as what it holds, as far as the list's width allows.
+    void FitColumnsToContent();
     void RefreshInfoPanel();
     void ScheduleInfoRefresh();
     // What the window does when the settings dialog returns with OK.

@@ -623,6 +623,57 @@ TEST_F(RecordListTest, FitColumnsArithmetic) {
     EXPECT_EQ(list.LastFitWidth(), 800);
 }
 
+// The fit to content with a font of 7 pixels a character: a header or value of n characters needs
+// 7n + 5 (the text's indent and the cell's line), the sort column's header 17 more.
+TEST_F(RecordListTest, FitToContentGivesEachColumnWhatItHoldsAndSharesTheRestWhenTooNarrow) {
+    auto width = [](std::string_view t) { return int(CodePointCount(t)) * 7; };
+    auto need = [](int characters) { return characters * 7 + 5; };
+    std::vector<TRec> recs;
+    for (int r = 0; r < 3000; ++r)
+        recs.push_back({{r == 2500 ? "A much longer first name far down" : "Short", "Title of the disc",
+                         "12-03-2021", "x"}});
+    AddBase({{ctName1, "Artist"}, {ctName2, "Title"}, {ctDate, "Bought"}, {ctText, "N"}}, recs);
+    list.ShowBase(0, -1, true);
+    EXPECT_TRUE(list.NoStoredWidths());
+
+    struct TCase {
+        const char* what;
+        int listWidth;
+        std::vector<int> widths;
+    };
+    const TCase cases[] = {
+        // Room 1000 - 56 = 944 for 236 + 124 + 75 + 12: each its need; the spread finds row 2500.
+        {"everything fits", 1000, {need(33), need(17), need(10), need(1)}},
+        // Room 444: values up to a date's width (75) stay whole; the names share the 207 left of
+        // their longer parts (161 and 49), each up to twice the share s: the title whole, the first
+        // name 75 + 158.
+        {"too narrow", 500, {233, need(17), need(10), need(1)}},
+        // Room 290: 53 left beyond the short parts, 26 for each name.
+        {"far too narrow", 346, {101, 101, need(10), need(1)}},
+        // Narrower than the fixed parts: no negative widths.
+        {"no room", 40, {0, 0, 0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.FitColumnsToContent(c.listWidth, width);
+        EXPECT_EQ(list.LastFitWidth(), c.listWidth);
+        for (size_t k = 0; k < c.widths.size(); ++k)
+            EXPECT_NEAR(list.ColumnWidth(kFirstDataCol + int(k)), c.widths[k], 1) << "column " << k;
+        EXPECT_EQ(list.ColumnWidth(kMarkCol), kMarkColWidth);
+    }
+    // The sort column's header makes room for the arrow.
+    recs.assign(1, {{"a", "b", "c", "d"}});
+    AddBase({{ctName1, "Artist"}, {ctName2, "Title"}, {ctDate, "Bought"}, {ctText, "N"}}, recs);
+    list.ShowBase(1, 0, false);
+    list.FitColumnsToContent(1000, width);
+    EXPECT_EQ(list.ColumnWidth(kFirstDataCol), need(6) + 17);
+    EXPECT_EQ(list.ColumnWidth(kFirstDataCol + 1), need(5));
+
+    // Once the base stores widths, it no longer counts as new.
+    list.SaveColumnWidths(1);
+    EXPECT_FALSE(list.NoStoredWidths());
+}
+
 // A base shown in the list for the first time (opened, or its tab chosen) brings the widths stored in
 // its file, set for some other window: it is fitted even when the list kept its width. The same base
 // shown again after a command keeps the widths on screen.

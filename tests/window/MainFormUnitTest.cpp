@@ -22,6 +22,7 @@
 #include "window/TemporaryMessagesUnit.h"
 
 #include "ModalAnswer.h"
+#include "SmallBase.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -1315,6 +1316,48 @@ TEST_F(MainFormTest, TheDemoBaseShowsItsShortValuesWholeInTheDesignedWindow) {
             << header << " (info panel " << Control("InfoPanel")->width() << ")";
     }
     EXPECT_EQ(checked, int(shortColumns.size()));
+}
+
+TEST_F(MainFormTest, ANewBaseOfElevenColumnsIsFittedToItsContentAndTheFitButtonFitsAgain) {
+    const std::string path = data.File("eleven.ovb");
+    WriteFileBytes(path, SmallBaseText()); // eleven columns, no stored widths
+    TMainForm& main = Start();
+    main.resize(TMainForm::kDesignedWidth, TMainForm::kDesignedHeight);
+    QCoreApplication::processEvents();
+    ASSERT_GE(Open(path), 0);
+    TRecordList& list = main.RecordList();
+    ASSERT_TRUE(WaitUntil([&] { return list.LastFitWidth() > 0 && !main.MicroTimer().isActive(); }));
+    QFont bold = Table().font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    auto widest = [&](int c) {
+        int w = 0;
+        for (int r = 1; r < list.RowCount(); ++r)
+            w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(list.CellText(c, r))));
+        return w;
+    };
+    int sum = 0;
+    for (int c = kFirstDataCol; c < list.ColumnCount(); ++c) {
+        const std::string header = list.CellText(c, 0);
+        sum += list.ColumnWidth(c);
+        if (header == "Bought" || header == "Year" || header == "Length") {
+            EXPECT_LE(widest(c) + 4, list.ColumnWidth(c)) << header << " shows whole values";
+        }
+        if (header == "Artist" || header == "Title") {
+            EXPECT_GT(list.ColumnWidth(c), metrics.horizontalAdvance(QStringLiteral("Harbour")) + 4)
+                << header << " is not cut to a few letters";
+        }
+    }
+    EXPECT_LE(sum, main.RecordList().LastFitWidth()) << "the columns fit in the list";
+
+    // A column dragged narrow comes back with the fit button.
+    const int title = list.GridColumnOf(1);
+    const int fitted = list.ColumnWidth(title);
+    Table().Header().resizeSection(title, 20);
+    ASSERT_EQ(list.ColumnWidth(title), 20);
+    QTest::mouseClick(Control<QToolButton>("ColSizing"), Qt::LeftButton);
+    EXPECT_EQ(list.ColumnWidth(title), fitted);
+    EXPECT_EQ(Table().Header().sectionSize(title), fitted);
 }
 
 // ---- The message window and the splash -------------------------------------------------------------------
