@@ -39,6 +39,16 @@ int OpenBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int currentBase) 
     return catalogue.OpenBaseFile(*file, false, false);
 }
 
+bool SaveBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int b) {
+    if (b < 0 || size_t(b) >= catalogue.Bases.size()) return false;
+    TIniFile* ini = catalogue.Bases[size_t(b)]->ini.get();
+    if (!ini || ini->ReadOnly) return false;
+    ui.ShowProgress(LangText("MessageSavingBase"));
+    const bool written = ini->UpdateFile();
+    ui.HideProgress();
+    return written;
+}
+
 bool SaveBaseAsCommand(TCatalogue& catalogue, TUserInterface& ui, int b) {
     const std::string current = FileNameOf(catalogue, b);
     if (current.empty()) return false;

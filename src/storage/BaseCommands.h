@@ -18,6 +18,10 @@ TFileChoice BaseFileChoice(bool save, const std::string& baseFile);
 // the opening). currentBase is the base of the current tab or -1. The index of the base, or -1.
 int OpenBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int currentBase);
 
+// The plain save: base b written to its own file now, as the autosave writes it. False when it is
+// read-only or its write-out failed (the message has then gone to the user; its changes stay).
+bool SaveBaseCommand(TCatalogue& catalogue, TUserInterface& ui, int b);
+
 // Save As of the base of the current tab b: the dialog in its folder, then the copy, which stays
 // open in the base's place. True when the copy is open.
 bool SaveBaseAsCommand(TCatalogue& catalogue, TUserInterface& ui, int b);

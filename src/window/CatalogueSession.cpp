@@ -107,6 +107,10 @@ void TCatalogueSession::OpenRecentBase(const std::string& fileName) {
     catalogue.OpenBaseFile(fileName, false, false);
 }
 
+void TCatalogueSession::SaveBase() {
+    if (const int b = CurrentBase(); b >= 0) SaveBaseCommand(catalogue, ui, b);
+}
+
 void TCatalogueSession::SaveBaseAs() {
     if (const int b = CurrentBase(); b >= 0) SaveBaseAsCommand(catalogue, ui, b);
 }

@@ -75,6 +75,7 @@ public:
 
     void OpenBase();
     void OpenRecentBase(const std::string& fileName);
+    void SaveBase();
     void SaveBaseAs();
     void ChangeBasePassword();
     void CloseCurrentBase();

@@ -75,7 +75,7 @@ TCommandStates ShowBaseCommandStates(const TCommandInputs& in) {
     // A read-only base offers no dictionary to edit.
     if (!in.readOnly) s.dictios = in.dictionaries;
 
-    s.MenuBaseSaveAs = s.MenuBasePrint = s.MenuBaseCreateHtml = s.MenuBasePassword = true;
+    s.MenuBaseSave = s.MenuBaseSaveAs = s.MenuBasePrint = s.MenuBaseCreateHtml = s.MenuBasePassword = true;
     s.MenuBaseConfig = s.MenuBaseColumnConfig = s.MenuBaseCloseBase = s.MenuBaseLog = true;
     s.MenuAddNewRecord = s.MenuEditRecord = s.MenuDeleteRecord = s.MenuCloneRecord = true;
     s.MenuDebtItem = s.MenuReturnItem = true;
@@ -103,7 +103,7 @@ TCommandStates ShowBaseCommandStates(const TCommandInputs& in) {
             s.buttonEnabled[size_t(b)] = false;
         s.MenuContacts = s.MenuEditRecord = s.MenuDeleteRecord = s.MenuCloneRecord = false;
         s.MenuDebtItem = s.MenuReturnItem = s.MenuAddNewRecord = s.MenuBasePassword = false;
-        s.MenuBaseConfig = s.MenuBaseColumnConfig = s.MenuNumberingRecs = false;
+        s.MenuBaseConfig = s.MenuBaseColumnConfig = s.MenuNumberingRecs = s.MenuBaseSave = false;
         s.PopEditRecord = s.PopDeleteRecord = s.PopCloneRecord = s.PopDebtItem = s.PopReturnItem = false;
         s.PopAddNewRecord = false;
     }

@@ -71,6 +71,7 @@ struct TMenuEntry {
 // lists behind the dictionary and copy-to menus. Items not listed (new, open, recent, exit, settings,
 // help, the pop-up filter) are always enabled.
 struct TCommandStates {
+    bool MenuBaseSave = false; // a read-only base is never written
     bool MenuBaseSaveAs = false, MenuBasePrint = false, MenuBaseCreateHtml = false, MenuBasePassword = false,
          MenuBaseConfig = false, MenuBaseColumnConfig = false, MenuBaseCloseBase = false, MenuBaseLog = false;
     bool MenuAddNewRecord = false, MenuEditRecord = false, MenuDeleteRecord = false, MenuCloneRecord = false,

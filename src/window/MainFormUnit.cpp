@@ -83,10 +83,9 @@ public:
 };
 
 // A language text as a menu caption: a "&" of the text is shown, not taken as a mnemonic.
+// A menu text as the language writes it: "&" before its mnemonic letter, "&&" for an ampersand.
 QString MenuText(const char* key) {
-    QString text = WidgetText(LangText(key));
-    text.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return text;
+    return WidgetText(LangText(key));
 }
 
 QString EntryCaption(const std::string& caption) {
@@ -572,7 +571,9 @@ void TMainForm::BuildMenus() {
     MenuBaseRecentList = subMenu(MenuBase, "MenuBaseRecentList");
     connect(MenuBaseRecentList, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
     connect(MenuBase, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentMenu);
-    MakeAction(MenuBase, "MenuBaseSaveAs", {}, &TMainForm::MenuBaseSaveAsClick);
+    MakeAction(MenuBase, "MenuBaseSave", QKeySequence::Save, &TMainForm::MenuBaseSaveClick);
+    MakeAction(MenuBase, "MenuBaseSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+               &TMainForm::MenuBaseSaveAsClick);
     MenuBase->addSeparator();
     MakeAction(MenuBase, "MenuBasePrint", QKeySequence(Qt::CTRL | Qt::Key_P), &TMainForm::MenuBasePrintClick);
     MakeAction(MenuBase, "MenuBaseCreateHtml", {}, &TMainForm::MenuBaseCreateHtmlClick);
@@ -587,7 +588,7 @@ void TMainForm::BuildMenus() {
     MenuBase->addSeparator();
     MakeAction(MenuBase, "MenuBaseCloseBase", {}, &TMainForm::CloseCurrentBaseClick);
     MenuBase->addSeparator();
-    MakeAction(MenuBase, "MenuBaseExit", {}, &TMainForm::MenuBaseExitClick);
+    MakeAction(MenuBase, "MenuBaseExit", QKeySequence(Qt::CTRL | Qt::Key_Q), &TMainForm::MenuBaseExitClick);
 
     MenuRecord = topMenu("MenuRecord");
     MakeAction(MenuRecord, "MenuFilter", QKeySequence(Qt::Key_F6), &TMainForm::MenuFilterClick);
@@ -733,6 +734,9 @@ void TMainForm::ApplyLanguageTexts() {
         }
     }
     PopMenuCopyRecordsTo->setTitle(MenuText("MenuCopyRecordsTo"));
+    // F1 is the help key of every window (THelpKeyFilter); the menu only names it.
+    if (QAction* contents = actions.value(QStringLiteral("MenuHelpContent")))
+        contents->setText(contents->text() + QStringLiteral("\tF1"));
 
     for (int i = 0; i < kToolButtonCount; ++i)
         toolButtons[size_t(i)]->setToolTip(
@@ -803,6 +807,7 @@ void TMainForm::FillEntryMenu(QMenu* menu, const std::vector<TMenuEntry>& entrie
 
 void TMainForm::ApplyCommandStates(const TCommandStates& s) {
     commandStates = s;
+    SetActionEnabled("MenuBaseSave", s.MenuBaseSave);
     SetActionEnabled("MenuBaseSaveAs", s.MenuBaseSaveAs);
     SetActionEnabled("MenuBasePrint", s.MenuBasePrint);
     SetActionEnabled("MenuBaseCreateHtml", s.MenuBaseCreateHtml);
@@ -1394,6 +1399,9 @@ void TMainForm::RecentListClick(const std::string& fileName) {
     session.OpenRecentBase(fileName);
 }
 
+void TMainForm::MenuBaseSaveClick() {
+    session.SaveBase();
+}
 void TMainForm::MenuBaseSaveAsClick() {
     session.SaveBaseAs();
 }

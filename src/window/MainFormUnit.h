@@ -147,6 +147,7 @@ public:
     void MenuBaseNewClick();
     void MenuBaseOpenClick();
     void RecentListClick(const std::string& fileName);
+    void MenuBaseSaveClick();
     void MenuBaseSaveAsClick();
     void MenuBasePrintClick();
     void MenuBaseCreateHtmlClick();

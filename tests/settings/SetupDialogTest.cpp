@@ -250,13 +250,13 @@ TEST_F(TSetupDialogTest, LanguageChangeLoadsTheTextsAndSetsTheFlag) {
     ASSERT_EQ(state.SelectedLanguage(), 1);
     state.Store(setup);
     EXPECT_FALSE(setup.LanguageChanged);
-    EXPECT_EQ(LangText("MenuBase"), "База");
+    EXPECT_EQ(LangText("MenuBase"), "&База");
 
     state.SelectLanguage(0);
     state.Store(setup);
     EXPECT_TRUE(setup.LanguageChanged);
     EXPECT_EQ(setup.Language, "English.LNG");
-    EXPECT_EQ(LangText("MenuBase"), "Catalogue");
+    EXPECT_EQ(LangText("MenuBase"), "&Catalogue");
 }
 
 TEST_F(TSetupDialogTest, UnknownStoredLanguageSelectsNothingAndOkKeepsIt) {

@@ -204,7 +204,7 @@ TEST_F(SetupFormTest, CancelChangesNothingAndTheNextShowingHasTheStoredValuesAga
         [&] { return form.Run(); });
     EXPECT_FALSE(accepted);
     EXPECT_EQ(setup, before);
-    EXPECT_EQ(LangText("MenuBase"), "Catalogue");
+    EXPECT_EQ(LangText("MenuBase"), "&Catalogue");
 
     WithModal(
         [&](QWidget& dialog) {
@@ -294,7 +294,7 @@ TEST_F(SetupCommandTest, OkAppliesTheLanguageAndTheSkinToTheMainWindowAtOnceOnTh
     ASSERT_EQ(main.Catalogue().OpenBaseFile(WriteBase(data.File("music.ovb")), false, false), 0);
     main.RecordList().SetCurrentRow(2);
     const std::string key = main.RecordList().ShownRecordKey(0, 2);
-    ASSERT_EQ(main.Action("MenuBaseOpen")->text(), QString::fromUtf8("Открыть…")) << "starts in Russian";
+    ASSERT_EQ(main.Action("MenuBaseOpen")->text(), QString::fromUtf8("&Открыть…")) << "starts in Russian";
     const QImage before = main.ToolbarPixmap(kOpenBaseButton, kStateNormal).toImage();
 
     WithModal(
@@ -307,10 +307,10 @@ TEST_F(SetupCommandTest, OkAppliesTheLanguageAndTheSkinToTheMainWindowAtOnceOnTh
         },
         [&] { main.Action("MenuProgramSetup")->trigger(); });
 
-    EXPECT_EQ(main.Action("MenuBaseOpen")->text().toStdString(), "Open…");
+    EXPECT_EQ(main.Action("MenuBaseOpen")->text().toStdString(), "&Open…");
     EXPECT_EQ(main.findChild<QMenu*>(QStringLiteral("MenuBase"))->title().toStdString(),
               LangText("MenuBase"));
-    EXPECT_EQ(LangText("MenuBase"), "Catalogue");
+    EXPECT_EQ(LangText("MenuBase"), "&Catalogue");
     const QImage after = main.ToolbarPixmap(kOpenBaseButton, kStateNormal).toImage();
     EXPECT_NE(after, before);
     EXPECT_EQ(after.convertToFormat(QImage::Format_ARGB32),

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -813,6 +814,83 @@ TEST_F(MainFormTest, ShortcutsRunTheirMenuCommands) {
         EXPECT_EQ(spy.count(), 1) << name;
     }
     EXPECT_EQ(Action("MenuBaseOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+TEST_F(MainFormTest, EveryMenuCommandHasItsOwnMnemonicInBothLanguagesAndTheDesktopShortcuts) {
+    for (const char* language : {"english.lng", "russian.lng"}) {
+        SCOPED_TRACE(language);
+        WriteSettings(std::string("Language=") + language + "\n");
+        TMainForm& main = Start();
+        std::vector<QMenu*> menus = {main.menuBar()->findChild<QMenu*>(QStringLiteral("MenuBase"))};
+        QList<QAction*> top = main.menuBar()->actions();
+        auto mnemonicOf = [](const QString& text) {
+            // The letter after a single "&"; "&&" is an ampersand.
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&')) continue;
+                if (text[i + 1] == QLatin1Char('&')) {
+                    ++i;
+                    continue;
+                }
+                return text[i + 1].toLower();
+            }
+            return QChar();
+        };
+        auto checkUnique = [&](const QList<QAction*>& actions, const QString& where) {
+            std::set<char16_t> seen;
+            for (QAction* action : actions) {
+                if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+                const QChar m = mnemonicOf(action->text());
+                // Undo and Redo name the step they undo: their text is composed, not the language's.
+                const bool composed = action->objectName() == QLatin1String("MenuUndo") ||
+                                      action->objectName() == QLatin1String("MenuRedo");
+                EXPECT_TRUE(!m.isNull() || composed)
+                    << where.toStdString() << ": " << action->text().toStdString();
+                if (m.isNull()) continue;
+                EXPECT_TRUE(seen.insert(m.unicode()).second)
+                    << where.toStdString() << ": " << action->text().toStdString() << " shares its letter";
+            }
+        };
+        checkUnique(top, QStringLiteral("menu bar"));
+        for (QAction* item : top)
+            if (QMenu* menu = item->menu()) {
+                emit menu->aboutToShow(); // the recent list fills itself
+                checkUnique(menu->actions(), item->text());
+            }
+        const std::pair<const char*, QKeySequence> shortcuts[] = {
+            {"MenuBaseOpen", QKeySequence::Open},
+            {"MenuBaseSave", QKeySequence::Save},
+            {"MenuBasePrint", QKeySequence::Print},
+            {"MenuFind", QKeySequence::Find},
+            {"MenuBaseExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+            {"MenuBaseNew", QKeySequence::New},
+        };
+        for (const auto& [name, keys] : shortcuts) EXPECT_EQ(Action(name)->shortcut(), keys) << name;
+        EXPECT_TRUE(Action("MenuHelpContent")->text().endsWith(QStringLiteral("\tF1")));
+        orvisto::Setup().ConfirmExiting = false;
+        form->close();
+        form.reset();
+        orvisto::Setup() = TSetup();
+    }
+}
+
+TEST_F(MainFormTest, CtrlSSavesTheCurrentBaseToItsFileAndAReadOnlyOneNotAtAll) {
+    Start();
+    const std::string path = Base("save.ovb", "Save");
+    Open(path);
+    TBase& base = *form->Catalogue().Bases[0];
+    base.ini->WriteString(RecordKey(1), "Col0", "Saved by Ctrl+S");
+    ASSERT_EQ(ReadFileBytes(path).find("Saved by Ctrl+S"), std::string::npos);
+    Table().setFocus();
+    QSignalSpy saved(Action("MenuBaseSave"), &QAction::triggered);
+    QTest::keySequence(&Table(), QKeySequence::Save);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_NE(ReadFileBytes(path).find("Saved by Ctrl+S"), std::string::npos);
+    EXPECT_EQ(form->Catalogue().Bases.size(), 1u) << "the base stays open";
+
+    base.ini->ReadOnly = true;
+    form->ShowBase(0, 0, false);
+    EXPECT_FALSE(Action("MenuBaseSave")->isEnabled());
+    EXPECT_TRUE(Action("MenuBaseSaveAs")->isEnabled());
 }
 
 TEST_F(MainFormTest, DoubleClickAndEnterRunTheDoubleClickAction) {
