@@ -41,6 +41,8 @@ struct TFileChoice {
     std::string defaultSuffix;
     // Open only: the chosen file must exist (off: only its folder must, the opening reports the rest).
     bool mustExist = true;
+    // Open only: several existing files may be chosen; they come back one a line ("\n" between).
+    bool multiple = false;
     // Save only: a file the command refuses itself (and says why), such as an open base's. It is
     // handed back at once, before the dialog would ask whether to replace it.
     std::function<bool(const std::string&)> refusedByCommand;

@@ -9,23 +9,30 @@
 #include "texts/QtText.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvisto {
@@ -61,6 +68,24 @@ QLabel* CaptionPanel(QWidget* parent, const char* name) {
 class TFieldDelegate : public QStyledItemDelegate {
 public:
     explicit TFieldDelegate(TRecordEdit& form) : QStyledItemDelegate(&form), form(form) {}
+
+    // Ctrl+Enter in a cell editor hands the cell's text back and is OK, as everywhere in the window;
+    // a plain Enter only commits the cell.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & Qt::ControlModifier)) {
+                emit commitData(widget);
+                emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+                QMetaObject::invokeMethod(
+                    &form, [form = &form] { form->btOkClick(); }, Qt::QueuedConnection);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
@@ -229,6 +254,12 @@ TRecordEdit::TRecordEdit(QWidget* parent) : QDialog(parent) {
     auto* imageLayout = new QVBoxLayout(ImagesBox);
     imageLayout->addLayout(imageButtons);
     imageLayout->addWidget(imgGrid, 1);
+    // Image files dropped from a file manager, and images pasted with Ctrl+V.
+    imgGrid->setAcceptDrops(true);
+    imgGrid->viewport()->setAcceptDrops(true);
+    imgGrid->viewport()->installEventFilter(this);
+    imgGrid->installEventFilter(this);
+    Description->installEventFilter(this);
 
     btOk = named(new QPushButton(this), "btOk");
     btCancel = named(new QPushButton(this), "btCancel");
@@ -269,6 +300,16 @@ TRecordEdit::TRecordEdit(QWidget* parent) : QDialog(parent) {
     layout->addLayout(right, 1);
 
     connect(btOk, &QPushButton::clicked, this, &TRecordEdit::btOkClick);
+    // Ctrl+Enter is OK from every field; the focus moves to OK first, so an open cell editor hands
+    // its text back as it does for a click.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            btOk->setFocus(Qt::ShortcutFocusReason);
+            btOkClick();
+        });
+    }
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(AddImage, &QPushButton::clicked, this, &TRecordEdit::AddImageClick);
     connect(DeleteImage, &QPushButton::clicked, this, &TRecordEdit::DeleteImageClick);
@@ -492,7 +533,98 @@ void TRecordEdit::CommitValue(int j, const QString& text) {
     });
 }
 
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+void TRecordEdit::AddDroppedPictures(const std::vector<std::string>& files) {
+    if (!editor || files.empty()) return;
+    if (editor->AddPictures(files) > 0) {
+        scaled.clear();
+        ShowPictures();
+    }
+}
+
+void TRecordEdit::PastePicture() {
+    if (!editor) return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    // Files copied in a file manager come as their names; an image as the image itself.
+    if (!LocalFiles(data).empty()) {
+        AddDroppedPictures(LocalFiles(data));
+    } else if (data && data->hasImage() &&
+               editor->AddPastedPicture(qvariant_cast<QImage>(data->imageData()))) {
+        scaled.clear();
+        ShowPictures();
+    }
+}
+
+bool TRecordEdit::AskToCloseWithChanges() {
+    if (!editor) return true;
+    Gather();
+    if (!editor->HasChanges()) return true;
+    QMessageBox box(QMessageBox::Question, windowTitle(), WidgetText(LangText("MessageRecordChanged")),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ChangedQuestion"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    for (const auto& [button, key] :
+         {std::pair{QMessageBox::Yes, "ButtonYes"}, std::pair{QMessageBox::No, "ButtonNo"},
+          std::pair{QMessageBox::Cancel, "ButtonCancel"}})
+        if (const QString text = ButtonText(key); !text.isEmpty()) box.button(button)->setText(text);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        btOkClick();
+        return false; // OK closes the window when the record could be saved
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TRecordEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (AskToCloseWithChanges()) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TRecordEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The description takes Ctrl+Enter for itself before any shortcut sees it.
+        if (watched == Description && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            btOk->setFocus(Qt::ShortcutFocusReason);
+            btOkClick();
+            return true;
+        }
+        if (watched == imgGrid && key->matches(QKeySequence::Paste)) {
+            PastePicture();
+            return true;
+        }
+    }
+    if (watched == imgGrid->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!LocalFiles(drag->mimeData()).empty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::vector<std::string> files = LocalFiles(drop->mimeData());
+            if (!files.empty()) {
+                drop->acceptProposedAction();
+                AddDroppedPictures(files);
+                return true;
+            }
+        }
+    }
     // Keys reach the grid itself only while no cell editor is open.
     if (watched == fieldsGrid && event->type() == QEvent::KeyPress && editor) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -8,6 +8,8 @@
 #include <QPixmap>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -43,6 +45,11 @@ public:
     // The value cell of user column j was double-clicked, or a key typed in it (key 0: the button).
     void ValueCellActivated(int j, char32_t key = 0);
     void CommitValue(int j, const QString& text);
+    // Files dropped on the picture list; Ctrl+V on it.
+    void AddDroppedPictures(const std::vector<std::string>& files);
+    void PastePicture();
+    // Escape: true when the window may close (no changes, or the user lets them go); Yes saves.
+    bool AskToCloseWithChanges();
 
 public slots:
     void btOkClick();
@@ -54,6 +61,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class TFieldDelegate;

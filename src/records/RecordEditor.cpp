@@ -13,7 +13,11 @@
 #include "texts/FixedTexts.h"
 #include "texts/LanguageTexts.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <QTime>
 
@@ -214,6 +218,8 @@ void TRecordEditor::Fill(TBase& b, const std::string& folder) {
         const int32_t next = NextAutoNumber(b);
         if (next != -1) FieldValues[size_t(numberColumn)].second = std::to_string(next);
     }
+    // What the window shows now is what "no changes" means.
+    filled = Current();
 }
 
 void TRecordEditor::CarrierUp() {
@@ -388,14 +394,75 @@ bool TRecordEditor::AddPicture(const std::string& file) {
     return true;
 }
 
+int TRecordEditor::AddPictures(const std::vector<std::string>& files) {
+    int added = 0;
+    for (const std::string& file : files) {
+        if (file.empty()) continue;
+        QImageReader reader(QString::fromStdString(file));
+        if (!reader.canRead()) {
+            ui.ShowMessage(LangText("MessagePictureNotImage",
+                                    QFileInfo(QString::fromStdString(file)).fileName().toStdString()),
+                           TMessageKind::Warning);
+            continue;
+        }
+        if (AddPicture(file)) ++added;
+    }
+    return added;
+}
+
+bool TRecordEditor::AddPastedPicture(const QImage& image) {
+    if (!base || image.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return false;
+    const std::string file = WritePictureToBase(bytes, ".png", *base, baseFolder, ui);
+    if (file.empty()) return false;
+    PictureNames.push_back(MakeRelativeName(file, baseFolder));
+    RebuildPictures();
+    return true;
+}
+
 bool TRecordEditor::ChooseAndAddPicture() {
     TFileChoice choice;
     choice.name = "OpenPict";
     choice.caption = LangText("OpenImageTitle");
     choice.folder = baseFolder;
     choice.filters = {PictureFileFilter(), FixedText(kAllFilesFilterText)};
+    choice.multiple = true;
     const auto file = ui.ChooseOpenFile(choice);
-    return file && AddPicture(*file);
+    if (!file) return false;
+    // Several chosen files come as one text, a line each.
+    std::vector<std::string> files;
+    for (const QString& f : QString::fromStdString(*file).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        files.push_back(f.toStdString());
+    return AddPictures(files) > 0;
+}
+
+TRecordEditor::TFilled TRecordEditor::Current() const {
+    return {firstName,    secondName,   carrierNumber, description, carrierIndex,
+            OwnerContact, ownerChecked, FieldValues,   PictureNames};
+}
+
+bool TRecordEditor::HasChanges() const {
+    // The description field gives its lines back with line feeds, whatever they were.
+    auto lines = [](std::string text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                out += '\n';
+                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else {
+                out += text[i];
+            }
+        }
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    };
+    TFilled now = Current(), then = filled;
+    now.description = lines(now.description);
+    then.description = lines(then.description);
+    return !(now == then);
 }
 
 void TRecordEditor::RemovePicture(int shownRow) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class QImage;
+
 namespace orvisto {
 
 class TBase;
@@ -119,8 +121,18 @@ public:
     // A file chosen in the picture dialog: copied into the picture folder when the base asks for it,
     // then appended relative to the base folder. False when nothing was added.
     bool AddPicture(const std::string& file);
-    // The add button: the picture file dialog, then AddPicture.
+    // Files dropped on the picture list or chosen together: each added as AddPicture adds one; a
+    // file that is no picture QImageReader can read is refused with its name. How many were added.
+    int AddPictures(const std::vector<std::string>& files);
+    // An image pasted from the clipboard: written as a PNG file into the base's picture folder under
+    // a fresh name, and added. False when nothing was added (a message said why).
+    bool AddPastedPicture(const QImage& image);
+    // The add button: the picture file dialog (several files at once), then AddPictures.
     bool ChooseAndAddPicture();
+
+    // ---- Changes -----------------------------------------------------------------------------------
+    // Something differs from what the editor was filled with (the window hands its fields in first).
+    bool HasChanges() const;
     // The shown picture of that grid row is removed from the record (its file stays).
     void RemovePicture(int shownRow);
     bool DeletePictureEnabled() const { return !ShownPictures.empty(); }
@@ -136,6 +148,16 @@ public:
 
 private:
     int32_t ColumnType(int column) const;
+    struct TFilled {
+        std::string firstName, secondName, carrierNumber, description;
+        int carrierIndex = 0, ownerContact = 0;
+        bool ownerChecked = false;
+        std::vector<std::pair<std::string, std::string>> fieldValues;
+        std::vector<std::string> pictureNames;
+        bool operator==(const TFilled&) const = default;
+    };
+    TFilled Current() const;
+    TFilled filled;
 
     TUserInterface& ui;
     const TSetup& setup;

@@ -109,12 +109,22 @@ std::string CopyPictureToBase(const std::string& file, const TBase& base, const 
     if (bytes.size() != in->size()) return fail(EIO);
 
     const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
+    return WritePictureToBase(bytes, suffix.toStdString(), base, baseFolder, ui);
+}
+
+std::string WritePictureToBase(const QByteArray& bytes, const std::string& suffix, const TBase& base,
+                               const std::string& baseFolder, TUserInterface& ui) {
+    const std::string folder = PictureFolder(base, baseFolder);
+    auto fail = [&](int error) {
+        ui.ShowMessage(LangText("MessageErrorPictureCopy") + " " + std::strerror(error ? error : EIO));
+        return std::string();
+    };
     // A fresh name is drawn until one is free; the file is created exclusively, so a file that
     // appears meanwhile is never overwritten.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         QString digits;
         for (int i = 0; i < 8; ++i) digits += QChar(u'0' + QRandomGenerator::global()->bounded(10));
-        const std::string target = folder + digits.toStdString() + suffix.toStdString();
+        const std::string target = folder + digits.toStdString() + suffix;
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class QByteArray;
+
 namespace orvisto {
 
 class TBase;
@@ -39,6 +41,10 @@ std::string PictureFileFilter();
 // Copies file into base's picture folder under a new name of eight random digits and its own
 // extension (a file already in that folder is used as it is). The new full name, or empty after
 // the "MessageErrorPictureCopy" message followed by the system's words for what failed.
+// bytes written into the base's picture folder under a fresh name ending in suffix (".png"); the new
+// file's full name, or empty after a message.
+std::string WritePictureToBase(const QByteArray& bytes, const std::string& suffix, const TBase& base,
+                               const std::string& baseFolder, TUserInterface& ui);
 std::string CopyPictureToBase(const std::string& file, const TBase& base, const std::string& baseFolder,
                               TUserInterface& ui);
 

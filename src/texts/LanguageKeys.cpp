@@ -11,6 +11,8 @@ const char* const kLanguageKeys[] = {
     // Common buttons
     "ButtonOk",
     "ButtonCancel",
+    "ButtonYes",
+    "ButtonNo",
     // Main menu
     "MenuBase",
     "MenuBaseNew",
@@ -487,12 +489,14 @@ const char* const kLanguageKeys[] = {
     "MessageStrongToPlain",
     "MessageStrongCopyOut",
     "MessageNoNames",
+    "MessageRecordChanged",
     "MessageDoubleNames",
     "MessageDeleteRecord",
     "MessageNoDeleteDebt",
     "MessageAutoNumIsOff",
     "MessageMenuNumberingRecs",
     "MessageErrorPictureCopy",
+    "MessagePictureNotImage",
     "MessageEmptyDictCell",
     "MessageDictRecordIsUsed",
     "MessageDeleteDictRecord",

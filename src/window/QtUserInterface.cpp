@@ -205,6 +205,7 @@ std::optional<std::string> ExecFileDialog(QFileDialog& dialog) {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     QObject::disconnect(taken); // the dialog may be shown again
     if (!accepted || chosen.isEmpty()) return std::nullopt;
+    if (dialog.fileMode() == QFileDialog::ExistingFiles) return chosen.join(QLatin1Char('\n')).toStdString();
     return chosen.front().toStdString();
 }
 
@@ -243,7 +244,9 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const TFileChoice& cho
 
 std::optional<std::string> TQtUserInterface::ChooseOpenFile(const TFileChoice& choice) {
     return RunFileDialog(boxParent(parent), choice, QFileDialog::AcceptOpen,
-                         choice.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+                         choice.multiple    ? QFileDialog::ExistingFiles
+                         : choice.mustExist ? QFileDialog::ExistingFile
+                                            : QFileDialog::AnyFile);
 }
 
 std::optional<std::string> TQtUserInterface::ChooseSaveFile(const TFileChoice& choice) {

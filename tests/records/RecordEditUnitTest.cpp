@@ -5,16 +5,24 @@
 #include "records/RecordEditor.h"
 #include "texts/LanguageTexts.h"
 
+#include "ModalAnswer.h"
 #include "SmallBase.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 using namespace orvisto;
 using namespace orvisto::test;
@@ -33,7 +41,9 @@ struct RecordEditUnitTest : TSmallBaseTest {
     TRecordCommandContext context{catalogue, list, window, ui, editors, setup, clock, nullptr};
 
     static void SetUpTestSuite() {
-        LoadLanguageFromBytes("ButtonOk=OK\nButtonCancel=Cancel\nRecordEditorEditRec=Edit record\n"
+        LoadLanguageFromBytes("ButtonOk=OK\nButtonCancel=Cancel\nButtonYes=Yes\nButtonNo=No\n"
+                              "MessagePictureNotImage=%BaseFile% is no picture\n"
+                              "RecordEditorEditRec=Edit record\n"
                               "RecordEditorNewRec=New record\nFieldChecked=Yes\nFieldNonChecked=No\n");
     }
     static void TearDownTestSuite() { LoadLanguageFromBytes(""); }
@@ -135,4 +145,152 @@ TEST_F(RecordEditUnitTest, TabWalksThroughTheWindowAndLeavesTheGridAndTheDescrip
     EXPECT_EQ(at("Description"), at("FieldsGrid") + 1) << "Tab leaves the grid: " << walk;
     EXPECT_GT(at("OwnerChecker"), at("Description")) << "and the description: " << walk;
     EXPECT_TRUE(description.isEmpty()) << "Tab types nothing into the description";
+}
+
+namespace {
+
+// A small picture file and a file that only looks like one.
+void WritePictureFiles(const TTempFolder& folder) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.File("red.png")), "PNG"));
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.File("blue.jpg")), "JPEG"));
+    WriteFileBytes(folder.File("notes.png"), "not a picture at all");
+}
+
+void Drop(QWidget* target, const QStringList& files) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data->setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the picture list takes files";
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+} // namespace
+
+TEST_F(RecordEditUnitTest, PicturesComeByDropByPasteAndSeveralAtOnceFollowingThePictureRule) {
+    // The base copies pictures into its folder "pics".
+    std::string text = SmallBaseText("CopyPicture=1\r\nPictureDir=pics\r\n");
+    Open(text);
+    QDir().mkpath(QString::fromStdString(folder.File("pics")));
+    TTempFolder outside;
+    WritePictureFiles(outside);
+    list.SetCurrentRow(list.ShownRowOfKey(0, "00002"));
+    editors.window.onShown = [&](TRecordEdit& w) {
+        TRecordEditor& editor = *w.Editor();
+        QTableWidget& pictures = w.ImgGrid();
+        // Dropped: two pictures and one file that is none, which is refused by its name.
+        Drop(pictures.viewport(), {QString::fromStdString(outside.File("red.png")),
+                                   QString::fromStdString(outside.File("notes.png")),
+                                   QString::fromStdString(outside.File("blue.jpg"))});
+        ASSERT_EQ(editor.PictureNames.size(), 2u);
+        ASSERT_FALSE(ui.Transcript().empty());
+        EXPECT_NE(ui.Transcript().back().text.find("notes.png"), std::string::npos);
+        EXPECT_EQ(pictures.rowCount(), 2);
+        // Pasted with Ctrl+V on the list: a PNG file of its own in the picture folder.
+        QImage green(5, 5, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QGuiApplication::clipboard()->setImage(green);
+        pictures.setFocus();
+        QTest::keySequence(&pictures, QKeySequence::Paste);
+        ASSERT_EQ(editor.PictureNames.size(), 3u);
+        EXPECT_EQ(pictures.rowCount(), 3);
+        // Chosen several at once in the file dialog.
+        ui.AnswerFile(outside.File("red.png") + "\n" + outside.File("blue.jpg"));
+        QTest::mouseClick(Find<QPushButton>(w, "AddImage"), Qt::LeftButton);
+        ASSERT_EQ(editor.PictureNames.size(), 5u);
+        for (const std::string& name : editor.PictureNames) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(name.rfind("pics/", 0), 0u) << "copied into the picture folder, stored relative";
+            EXPECT_TRUE(QImageReader(QString::fromStdString(folder.File(name))).canRead());
+        }
+        EXPECT_NE(editor.PictureNames[2].find(".png"), std::string::npos);
+        EXPECT_EQ(QImage(QString::fromStdString(folder.File(editor.PictureNames[2]))).pixelColor(1, 1),
+                  QColor(Qt::green));
+        // Ctrl+Enter in the description is OK.
+        auto* description = Find<QPlainTextEdit>(w, "Description");
+        description->setFocus();
+        QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+        if (w.isVisible()) {
+            ADD_FAILURE() << "Ctrl+Enter left the window open";
+            for (const auto& line : ui.Transcript()) std::cerr << line.text << "\n";
+            w.reject();
+        }
+    };
+    ui.ClearTranscript();
+    EditRecord(context, 0);
+    EXPECT_FALSE(editors.window.isVisible());
+    EXPECT_EQ(Value("00002", "Imgs"), "5");
+}
+
+TEST_F(RecordEditUnitTest, CtrlEnterSavesFromAnyFieldAndEscapeAsksOnlyWhenSomethingChanged) {
+    Open();
+    struct TCase {
+        const char* what;
+        bool change;                        // " II" typed after the first name
+        QMessageBox::StandardButton answer; // NoButton: no question expected
+        bool closed;
+        const char* nameAfter; // the stored first name afterwards
+    };
+    const TCase cases[] = {
+        {"no change closes at once", false, QMessageBox::NoButton, true, "Luna"},
+        {"No lets the changes go", true, QMessageBox::No, true, "Luna"},
+        {"Yes saves", true, QMessageBox::Yes, true, "Luna II"},
+        // Cancel stays; then Ctrl+Enter in a cell being edited saves, the cell's text too.
+        {"Cancel stays", true, QMessageBox::Cancel, false, "Luna II II"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.SetCurrentRow(list.ShownRowOfKey(0, "00003"));
+        bool asked = false, stillOpen = false;
+        editors.window.onShown = [&](TRecordEdit& w) {
+            auto* first = Find<QLineEdit>(w, "FirstName");
+            first->setFocus();
+            first->end(false);
+            if (c.change) QTest::keyClicks(first, QStringLiteral(" II"));
+            std::unique_ptr<TModalAnswer> answer;
+            if (c.answer != QMessageBox::NoButton)
+                answer = std::make_unique<TModalAnswer>(
+                    [](QWidget& box) { return box.objectName() == QLatin1String("ChangedQuestion"); },
+                    [&](QWidget& box) {
+                        asked = true;
+                        EXPECT_EQ(box.objectName(), QStringLiteral("ChangedQuestion"));
+                        auto* question = qobject_cast<QMessageBox*>(&box);
+                        ASSERT_NE(question, nullptr);
+                        EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("Yes"));
+                        EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("No"));
+                        question->button(c.answer)->click();
+                    });
+            QTest::keyClick(first, Qt::Key_Escape);
+            stillOpen = w.isVisible();
+            if (stillOpen) {
+                // Ctrl+Enter from a cell being edited hands the cell's text back and saves.
+                QTableWidget& grid = w.FieldsGrid();
+                grid.setFocus();
+                grid.setCurrentCell(2, 1);
+                QTest::keyClick(&grid, Qt::Key_F2);
+                auto* edit = grid.viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(edit, nullptr);
+                QTest::keyClicks(edit, QStringLiteral("kept"));
+                QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+                QCoreApplication::processEvents(); // OK follows once the cell editor is closed
+                if (w.isVisible()) {
+                    ADD_FAILURE() << "Ctrl+Enter in the cell left the window open";
+                    w.reject();
+                }
+            }
+        };
+        EditRecord(context, 0);
+        EXPECT_EQ(asked, c.answer != QMessageBox::NoButton);
+        EXPECT_EQ(!stillOpen, c.closed);
+        EXPECT_EQ(Value("00003", "Col0"), c.nameAfter);
+        EXPECT_EQ(Value("00003", "Col5"), c.closed ? "" : "kept");
+    }
 }

@@ -57,6 +57,7 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"InfoFormCaption", {"%RecName%"}},
         {"SvodkaFormCaption", {"%RecName%"}},
         {"MessageDoubleNames", {"%RecName%"}},
+        {"MessagePictureNotImage", {"%BaseFile%"}},
         {"MessageDeleteRecord", {"%RecName%"}},
         {"MessageDeleteDictRecord", {"%RecName%"}},
         {"MessageNotDebt", {"%RecName%"}},
