@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -80,6 +81,8 @@ TSetupForm::TSetupForm(TSetup& setup, QWidget* parent) : QDialog(parent), setup(
 
     SetupTab = named(new QTabBar(this), "SetupTab");
     SetupTab->setExpanding(false);
+    // Every tab shows: the dialog is made as wide as the titles (see ApplyTexts).
+    SetupTab->setUsesScrollButtons(false);
     for (int k = 0; k < kTabCount; ++k) SetupTab->addTab(QString());
     panels = new QStackedWidget(this);
     std::array<QWidget*, kTabCount> panel{};
@@ -262,6 +265,20 @@ TSetupForm::TSetupForm(TSetup& setup, QWidget* parent) : QDialog(parent), setup(
     setMinimumSize(480, 360);
 
     connect(SetupTab, &QTabBar::currentChanged, this, &TSetupForm::SetupTabChange);
+    // The pages from the keyboard, as in every tabbed window of the desktop.
+    const std::pair<QKeySequence, int> pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : pageKeys) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            SetupTab->setCurrentIndex((SetupTab->currentIndex() + step + kTabCount) % kTabCount);
+        });
+    }
     connect(btOk, &QPushButton::clicked, this, &TSetupForm::btOkClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -326,6 +343,11 @@ void TSetupForm::ApplyTexts() {
     AuthorLabel->clear();
     btOk->setText(Text("ButtonOk"));
     btCancel->setText(Text("ButtonCancel"));
+    // As wide as every tab title and the caption need, in whichever language.
+    const QMargins margins = layout()->contentsMargins();
+    const int caption = fontMetrics().horizontalAdvance(windowTitle()) + 120; // the title bar's buttons
+    setMinimumWidth(
+        std::max({480, SetupTab->sizeHint().width() + margins.left() + margins.right(), caption}));
 }
 
 void TSetupForm::ShowControls() {

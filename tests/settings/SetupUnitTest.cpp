@@ -190,6 +190,53 @@ TEST_F(SetupFormTest, ShowsEverySettingOnItsTabAndOkStoresTheControls) {
     EXPECT_FALSE(setup.LanguageChanged);
 }
 
+TEST_F(SetupFormTest, TheKeyboardAloneSwitchesPagesTogglesTheCollatedSortAndConfirms) {
+    for (const char* language : {"english.lng", "russian.lng"}) {
+        SCOPED_TRACE(language);
+        LoadLanguage(language);
+        TSetup& setup = orvisto::Setup();
+        setup = TSetup();
+        setup.Language = language;
+        ASSERT_TRUE(setup.CollatedSort) << "on by default";
+        TSetupForm form(setup);
+        const bool accepted = WithModal(
+            [&](QWidget& dialog) {
+                QTabBar* tabs = Find<QTabBar>(dialog, "SetupTab");
+                // Every tab shows whole, without scroll arrows.
+                EXPECT_LE(tabs->sizeHint().width(), tabs->width());
+                EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                const std::pair<QKeySequence, int> steps[] = {
+                    {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                    {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 2},
+                    {QKeySequence(Qt::CTRL | Qt::Key_PageUp), 1},
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), 0},
+                    {QKeySequence(Qt::CTRL | Qt::Key_PageUp), 6},
+                    {QKeySequence(Qt::CTRL | Qt::Key_Tab), 0},
+                    {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                };
+                for (const auto& [keys, page] : steps) {
+                    QTest::keySequence(QApplication::focusWidget(), keys);
+                    EXPECT_EQ(tabs->currentIndex(), page) << keys.toString().toStdString();
+                }
+                EXPECT_TRUE(Find<QWidget>(dialog, "Panel1")->isVisible());
+                // Tab to the collation box, Space unchecks it, Enter is OK.
+                QCheckBox* collated = Find<QCheckBox>(dialog, "CollatedSort");
+                for (int k = 0; k < 40 && QApplication::focusWidget() != collated; ++k)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), collated);
+                EXPECT_EQ(collated->text().toStdString(), LangText("SetupCollatedSort"));
+                QTest::keyClick(collated, Qt::Key_Space);
+                EXPECT_FALSE(collated->isChecked());
+                QTest::keyClick(collated, Qt::Key_Return);
+            },
+            [&] { return form.Run(); });
+        EXPECT_TRUE(accepted);
+        EXPECT_FALSE(setup.CollatedSort);
+    }
+}
+
 TEST_F(SetupFormTest, CancelChangesNothingAndTheNextShowingHasTheStoredValuesAgain) {
     TSetup& setup = orvisto::Setup();
     const TSetup before = setup;
