@@ -64,8 +64,7 @@ namespace {
 constexpr char kWindowCaption[] = "Orvistocatalog 2.01 ";
 constexpr char kPlacementSection[] = "MainFormMetrics";
 constexpr int kButtonPanelHeight = 30;
-constexpr int kToolbarMargin = 4;      // the buttons' distance from the panel's left edge
-constexpr int kFilterActiveLeft = 664; // after the last picture button and undo, redo
+constexpr int kToolbarMargin = 4; // the buttons' distance from the panel's left edge
 constexpr int kHeaderPanelHeight = 23;
 constexpr int kSmallButtonSide = 18;
 constexpr int kSplitterWidth = 4;
@@ -349,15 +348,6 @@ void TMainForm::BuildWindow() {
                      (kButtonPanelHeight - kToolButtonSize) / 2);
         toolButtons[size_t(i)] = button;
     }
-    // Beside the picture buttons while a filter or a search narrows the list: one click shows all.
-    FilterActive = new QToolButton(ButtonPanel);
-    FilterActive->setObjectName(QStringLiteral("FilterActive"));
-    FilterActive->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    FilterActive->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    FilterActive->setFocusPolicy(Qt::NoFocus);
-    FilterActive->move(kToolbarMargin + kFilterActiveLeft, (kButtonPanelHeight - kToolButtonSize) / 2);
-    FilterActive->hide();
-    connect(FilterActive, &QToolButton::clicked, this, [this] { session.ClearFilterAndFind(); });
     // Undo and redo beside the skin's buttons, drawn by the style (the skins have no pictures of them).
     auto undoButton = [&](const char* name, QStyle::StandardPixmap icon, int left) {
         auto* button = new QToolButton(ButtonPanel);
@@ -426,6 +416,17 @@ void TMainForm::BuildWindow() {
     };
     ColSizing = smallButton("ColSizing");
     CloseCurrentBase = smallButton("CloseCurrentBase");
+    // Over the list while a filter or a search narrows it: one click shows every record again.
+    FilterActive = new QToolButton(HeaderPanel);
+    FilterActive->setObjectName(QStringLiteral("FilterActive"));
+    FilterActive->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    FilterActive->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    FilterActive->setAutoRaise(true);
+    FilterActive->setFixedHeight(kHeaderPanelHeight - 4);
+    FilterActive->setFocusPolicy(Qt::NoFocus);
+    FilterActive->hide();
+    connect(FilterActive, &QToolButton::clicked, this, [this] { session.ClearFilterAndFind(); });
+    headerLayout->addWidget(FilterActive);
     headerLayout->addWidget(ColSizing);
     headerLayout->addWidget(CloseCurrentBase);
     connect(ColSizing, &QToolButton::clicked, this, &TMainForm::ColSizingClick);
