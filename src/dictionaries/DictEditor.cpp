@@ -325,6 +325,22 @@ void TDictEditor::ClickMark(int row) {
     current = row;
 }
 
+bool TDictEditor::SpaceKey() {
+    if (!ChooseMode && !searchText.empty()) return false;
+    if (!ChooseMode) return false;
+    searchText.clear();
+    ClickMark(current);
+    return true;
+}
+
+bool TDictEditor::EnterKey() {
+    if (!ChooseMode || current < 0 || size_t(current) >= rows.size()) return false;
+    const bool anyMarked = std::any_of(rows.begin(), rows.end(), [](const TDictRow& r) { return r.marked; });
+    if (!rows[size_t(current)].marked && (!MultiChoice || !anyMarked)) ClickMark(current);
+    searchText.clear();
+    return true;
+}
+
 void TDictEditor::ClickTitleMark() {
     if (!ChooseMode || Blank(rows[0].cells[1])) return;
     const bool none = std::none_of(rows.begin(), rows.end(), [](const TDictRow& r) { return r.marked; });

@@ -110,6 +110,12 @@ public:
     void ClickMark(int row);
     // The contacts' title mark cell: clears every mark, or with MultiChoice marks all when none is.
     void ClickTitleMark();
+    // Space in the grid: in choice mode it marks the current entry even after letters were typed
+    // for the quick search (which it ends); otherwise only while no search runs. True when it marked.
+    bool SpaceKey();
+    // Enter in the grid in choice mode: the current entry is taken when nothing else is marked (a
+    // single choice takes it in place of the marked one). True when the choice is to be confirmed.
+    bool EnterKey();
 
     // ---- Quick search -------------------------------------------------------------------------------
     // A typed character: true when it was taken (the cursor may have moved), false when it emptied

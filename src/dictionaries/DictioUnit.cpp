@@ -382,6 +382,9 @@ void TDictioForm::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         ApplyWidths();
         widthsApplied = true;
+        // The window is active now: the grid keeps the focus the keys are typed into.
+        activateWindow();
+        grid->setFocus(Qt::ActiveWindowFocusReason);
         if (onShown) onShown(*this);
     });
 }
@@ -459,9 +462,22 @@ bool TDictioForm::eventFilter(QObject* watched, QEvent* event) {
             StartEdit(editor.Current(), std::max(1, grid->currentColumn()));
             return true;
         case Qt::Key_Space:
+            if (editor.SpaceKey()) {
+                QSEdit->clear();
+                Refill();
+                return true;
+            }
             if (editor.SearchText().empty()) {
                 editor.ClickMark(editor.Current());
                 Refill();
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (editor.EnterKey()) {
+                QSEdit->clear();
+                btOkClick();
                 return true;
             }
             break;

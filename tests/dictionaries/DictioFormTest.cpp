@@ -208,3 +208,43 @@ TEST_F(DictioFormTest, ALongDictionaryShowsItsMarksWithoutScrollingSideways) {
         EXPECT_EQ(*chosen, std::vector<int>{40});
     }
 }
+
+TEST_F(DictioFormTest, TheChooserIsDrivenByTheKeyboardAloneTypingMarkingAndAccepting) {
+    Open();
+    // Genres: Rock, Jazz, Blues, Folk, Pop (sorted in the grid).
+    struct TCase {
+        const char* what;
+        bool multiple;
+        std::vector<int> marked; // before
+        const char* typed;
+        bool space; // Space after the letters
+        std::vector<int> chosen;
+    };
+    const TCase cases[] = {
+        {"single: letters, then Enter takes the entry found", false, {}, "fo", false, {4}},
+        {"single: Enter takes the found entry in place of the marked one", false, {1}, "ja", false, {2}},
+        {"several: letters and Space mark, Enter accepts", true, {1}, "bl", true, {1, 3}},
+        {"several: Space unmarks a marked entry found", true, {1, 5}, "po", true, {1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        form.onShown = [&](TDictioForm& f) {
+            shown = true;
+            QTableWidget& grid = f.Grid();
+            EXPECT_EQ(f.focusWidget(), &grid) << "the grid has the focus when the chooser opens";
+            QTest::keyClicks(&grid, QString::fromLatin1(c.typed));
+            if (c.space) QTest::keyClick(&grid, Qt::Key_Space);
+            QTest::keyClick(&grid, Qt::Key_Return);
+            if (f.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the chooser";
+                f.reject();
+            }
+        };
+        auto chosen = form.ChooseEntries(Base(), 1, c.multiple, c.marked, "");
+        EXPECT_TRUE(shown);
+        ASSERT_TRUE(chosen.has_value());
+        std::sort(chosen->begin(), chosen->end());
+        EXPECT_EQ(*chosen, c.chosen);
+    }
+}
