@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -190,6 +191,10 @@ TFilterForm::TFilterForm(TSetup& setup, TUserInterface& ui, QWidget* parent)
     btClear->setObjectName(QStringLiteral("btClear"));
     for (QPushButton* b : {btCancel, btClear}) b->setAutoDefault(false);
     connect(btOk, &QPushButton::clicked, this, &TFilterForm::btOkClick);
+    // Ctrl+Enter is OK from the grid and from a cell being edited (whose text counts).
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TFilterForm::btOkClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btClear, &QPushButton::clicked, this, &TFilterForm::btClearClick);
 
@@ -290,9 +295,35 @@ void TFilterForm::btClearClick() {
     model->ChangedAll();
 }
 
+void TFilterForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ControlModifier)) {
+        btOkClick();
+        return;
+    }
+    // An Enter that a cell editor passed on after committing its text closes nothing.
+    QWidget* focus = QApplication::focusWidget();
+    if (enter && focus && focus->parentWidget() == RXFilter->viewport()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TFilterForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !dialog) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == RXFilter && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !(key->modifiers() & Qt::ControlModifier)) {
+        const QModelIndex current = RXFilter->currentIndex();
+        if (current.isValid() && current.column() == 1) {
+            if (dialog->RowEditor(current.row() + 1) == TFilterEditor::Dictionary)
+                OpenChooser(current.row() + 1);
+            else
+                RXFilter->edit(current);
+            return true;
+        }
+    }
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return QDialog::eventFilter(watched, event);
     const char32_t typed = text.toUcs4().value(0);

@@ -39,6 +39,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter on a condition cell edits it, Enter in a cell editor only commits it; Ctrl+Enter is OK.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ApplyTexts();

@@ -266,3 +266,29 @@ TEST_F(FilterDialogTest, WindowDrivesTheDialogThroughItsControls) {
 }
 
 } // namespace
+
+TEST_F(FilterDialogTest, EnterEditsACellAndCommitsItWithoutClosingAndCtrlEnterIsOk) {
+    TFilterForm form(setup, ui);
+    form.Prepare(Base(), dialog);
+    form.show();
+    auto* grid = form.findChild<QTableView*>("RXFilter");
+    ASSERT_TRUE(grid);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(rowNote - 1, 1));
+    // Enter on the cell opens its editor; the dialog stays.
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* edit = grid->findChild<QLineEdit*>("FilterEdit");
+    ASSERT_TRUE(edit) << "Enter started editing the cell";
+    QTest::keyClicks(edit, "live");
+    // Enter in the editor commits it and closes nothing.
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Cell(rowNote), "live");
+    // Ctrl+Enter on the grid is OK.
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Cell(rowNote), "live");
+}
