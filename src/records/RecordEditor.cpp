@@ -213,8 +213,9 @@ void TRecordEditor::Fill(TBase& b, const std::string& folder) {
     RebuildPictures();
 
     const int numberColumn = AutoNumberColumn(b);
+    // A clone is another disc: it takes the next number rather than its original's.
     if (numberColumn >= 0 && size_t(numberColumn) < FieldValues.size() &&
-        TrimView(FieldValues[size_t(numberColumn)].second).empty()) {
+        (EditMode == CloneRecord || TrimView(FieldValues[size_t(numberColumn)].second).empty())) {
         const int32_t next = NextAutoNumber(b);
         if (next != -1) FieldValues[size_t(numberColumn)].second = std::to_string(next);
     }

@@ -248,7 +248,7 @@ TEST_F(RecordEditorTest, DuplicateNames) {
     EXPECT_TRUE(editor.Save());
 }
 
-TEST_F(RecordEditorTest, CloneKeepsOwnerPicturesDescriptionAndNumberButNotTheLoan) {
+TEST_F(RecordEditorTest, CloneKeepsOwnerPicturesAndDescriptionTakesTheNextNumberButNotTheLoan) {
     Open();
     const std::string cover = Picture("cover.png");
     TRow& lent = Base().base[size_t(RowOfKey("00002"))];
@@ -257,6 +257,8 @@ TEST_F(RecordEditorTest, CloneKeepsOwnerPicturesDescriptionAndNumberButNotTheLoa
     Base().ini->WriteString("00002", "Img1", "\"cover.png\"");
     lent.Set(rfLines, "1");
     lent.Set(rfImages, "1");
+    const int32_t next = NextAutoNumber(Base());
+    ASSERT_NE(next, 2);
     FillRow(TRecordEditor::CloneRecord, "00002");
     ASSERT_EQ(editor.PictureNames, (std::vector<std::string>{"cover.png"})) << "quotes dropped";
     ASSERT_EQ(editor.ShownPictures.size(), 1u);
@@ -269,7 +271,7 @@ TEST_F(RecordEditorTest, CloneKeepsOwnerPicturesDescriptionAndNumberButNotTheLoa
     EXPECT_EQ(clone[rfDebtor], "0");
     EXPECT_EQ(clone[rfGivenDate], "0");
     EXPECT_EQ(clone[rfEntered], std::to_string(DayNumber(QDate(2024, 3, 10))));
-    EXPECT_EQ(clone[size_t(rfFirstColumn) + 10], "2") << "the automatic number stays";
+    EXPECT_EQ(clone[size_t(rfFirstColumn) + 10], std::to_string(next)) << "the base's next automatic number";
     EXPECT_EQ(Value("00004", "Line1"), "Signed");
     EXPECT_EQ(Value("00004", "Img1"), "cover.png");
     EXPECT_EQ(Value("00004", "Giv"), "0");
