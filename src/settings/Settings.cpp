@@ -46,20 +46,19 @@ constexpr TSettingKey Text(G group, const char* section, const char* key, std::s
 }
 
 constexpr TSettingKey Integer(G group, const char* section, const char* key, int32_t TSetup::*field,
-                              int32_t defaultValue, int32_t minValue = INT32_MIN,
-                              int32_t maxValue = INT32_MAX) {
+                              int32_t defaultValue) {
     TSettingKey k{group, section, key, TSettingType::Integer};
     k.number = field;
     k.numberDefault = defaultValue;
-    k.minValue = minValue;
-    k.maxValue = maxValue;
     return k;
 }
 
 // A number read from the file but never written into it: kept only when the user puts it there.
 constexpr TSettingKey ReadOnlyInteger(const char* section, const char* key, int32_t TSetup::*field,
                                       int32_t defaultValue, int32_t minValue, int32_t maxValue) {
-    TSettingKey k = Integer(G::Rest, section, key, field, defaultValue, minValue, maxValue);
+    TSettingKey k = Integer(G::Rest, section, key, field, defaultValue);
+    k.minValue = minValue;
+    k.maxValue = maxValue;
     k.written = false;
     return k;
 }
@@ -106,11 +105,11 @@ const TSettingKey kSettingKeys[] = {
     YesNo(G::View, kInterface, "CollatedSort", &TSetup::CollatedSort, true),
     YesNo(G::View, kInterface, "SaveFilters", &TSetup::SaveFilters, false),
     YesNo(G::View, kInterface, "SaveBaseList", &TSetup::SaveBaseList, true),
-    Integer(G::View, kInterface, "ShowHints", &TSetup::ShowHints, 1, 0, 2),
+    Integer(G::View, kInterface, "ShowHints", &TSetup::ShowHints, 1),
     YesNo(G::Rest, kBase, "MakeBackUp", &TSetup::MakeBackUp, false),
     YesNo(G::Rest, kBase, "WarningDoubleNames", &TSetup::WarningDoubleNames, false),
     YesNo(G::Rest, kBase, "AssociateFiles", &TSetup::AssociateFiles, false),
-    Integer(G::Rest, kInterface, "DoubleClickAction", &TSetup::DoubleClickAction, 0, 0, 6),
+    Integer(G::Rest, kInterface, "DoubleClickAction", &TSetup::DoubleClickAction, 0),
     YesNo(G::Rest, kBase, "DebtWarnings", &TSetup::DebtWarnings, false),
     Integer(G::Rest, kBase, "DebtWarningDays", &TSetup::DebtWarningDays, 15),
     YesNo(G::Rest, kBase, "AutoSave", &TSetup::AutoSave, true),
@@ -156,6 +155,8 @@ void ReadKey(TIniFile& ini, const TSettingKey& k, TSetup& setup) {
     case TSettingType::Integer:
     case TSettingType::Colour: {
         const int32_t fallback = k.defaultFrom ? setup.*k.defaultFrom : k.numberDefault;
+        // A setting of the dialog keeps any valid integer as read, even outside the dialog's range:
+        // the dialog shows the nearest bound, and a choice without a command does nothing.
         const int32_t value = ini.ReadInteger(k.section, k.key, fallback);
         setup.*k.number = value < k.minValue || value > k.maxValue ? fallback : value;
         break;

@@ -138,7 +138,7 @@ struct TSettingKey {
     int32_t numberDefault = 0; // yes/no: 1 or 0
     // When set, the default is the value already read into this field (read earlier in the table).
     int32_t TSetup::*defaultFrom = nullptr;
-    // An integer outside this range is impossible and gives the default.
+    // Only for numbers the program adds beyond the dialog's settings: outside this range, the default.
     int32_t minValue = INT32_MIN;
     int32_t maxValue = INT32_MAX;
     bool written = true; // false: read only, kept in the file as the user wrote it

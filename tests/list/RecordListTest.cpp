@@ -584,7 +584,8 @@ TEST_F(RecordListTest, DoubleClickCommand) {
         {4, true, TDoubleClickCommand::Filter},     {5, true, TDoubleClickCommand::Lend},
         {6, true, TDoubleClickCommand::Return},     {7, true, TDoubleClickCommand::None},
         {0, false, TDoubleClickCommand::None},      {2, false, TDoubleClickCommand::AddRecord},
-        {4, false, TDoubleClickCommand::None},
+        {4, false, TDoubleClickCommand::None},      {9, true, TDoubleClickCommand::None},
+        {-1, true, TDoubleClickCommand::None},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.action);

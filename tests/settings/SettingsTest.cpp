@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -281,11 +283,14 @@ TEST_F(SettingsTest, StoredValuesAreReadByTheirForm) {
         {"[Interface]\nDebtMoveToFirst=yes", nullptr, &TSetup::DebtMoveToFirst, 0},
         {"[Colors]\nTableFont=0x80000002", &TSetup::TableFont, nullptr, SystemColour(8)},
         {"[Colors]\nTableFont=2147483656", &TSetup::TableFont, nullptr, SystemColour(8)},
-        // Choices outside their list are impossible and give the default.
-        {"[Interface]\nShowHints=3", &TSetup::ShowHints, nullptr, 1},
-        {"[Interface]\nShowHints=-1", &TSetup::ShowHints, nullptr, 1},
+        // Choices outside their list are kept as read too: the dialog shows the nearest choice, and
+        // a value no command answers to does nothing (it must not become the default's command).
+        {"[Interface]\nShowHints=3", &TSetup::ShowHints, nullptr, 3},
+        {"[Interface]\nShowHints=-1", &TSetup::ShowHints, nullptr, -1},
         {"[Interface]\nDoubleClickAction=6", &TSetup::DoubleClickAction, nullptr, 6},
-        {"[Interface]\nDoubleClickAction=7", &TSetup::DoubleClickAction, nullptr, 0},
+        {"[Interface]\nDoubleClickAction=7", &TSetup::DoubleClickAction, nullptr, 7},
+        {"[Interface]\nDoubleClickAction=9", &TSetup::DoubleClickAction, nullptr, 9},
+        {"[Interface]\nDoubleClickAction=-2", &TSetup::DoubleClickAction, nullptr, -2},
     };
     for (const Case& c : cases) {
         const TSetup setup = LoadText(c.text);
@@ -301,6 +306,15 @@ TEST_F(SettingsTest, YesNoWrittenByHandAs5IsWrittenBackAs1) {
     const auto base = Section("Base");
     ASSERT_TRUE(base);
     EXPECT_EQ(base->front(), "MakeBackUp=1");
+}
+
+TEST_F(SettingsTest, ChoicesOutsideTheDialogAreWrittenBackAsRead) {
+    const TSetup setup = LoadText("[Interface]\r\nDoubleClickAction=9\r\nShowHints=4\r\n");
+    SaveSettings(setup, path, TSessionState{});
+    const auto section = Section("Interface");
+    ASSERT_TRUE(section);
+    EXPECT_THAT(*section, ::testing::Contains("DoubleClickAction=9"));
+    EXPECT_THAT(*section, ::testing::Contains("ShowHints=4"));
 }
 
 TEST_F(SettingsTest, RecentFilesAreKeptEvenWhenMissing) {
