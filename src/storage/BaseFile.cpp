@@ -883,31 +883,32 @@ bool EraseRecord(TBase& base, std::string_view key) {
 // ---- Dictionaries and contacts -------------------------------------------------------------------
 
 void WriteDictionary(TIniFile& ini, int d, const std::vector<std::string>& list, int32_t last) {
-    const std::string section = DictSection(d);
-    ini.EraseSection(section);
-    ini.WriteInteger(section, DictLast, last);
-    ini.WriteString(section, DictName, list.empty() ? std::string() : list[0]);
+    TIniFile::TNewSection lines;
+    lines.Reserve(std::min(list.size(), size_t(std::max(last, 0)) + 1) + 1);
+    lines.AddInteger(DictLast, last);
+    lines.Add(DictName, list.empty() ? std::string() : list[0]);
     for (int32_t n = 1; n <= last && size_t(n) < list.size(); ++n)
-        if (!TrimView(list[size_t(n)]).empty()) ini.WriteString(section, std::to_string(n), list[size_t(n)]);
+        if (!TrimView(list[size_t(n)]).empty()) lines.Add(std::to_string(n), list[size_t(n)]);
+    ini.WriteSection(DictSection(d), std::move(lines));
 }
 
 void WriteContacts(TIniFile& ini, const std::vector<TContacts>& contacts, int32_t last) {
-    const std::string section = DictSection(0);
-    ini.EraseSection(section);
-    ini.WriteInteger(section, DictLast, last);
+    TIniFile::TNewSection lines;
+    lines.AddInteger(DictLast, last);
     for (int32_t n = 1; n <= last && size_t(n) < contacts.size(); ++n) {
         const TContacts& c = contacts[size_t(n)];
         if (TrimView(c.name).empty()) continue;
         const std::string key = std::to_string(n);
-        ini.WriteString(section, key, c.name);
-        if (!TrimView(c.phone).empty()) ini.WriteString(section, key + ContactPhone, c.phone);
-        if (!TrimView(c.mail).empty()) ini.WriteString(section, key + ContactMail, c.mail);
-        if (!TrimView(c.comment).empty()) ini.WriteString(section, key + ContactComment, c.comment);
-        if (c.ownerFont != -1) ini.WriteInteger(section, key + ContactOwnerFont, c.ownerFont);
-        if (c.ownerBack != -1) ini.WriteInteger(section, key + ContactOwnerBack, c.ownerBack);
-        if (c.debtFont != -1) ini.WriteInteger(section, key + ContactDebtFont, c.debtFont);
-        if (c.debtBack != -1) ini.WriteInteger(section, key + ContactDebtBack, c.debtBack);
+        lines.Add(key, c.name);
+        if (!TrimView(c.phone).empty()) lines.Add(key + ContactPhone, c.phone);
+        if (!TrimView(c.mail).empty()) lines.Add(key + ContactMail, c.mail);
+        if (!TrimView(c.comment).empty()) lines.Add(key + ContactComment, c.comment);
+        if (c.ownerFont != -1) lines.AddInteger(key + ContactOwnerFont, c.ownerFont);
+        if (c.ownerBack != -1) lines.AddInteger(key + ContactOwnerBack, c.ownerBack);
+        if (c.debtFont != -1) lines.AddInteger(key + ContactDebtFont, c.debtFont);
+        if (c.debtBack != -1) lines.AddInteger(key + ContactDebtBack, c.debtBack);
     }
+    ini.WriteSection(DictSection(0), std::move(lines));
 }
 
 // ---- A new base ----------------------------------------------------------------------------------

@@ -67,6 +67,7 @@ public:
     void RenameSection(std::string_view oldName, std::string_view newName);
     void RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey);
     void ChangeKeys(std::string_view section, const TIniFile::TKeyChanges& changes);
+    void WriteSection(std::string_view section, TIniFile::TNewSection&& lines);
     void Clear();
     void ApplyKey(const std::string& key);
     void StartJournal(TIniFile::TSectionJournal* j) { journal = j; }

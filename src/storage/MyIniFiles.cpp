@@ -899,6 +899,29 @@ void TIniStore::EraseSection(std::string_view section) {
     file.Modified = true;
 }
 
+void TIniStore::WriteSection(std::string_view section, TIniFile::TNewSection&& lines) {
+    EraseSection(section);
+    if (lines.lines.empty()) return;
+    file.Modified = true;
+    int s = FirstSectionForWrite(section);
+    if (s >= 0) {
+        // Another section of that name follows (a damaged file): WriteString would write into it,
+        // and so does this, key by key.
+        for (const std::string& line : lines.lines) {
+            const size_t eq = line.find('=');
+            WriteString(section, std::string_view(line).substr(0, eq), std::string_view(line).substr(eq + 1));
+        }
+        return;
+    }
+    s = int(AppendSection(section));
+    auto& extra = SectionLines[size_t(s)].extra;
+    extra.reserve(lines.lines.size());
+    for (std::string& line : lines.lines) {
+        extra.emplace_back();
+        SetLine(extra.back(), std::move(line));
+    }
+}
+
 void TIniStore::DeleteKey(std::string_view section, std::string_view key) {
     int s;
     TLine* const line = FindLineForWrite(section, key, s);
@@ -1448,6 +1471,22 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 void TIniFile::EraseSection(std::string_view section) {
     store->EraseSection(section);
+}
+
+void TIniFile::TNewSection::Add(std::string_view key, std::string_view value) {
+    std::string line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append("=");
+    appendStoredValue(line, value);
+    lines.push_back(std::move(line));
+}
+
+void TIniFile::TNewSection::AddInteger(std::string_view key, int32_t value) {
+    Add(key, std::to_string(value));
+}
+
+void TIniFile::WriteSection(std::string_view section, TNewSection lines) {
+    store->WriteSection(section, std::move(lines));
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {

@@ -123,6 +123,22 @@ public:
     };
     // The changes in the first section of that name, in one walk over its lines.
     void ChangeKeys(std::string_view section, const TKeyChanges& changes);
+    // The lines of a section written anew, gathered before they go in.
+    class TNewSection {
+    public:
+        // Keys must differ from each other, case aside: none is looked up.
+        void Add(std::string_view key, std::string_view value);
+        void AddInteger(std::string_view key, int32_t value);
+        void Reserve(size_t lines) { this->lines.reserve(lines); }
+        size_t size() const { return lines.size(); }
+
+    private:
+        friend class TIniStore;
+        std::vector<std::string> lines; // "key=value", the value as WriteString stores it
+    };
+    // What EraseSection and then WriteString of every line in turn give, in one pass: a section
+    // of 100,000 keys costs no search of its lines per key.
+    void WriteSection(std::string_view section, TNewSection lines);
     // Empties the document (not marked modified: nothing is written for an empty one).
     void Clear();
 

@@ -609,6 +609,63 @@ TEST(IniWrite, ChangingKeysAtOnceEqualsDeletingAndRenamingInTurn) {
     }
 }
 
+TEST(IniWrite, WritingASectionAnewEqualsErasingAndWritingEachKey) {
+    // The documents a dictionary's write-out meets: the section in the middle, missing, twice
+    // (a damaged file), empty, keys in another letter case; values with line breaks and blanks.
+    struct TCase {
+        const char* name;
+        const char* bytes;
+    };
+    const TCase cases[] = {
+        {"in the middle", "[A]\r\nx=1\r\n[Dict1]\r\nLast=2\r\nname=Old\r\n1=a\r\n[B]\r\ny=2\r\n"},
+        {"missing", "[A]\r\nx=1\r\n"},
+        {"twice", "[Dict1]\r\n1=first\r\n[A]\r\nx=1\r\n[dict1]\r\nLAST=9\r\n7=second\r\n"},
+        {"empty", "[Dict1]\r\n[A]\r\nx=1\r\n"},
+        {"empty document", ""},
+    };
+    const std::vector<std::pair<std::string, std::string>> writes = {
+        {"Last", "3"}, {"Name", "Жанр  "}, {"1", "line\r\nbreak"}, {"3", " blank ends \t"}, {"7", ""}};
+    for (const TCase& c : cases) {
+        for (const bool none : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (none ? ", no lines" : ""));
+            TIniFile inTurn, anew;
+            inTurn.LoadFromBytes(c.bytes);
+            anew.LoadFromBytes(c.bytes);
+            inTurn.EraseSection("Dict1");
+            TIniFile::TNewSection lines;
+            if (!none)
+                for (const auto& [key, value] : writes) {
+                    inTurn.WriteString("Dict1", key, value);
+                    lines.Add(key, value);
+                }
+            anew.WriteSection("Dict1", std::move(lines));
+            EXPECT_EQ(structure(anew), structure(inTurn));
+            EXPECT_EQ(anew.Serialize(), inTurn.Serialize());
+            EXPECT_EQ(anew.Modified, inTurn.Modified);
+            EXPECT_EQ(anew.ReadString("Dict1", "name", "-"), inTurn.ReadString("Dict1", "name", "-"));
+            EXPECT_EQ(anew.ReadInteger("dict1", "7", -1), inTurn.ReadInteger("dict1", "7", -1));
+        }
+    }
+}
+
+TEST(IniWrite, SectionWrittenAnewIsCipheredOnDisk) {
+    TIniFile plain, ciphered;
+    const std::string bytes = "[Common]\r\nPassword=1\r\n[Dict1]\r\n1=old\r\n";
+    for (TIniFile* ini : {&plain, &ciphered}) {
+        ini->LoadFromBytes(bytes);
+        ini->ExemptSection = "Common";
+    }
+    ciphered.SetKey("secret");
+    plain.SetKey("secret");
+    plain.EraseSection("Dict1");
+    plain.WriteString("Dict1", "1", "Рок");
+    TIniFile::TNewSection lines;
+    lines.Add("1", "Рок");
+    ciphered.WriteSection("Dict1", std::move(lines));
+    EXPECT_EQ(ciphered.Serialize(), plain.Serialize());
+    EXPECT_EQ(ciphered.Serialize().find("Рок"), std::string::npos);
+}
+
 // ---- Files ---------------------------------------------------------------------------------------------
 
 TEST(IniFile, OpeningMissingAndEmptyFiles) {
