@@ -88,6 +88,17 @@ std::string ResolveInProgramFolder(const std::string& fileName) {
     return ProgramFolder() + fileName;
 }
 
+std::string FileNameInFolder(const std::string& folder, const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::string();
+    const QString wanted = QString::fromStdString(name);
+    const QDir dir(QString::fromStdString(folder));
+    if (QFileInfo(dir.filePath(wanted)).isFile()) return name;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return entry.toStdString();
+    return std::string();
+}
+
 std::string SettingsFilePath() {
     const TProgramFolder found = FindProgramFolder();
     const QString program = QString::fromStdString(found.folder);

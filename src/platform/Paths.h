@@ -24,6 +24,11 @@ std::string ResolveInProgramFolder(const std::string& fileName);
 // is left as it is.
 std::string StoredPathHere(std::string path);
 
+// The name under which the file `name` stands in folder (ending in a separator): name itself when it
+// exists as written, else the first entry whose name equals it without regard to letter case (files
+// of the older platform name "ENGLISH.LNG" what is installed as english.lng); empty when none does.
+std::string FileNameInFolder(const std::string& folder, const std::string& name);
+
 // "Orvisto2.ini": in the program folder when that folder is writable, else in the user's
 // configuration folder. An installation's data folder keeps it only when one was put there.
 std::string SettingsFilePath();

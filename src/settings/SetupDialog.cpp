@@ -161,6 +161,8 @@ void TSetupDialogState::Store(TSetup& s) const {
         if (!SameText(skin, s.Skin) && LoadSkin(skin)) {
             s.Skin = skin;
             s.SkinChanged = true;
+        } else if (SameText(skin, s.Skin)) {
+            s.Skin = skin; // the name as the file has it, when the setting's letter case differed
         }
     }
     if (selectedLanguage >= 0) {
@@ -169,6 +171,8 @@ void TSetupDialogState::Store(TSetup& s) const {
             s.Language = language;
             LoadLanguage(language);
             s.LanguageChanged = true;
+        } else {
+            s.Language = language; // the name as the file has it
         }
     }
 }

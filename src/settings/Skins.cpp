@@ -37,10 +37,11 @@ QImage& SkinBitmap() {
 }
 
 QImage ReadSkin(const std::string& fileName) {
-    if (fileName.empty()) return QImage();
-    const QString path = QString::fromStdString(ProgramFolder() + "skins/" + fileName);
+    const std::string folder = ProgramFolder() + "skins/";
+    const std::string name = FileNameInFolder(folder, fileName);
+    if (name.empty()) return QImage();
     // Read from the opened file: a FIFO or a device of that name is refused, never waited on.
-    const auto file = OpenRegularFileForReading(path.toStdString());
+    const auto file = OpenRegularFileForReading(folder + name);
     if (!file) return QImage();
     QImageReader reader(file.get());
     QImage image = reader.read();

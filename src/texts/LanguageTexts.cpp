@@ -63,8 +63,10 @@ template <typename Visit> void ForEachEntry(std::string_view bytes, Visit visit)
 }
 
 std::optional<std::string> ReadLanguageFile(const std::string& fileName) {
-    if (fileName.empty()) return std::nullopt;
-    const auto file = OpenRegularFileForReading(ProgramFolder() + "languages/" + fileName);
+    const std::string folder = ProgramFolder() + "languages/";
+    const std::string name = FileNameInFolder(folder, fileName);
+    if (name.empty()) return std::nullopt;
+    const auto file = OpenRegularFileForReading(folder + name);
     if (!file) return std::nullopt;
     const QByteArray bytes = file->readAll();
     return bytes.toStdString();

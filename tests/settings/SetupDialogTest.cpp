@@ -191,7 +191,7 @@ TEST_F(TSetupDialogTest, SkinInUseSetsNoFlagAndAnotherIsLoadedAndFlagged) {
     ASSERT_EQ(state.SelectedSkin(), 0);
     state.Store(setup);
     EXPECT_FALSE(setup.SkinChanged);
-    EXPECT_EQ(setup.Skin, "Default.BMP");
+    EXPECT_EQ(setup.Skin, "default.bmp") << "the name the file has";
     EXPECT_TRUE(SkinBitmap().isNull()); // nothing reloaded
 
     state.SelectSkin(1);
@@ -199,6 +199,64 @@ TEST_F(TSetupDialogTest, SkinInUseSetsNoFlagAndAnotherIsLoadedAndFlagged) {
     EXPECT_TRUE(setup.SkinChanged);
     EXPECT_EQ(setup.Skin, "graphite.bmp");
     EXPECT_EQ(SkinBitmap(), ReadSkin("graphite.bmp"));
+}
+
+TEST_F(TSetupDialogTest, LanguageAndSkinStoredInAnotherLetterCaseAreFoundAndOkStoresTheirNames) {
+    // As settings files of the older platform carry them.
+    struct TCase {
+        const char* language;
+        const char* skin;
+    };
+    LoadLanguage("English.LNG"); // the name on disk
+    const std::string english = LangText("MenuBase");
+    ASSERT_NE(english, "MenuBase");
+    for (const TCase& c : {TCase{"ENGLISH.LNG", "GRAPHITE.BMP"}, TCase{"english.lng", "Graphite.bmp"},
+                           TCase{"English.LNG", "graphite.bmp"}}) {
+        SCOPED_TRACE(c.language);
+        TSetup setup;
+        setup.Language = c.language;
+        setup.Skin = c.skin;
+        LoadLanguage(setup.Language);
+        EXPECT_EQ(LangText("MenuBase"), english);
+        ASSERT_TRUE(LoadSkin(setup.Skin));
+        EXPECT_EQ(SkinBitmap(), ReadSkin("graphite.bmp"));
+        EXPECT_TRUE(ReadLanguageHeader(setup.Language).isLanguage);
+
+        TSetupDialogState state;
+        state.Load(setup);
+        state.Store(setup);
+        EXPECT_EQ(setup.Language, "English.LNG");
+        EXPECT_EQ(setup.Skin, "graphite.bmp");
+        EXPECT_FALSE(setup.LanguageChanged);
+        EXPECT_FALSE(setup.SkinChanged);
+        LoadLanguage("russian.lng");
+    }
+    // A name no file has in any letter case still loads nothing.
+    LoadLanguage("ENGLISH.TXT");
+    EXPECT_EQ(LangText("MenuBase"), "MenuBase");
+    EXPECT_FALSE(LoadSkin("GRAPHITE.PNG"));
+}
+
+TEST(FileNameInFolderTest, ExactNameFirstThenAnyLetterCase) {
+    TTempFolder folder;
+    WriteFileBytes(folder.File("Mixed.Lng"), "x");
+    WriteFileBytes(folder.File("twice.bmp"), "x");
+    WriteFileBytes(folder.File("TWICE.bmp"), "x");
+    QDir().mkpath(QString::fromStdString(folder.File("FOLDER.LNG")));
+    const std::string dir = folder.Path() + "/";
+    struct TCase {
+        const char* name;
+        const char* found;
+    };
+    const TCase cases[] = {
+        {"Mixed.Lng", "Mixed.Lng"}, {"MIXED.LNG", "Mixed.Lng"},
+        {"mixed.lng", "Mixed.Lng"}, {"TWICE.bmp", "TWICE.bmp"},
+        {"twice.bmp", "twice.bmp"}, {"missing.lng", ""},
+        {"folder.lng", ""},         {"", ""},
+        {"../Mixed.Lng", ""},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(FileNameInFolder(dir, c.name), c.found) << c.name;
+    EXPECT_EQ(FileNameInFolder(dir + "none/", "Mixed.Lng"), "");
 }
 
 TEST_F(TSetupDialogTest, SkinThatVanishedBeforeOkKeepsTheSkinInUse) {
