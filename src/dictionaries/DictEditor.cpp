@@ -380,27 +380,43 @@ bool TDictEditor::QuickSearchKey(char32_t key) {
 bool TDictEditor::Ok() {
     searchText.clear();
     const bool placeholder = OnlyPlaceholder();
+    // One walk over the rows (in text order) gathers the texts into one flat buffer, found by entry
+    // number; the write-back then goes in number order through that buffer instead of jumping from
+    // row to row, which on a large dictionary would cost more than the work itself.
+    const size_t numbers = size_t(std::max(lastEntry, 0)) + 1;
+    std::vector<const TDictRow*> rowOf(Contacts() ? numbers : 0, nullptr); // the contacts' other cells
+    std::vector<std::pair<uint32_t, uint32_t>> textAt(numbers, {0, 0});
+    std::string texts;
+    texts.reserve(rows.size() * 16);
+    bool blank = false;
+    std::vector<int> marked;
     if (!placeholder) {
+        for (const TDictRow& r : rows) {
+            const std::string& text = r.cells[1];
+            blank = blank || Blank(text);
+            if (r.entry > 0 && r.entry <= lastEntry) {
+                if (!rowOf.empty()) rowOf[size_t(r.entry)] = &r;
+                textAt[size_t(r.entry)] = {uint32_t(texts.size()), uint32_t(text.size())};
+                texts += text;
+            }
+            if (r.marked && r.entry > 0) marked.push_back(r.entry);
+        }
+    }
+    if (blank) {
+        // The first blank row on screen takes the cursor.
         for (size_t r = 0; r < rows.size(); ++r) {
             if (Blank(rows[r].cells[1])) {
                 current = int(r);
-                ui.ShowMessage(LangText("MessageEmptyDictCell"));
-                return false;
+                break;
             }
         }
+        ui.ShowMessage(LangText("MessageEmptyDictCell"));
+        return false;
     }
-    std::vector<int> marked;
-    if (!placeholder)
-        for (const TDictRow& r : rows)
-            if (r.marked && r.entry > 0) marked.push_back(r.entry);
     ChoiceValue = JoinEntryNumbers(marked);
     Confirmed = true;
     if (!changed) return true;
 
-    // The row of every entry number, for the write-back in number order.
-    std::vector<const TDictRow*> rowOf(size_t(lastEntry) + 1, nullptr);
-    for (const TDictRow& r : rows)
-        if (r.entry > 0 && r.entry <= lastEntry) rowOf[size_t(r.entry)] = &r;
     TBase& b = *base;
     TIniFile* ini = b.ini.get();
     if (Contacts()) {
@@ -429,11 +445,12 @@ bool TDictEditor::Ok() {
     if (DictNumber < 1) return true;
     if (b.dictionaries.size() <= k) b.dictionaries.resize(k + 1);
     std::vector<std::string>& list = b.dictionaries[k];
-    list.clear();
+    // Written over the old list, whose strings keep their memory.
+    list.resize(numbers);
     // The dictionary's own name, also when a special caption was shown.
-    list.push_back(dictName);
-    for (int n = 1; n <= lastEntry; ++n)
-        list.push_back(rowOf[size_t(n)] ? TIniFile::StoredValue(rowOf[size_t(n)]->cells[1]) : std::string());
+    list[0] = dictName;
+    for (size_t n = 1; n < numbers; ++n)
+        TIniFile::StoreValue(list[n], std::string_view(texts).substr(textAt[n].first, textAt[n].second));
     if (ini) WriteDictionary(*ini, DictNumber, list, lastEntry);
     return true;
 }

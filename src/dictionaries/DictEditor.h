@@ -7,8 +7,10 @@
 // Entry numbers are handed out once and never renumbered: records store only numbers, so a text
 // change reaches every record at once and a number in use can never point at another entry.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +50,46 @@ std::array<int, kContactColumns> ContactColumnWidths(int gridWidth, TIniFile& in
 // The percentages of columns 1 to 5 written back as "Perc" + i.
 void SaveContactColumnWidths(const std::array<int, kContactColumns>& widths, TIniFile& ini);
 
+// The cells of a row by column: cells[1] the entry text, kept in the row; the contacts' other cells
+// only in the rows that hold one (a dictionary of 100,000 entries keeps one text per row, not seven).
+// Column 0, the mark column, holds no text.
+class TDictCells {
+public:
+    TDictCells() = default;
+    TDictCells(const TDictCells& other) : text(other.text) {
+        if (other.more) more = std::make_unique<TMore>(*other.more);
+    }
+    TDictCells& operator=(const TDictCells& other) {
+        if (this != &other) *this = TDictCells(other);
+        return *this;
+    }
+    TDictCells(TDictCells&&) noexcept = default;
+    TDictCells& operator=(TDictCells&&) noexcept = default;
+
+    std::string& operator[](size_t column) {
+        if (column == size_t(kDictTextCol)) return text;
+        if (!more) more = std::make_unique<TMore>();
+        return (*more)[Slot(column)];
+    }
+    const std::string& operator[](size_t column) const {
+        if (column == size_t(kDictTextCol)) return text;
+        static const std::string none;
+        return more ? (*more)[Slot(column)] : none;
+    }
+
+private:
+    using TMore = std::array<std::string, kContactColumns - 1>; // column 0 and columns 2 on
+    static size_t Slot(size_t column) {
+        return column == 0 ? 0 : std::min(column, size_t(kContactColumns) - 1) - 1;
+    }
+    std::string text;
+    std::unique_ptr<TMore> more;
+};
+
 struct TDictRow {
     int entry = -1; // EntryMap: the entry number, -1 for a row that shows no entry yet
     bool marked = false;
-    std::array<std::string, kContactColumns> cells; // cells[0] unused; cells[1] the entry text
+    TDictCells cells;
 };
 
 class TDictEditor {

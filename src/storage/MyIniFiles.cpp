@@ -1455,6 +1455,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     store->WriteString(section, key, value);
 }
 
+void TIniFile::StoreValue(std::string& out, std::string_view value) {
+    out.clear();
+    appendStoredValue(out, value);
+}
+
 std::string TIniFile::StoredValue(std::string_view value) {
     std::string out;
     appendStoredValue(out, value);

@@ -89,6 +89,8 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // The value as WriteString stores it: what a writer keeps in memory beside the document.
     static std::string StoredValue(std::string_view value);
+    // The same into out, reusing its memory.
+    static void StoreValue(std::string& out, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
