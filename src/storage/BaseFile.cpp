@@ -477,6 +477,32 @@ void LoadBase(TBase& base, const TLoadOptions& options, std::vector<TOverdueEntr
 
 // ---- Opening -------------------------------------------------------------------------------------
 
+namespace {
+
+// What a base's "Format" names is all there: the section itself with its column count, the type of
+// every column, the dictionary count and every dictionary's section with its count. A file cut before their
+// end (a write-out that never finished) would open with no records and no word; a file that holds them all
+// may still be cut at a line end after them, which the format cannot tell.
+bool StructurePresent(TIniFile& ini) {
+    static constexpr std::string_view kMissing = "\x01";
+    auto present = [&](std::string_view section, const std::string& key) {
+        return ini.ReadView(section, key, kMissing).data() != kMissing.data();
+    };
+    RewindSections(ini);
+    if (ini.FindSection(Format) < 0 || !present(Format, Cols)) return false;
+    const int32_t cols = std::clamp(ini.ReadInteger(Format, Cols, 0), 0, 63);
+    for (int32_t i = 0; i < cols; ++i)
+        if (!present(Format, ColumnKey(i))) return false;
+    // Written after the column types whenever a base is made or changed.
+    if (!present(Format, Dicts)) return false;
+    const int32_t dicts = std::clamp(ini.ReadInteger(Format, Dicts, 0), 0, 8);
+    for (int32_t d = 1; d <= dicts; ++d)
+        if (!present(DictSection(d), DictLast)) return false;
+    return true;
+}
+
+} // namespace
+
 bool UnsealBase(TIniFile& ini, const std::string& caption, TUserInterface& ui) {
     const std::optional<TStrongHeader> header = ReadStrongHeader(ini.SealedBytes());
     if (!header) {
@@ -593,6 +619,8 @@ std::unique_ptr<TBase> OpenBase(const std::string& fileName, const TOpenOptions&
         }
     }
 
+    // Read once the values are deciphered: the counts of a protected base are enciphered too.
+    damaged = damaged || !StructurePresent(*ini);
     if (damaged) {
         ini->ReadOnly = true;
         ui.ShowMessage(LangTextOfCopy("MessageBaseDamaged", file, ChangeFileExt(file, ".bak")),

@@ -194,7 +194,9 @@ void TIniStore::SkipByteOrderMark() {
 bool TIniStore::LastLineComplete() const {
     for (size_t i = bufferSize; i > 0; --i) {
         const auto c = static_cast<unsigned char>(buffer.get()[i - 1]);
-        if (c == '\r' || c == '\n') return true;
+        // Every write-out ends its lines in CR LF: a last CR without its LF was cut between them.
+        if (c == '\n') return true;
+        if (c == '\r') return false;
         if (c > 32) return false;
     }
     return true;

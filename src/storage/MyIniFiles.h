@@ -36,8 +36,8 @@ public:
 
     // Replaces the document by the parse of these bytes; Modified is cleared.
     void LoadFromBytes(std::string bytes);
-    // The file read ended in a line break, or after it only in blanks: it was not cut inside a
-    // line (every write-out ends in one).
+    // The file read ended in a line feed, or after it only in blanks: it was not cut inside a line
+    // nor between the CR and the LF of its last line end (every write-out ends in CR LF).
     bool LastLineComplete() const;
 
     // ---- Reading -------------------------------------------------------------------------------

@@ -371,6 +371,47 @@ TEST_F(CatalogueTest, CutBaseIsReportedDamagedAndLeftAsItIs) {
     }
 }
 
+// Every cut of a base is seen when opening can see it: inside a line, between the CR and the LF of a
+// line end, or before the end of what "Format" names (the columns' types, the dictionaries). Only a
+// cut at a line end after all of that opens without a word, since the format has no end marker.
+TEST_F(CatalogueTest, EveryCutOfABaseOpeningCanSeeIsReported) {
+    for (const auto protection : {TBaseRecipe::None, TBaseRecipe::ReadOnlyPassword}) {
+        SCOPED_TRACE(int(protection));
+        TBaseRecipe recipe;
+        recipe.protection = protection;
+        recipe.password = "pw";
+        const std::string path = Base("cuts.ovb", recipe);
+        const std::string whole = ReadFileBytes(path);
+        // The last line of what "Format" names: the count of the last dictionary, written after the
+        // column types.
+        const size_t lastDictionary = whole.find("[Dict2]\r\nLast=");
+        ASSERT_NE(lastDictionary, std::string::npos);
+        ASSERT_LT(whole.find("[Format]"), lastDictionary);
+        const size_t structureEnd = whole.find("\r\n", lastDictionary + 9) + 2;
+        ASSERT_LT(structureEnd, whole.find("[00001]"));
+        int seen = 0, silent = 0;
+        for (size_t cut = 1; cut < whole.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const std::string part = whole.substr(0, cut);
+            WriteFileBytes(path, part);
+            TScriptedUserInterface caseUi;
+            TRecordingMainWindow caseWindow;
+            TCatalogue cat(setup, caseUi, caseWindow, clock);
+            if (protection != TBaseRecipe::None) caseUi.AnswerPassword(TPasswordOutcome::Ok, "pw");
+            const int b = cat.OpenBaseFile(path, false, false);
+            const bool quietlyOpened = b >= 0 && caseUi.Messages().empty();
+            const bool unseenCut = cut >= structureEnd && whole[cut - 1] == '\n';
+            EXPECT_EQ(quietlyOpened, unseenCut) << part.substr(part.size() > 40 ? part.size() - 40 : 0);
+            if (b >= 0 && !unseenCut) {
+                EXPECT_TRUE(cat.Bases[size_t(b)]->ini->ReadOnly) << "a cut base is never written";
+            }
+            (quietlyOpened ? silent : seen) += 1;
+        }
+        EXPECT_GT(silent, 0);
+        EXPECT_GT(seen, silent);
+    }
+}
+
 // The password check section is written last: without it, a base whose rest the typed password
 // deciphers is damaged, not protected by another password. One the password does not decipher
 // is damaged too, never "wrong password".
