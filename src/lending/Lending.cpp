@@ -107,6 +107,33 @@ std::string NameOf(const TRow& row) {
                                                   : std::string();
 }
 
+// The records of one command refused for one reason: one record is told by its own message,
+// several by one message that counts and names them.
+struct TRefusals {
+    std::vector<std::string> names;
+    std::string first; // the own message of the first one
+    void Add(std::string name, std::string message) {
+        if (names.empty()) first = std::move(message);
+        names.push_back(std::move(name));
+    }
+    std::string Text(std::string_view manyKey) const {
+        if (names.empty()) return {};
+        return names.size() == 1 ? first : LangTextOfRecords(manyKey, names);
+    }
+};
+
+// One message for every reason of refusal a command met, each reason a paragraph.
+void TellRefusals(TUserInterface& ui,
+                  std::initializer_list<std::pair<const TRefusals*, const char*>> reasons) {
+    std::string text;
+    for (const auto& [refusals, manyKey] : reasons) {
+        const std::string part = refusals->Text(manyKey);
+        if (part.empty()) continue;
+        text += (text.empty() ? "" : "\r\r") + part;
+    }
+    if (!text.empty()) ui.ShowMessage(text, TMessageKind::Warning);
+}
+
 int SlotInteger(const TRow& row, int slot) {
     return row.size() > size_t(slot) ? IntegerValue(row[size_t(slot)], 0) : 0;
 }
@@ -175,13 +202,18 @@ void LendRecords(TLendingContext& c, int b) {
     if (!c.windows.AskDebtDate(dialog)) return;
     const int day = dialog.DebtDate;
 
+    // Refusals of many marked records are told once, by reason, after the loop.
+    TRefusals alreadyLent, ownOwner;
     for (const int record : records) {
         TRow& row = base->base[size_t(record)];
         if (const int lentTo = SlotInteger(row, rfDebtor); lentTo != 0) {
-            c.ui.ShowMessage(LangText("MessageAlreadyDebt", {}, NameOf(row), ContactName(*base, lentTo),
-                                      DottedDateText(SlotInteger(row, rfGivenDate))),
-                             TMessageKind::Warning);
-            if (!marked) return;
+            std::string message = LangText("MessageAlreadyDebt", {}, NameOf(row), ContactName(*base, lentTo),
+                                           DottedDateText(SlotInteger(row, rfGivenDate)));
+            if (!marked) {
+                c.ui.ShowMessage(message, TMessageKind::Warning);
+                return;
+            }
+            alreadyLent.Add(NameOf(row), std::move(message));
             continue;
         }
         const int owner = SlotInteger(row, rfOwner);
@@ -191,13 +223,17 @@ void LendRecords(TLendingContext& c, int b) {
             continue;
         }
         if (contact == owner) {
-            c.ui.ShowMessage(LangText("MessageOwnerIsNotDebt"), TMessageKind::Warning);
-            if (!marked) return;
+            if (!marked) {
+                c.ui.ShowMessage(LangText("MessageOwnerIsNotDebt"), TMessageKind::Warning);
+                return;
+            }
+            ownOwner.Add(NameOf(row), LangText("MessageOwnerIsNotDebt"));
             continue;
         }
         Log(c, *base, laDebtRecord, row, contact, day);
         SetLoan(*base, row, contact, day);
     }
+    TellRefusals(c.ui, {{&alreadyLent, "MessageAlreadyDebtMany"}, {&ownOwner, "MessageOwnerIsNotDebtMany"}});
 
     const std::string key = c.list.ShownRecordKey(b, c.list.CurrentRow());
     if (c.setup.DebtMoveToFirst) c.window.SortBase(b);
@@ -216,9 +252,7 @@ void ReturnRecords(TLendingContext& c, int b) {
     const std::vector<int> records = RecordsWorkedOn(c, marked);
     if (records.empty()) return;
 
-    auto notLent = [&](const TRow& row) {
-        c.ui.ShowMessage(LangText("MessageNotDebt", {}, NameOf(row)), TMessageKind::Warning);
-    };
+    TRefusals notLent;
     TDolgDialog dialog;
     dialog.ReturnMode = true;
     bool anyLent = true;
@@ -237,7 +271,7 @@ void ReturnRecords(TLendingContext& c, int b) {
         const TRow& row = base->base[size_t(records[0])];
         const int lentTo = SlotInteger(row, rfDebtor);
         if (lentTo == 0) {
-            notLent(row);
+            c.ui.ShowMessage(LangText("MessageNotDebt", {}, NameOf(row)), TMessageKind::Warning);
             return;
         }
         dialog.DialogText = LangText("MessageReturnRequest", {}, NameOf(row), ContactName(*base, lentTo));
@@ -253,12 +287,13 @@ void ReturnRecords(TLendingContext& c, int b) {
             TRow& row = base->base[size_t(record)];
             const int lentTo = SlotInteger(row, rfDebtor);
             if (lentTo == 0) {
-                notLent(row);
+                notLent.Add(NameOf(row), LangText("MessageNotDebt", {}, NameOf(row)));
                 continue;
             }
             Log(c, *base, laReturnRecord, row, lentTo, day);
             SetLoan(*base, row, 0, 0);
         }
+        TellRefusals(c.ui, {{&notLent, "MessageNotDebtMany"}});
     }
 
     const std::string key = c.list.ShownRecordKey(b, c.list.CurrentRow());

@@ -105,6 +105,9 @@ void DeleteRecords(TRecordCommandContext& c, int b) {
 
     std::vector<uint8_t> erase(base->base.size(), 0);
     const double now = Now(c.clock);
+    // Lent records are refused; of many marked ones, one message names them all.
+    std::vector<std::string> lentNames;
+    std::string lentMessage;
     for (const int record : records) {
         const TRow& row = base->base[size_t(record)];
         const int debtor = row.size() > size_t(rfDebtor) ? IntegerValue(row[rfDebtor], 0) : 0;
@@ -113,8 +116,13 @@ void DeleteRecords(TRecordCommandContext& c, int b) {
                                          ? base->contacts[size_t(debtor)].name
                                          : std::string();
             const int32_t given = row.size() > size_t(rfGivenDate) ? IntegerValue(row[rfGivenDate], 0) : 0;
-            c.ui.ShowMessage(LangText("MessageNoDeleteDebt", {}, NameOf(row), user, DottedDateText(given)));
-            if (!marked) return;
+            if (lentNames.empty())
+                lentMessage = LangText("MessageNoDeleteDebt", {}, NameOf(row), user, DottedDateText(given));
+            lentNames.push_back(NameOf(row));
+            if (!marked) {
+                c.ui.ShowMessage(lentMessage);
+                return;
+            }
             continue;
         }
         if (!marked && c.setup.ConfirmDeleteRecord &&
@@ -125,6 +133,8 @@ void DeleteRecords(TRecordCommandContext& c, int b) {
         base->ini->EraseSection(row[rfKey]);
         erase[size_t(record)] = 1;
     }
+    if (lentNames.size() == 1) c.ui.ShowMessage(lentMessage);
+    if (lentNames.size() > 1) c.ui.ShowMessage(LangTextOfRecords("MessageNoDeleteDebtMany", lentNames));
 
     // The rows follow the document: the erased records' rows go, the others keep their order, as
     // loading the document again would give them.

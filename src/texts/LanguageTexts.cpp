@@ -247,4 +247,12 @@ std::string LangTextOfCopy(std::string_view key, std::string_view file, std::str
     return ReplacePlaceholder(LangText(key, file), "%CopyFile%", copy);
 }
 
+std::string LangTextOfRecords(std::string_view key, const std::vector<std::string>& names) {
+    std::string listed;
+    for (size_t i = 0; i < names.size() && i < kListedRecordNames; ++i)
+        listed += (i ? ", " : "") + QuotedText(names[i]);
+    if (names.size() > kListedRecordNames) listed += ", \u2026";
+    return ReplacePlaceholder(LangText(key, {}, {}, {}, std::to_string(names.size())), "%Records%", listed);
+}
+
 } // namespace orvisto

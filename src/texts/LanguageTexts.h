@@ -76,6 +76,11 @@ std::string LangText(std::string_view key, std::string_view baseFile = {}, std::
 std::string ReplacePlaceholder(const std::string& text, std::string_view placeholder, std::string_view value);
 // LangText of a message about a file and a copy of it: %BaseFile% is the file, %CopyFile% the copy.
 std::string LangTextOfCopy(std::string_view key, std::string_view file, std::string_view copy);
+// LangText of one message about the records a command on many refused: %Date% is how many,
+// %Records% the first few names, each in the language's quotes, then "…" when there are more.
+std::string LangTextOfRecords(std::string_view key, const std::vector<std::string>& names);
+// How many names LangTextOfRecords lists before the "…".
+inline constexpr size_t kListedRecordNames = 5;
 
 // The text of key in the current language ("\n" turned into a carriage return), or fixedText when the
 // language lacks it: for the program's fixed texts, whose fixed wording stays the default.

@@ -71,6 +71,10 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
         {"MessageReturnRequest", {"%RecName%", "%User%"}},
         {"MessageNoDeleteDebt", {"%RecName%", "%Date%", "%User%"}},
         {"MessageAlreadyDebt", {"%RecName%", "%Date%", "%User%"}},
+        {"MessageNoDeleteDebtMany", {"%Date%", "%Records%"}},
+        {"MessageAlreadyDebtMany", {"%Date%", "%Records%"}},
+        {"MessageOwnerIsNotDebtMany", {"%Date%", "%Records%"}},
+        {"MessageNotDebtMany", {"%Date%", "%Records%"}},
         {"DolgMailReminding", {"%RecName%", "%Date%"}},
         {"MessageAnotherOwner", {"%User%"}},
         {"MessageStateOwner", {"%User%"}},
@@ -160,8 +164,9 @@ const std::map<std::string, std::set<std::string>>& PlaceholdersByKey() {
     return table;
 }
 
-const std::vector<std::string> kKnownPlaceholders = {
-    "%BaseFile%", "%CopyFile%", "%Date%", "%RecName%", "%User%", "%ALL%", "%SHOW%", "%DEBT%", "%Text%"};
+const std::vector<std::string> kKnownPlaceholders = {"%BaseFile%", "%CopyFile%", "%Date%", "%RecName%",
+                                                     "%User%",     "%ALL%",      "%SHOW%", "%DEBT%",
+                                                     "%Text%",     "%Records%"};
 
 std::set<std::string> PlaceholdersIn(const std::string& text) {
     const std::string upper = UpperText(text);
