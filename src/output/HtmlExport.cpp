@@ -171,6 +171,101 @@ constexpr bool HasSpecial(uint64_t word) {
 // The longest entity a byte becomes.
 constexpr size_t kMaxEntity = 6;
 
+// ---- What a page in UTF-8 may hold ----------------------------------------------------------------
+// A base may hold bytes that are no UTF-8 (a file of an older program, a damaged one) and control
+// characters; a page that declares UTF-8 gets U+FFFD for the one and nothing for the other.
+
+// A control character a page drops: all below a blank but tab, line feed and carriage return; DEL.
+constexpr bool DroppedControl(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
+// Eight printable ASCII bytes: none with its high bit, none below a blank, no DEL.
+constexpr bool PrintableAscii(uint64_t word) {
+    return ((word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits) |
+            ZeroBytes(word ^ (kOnes * 0x7F))) == 0;
+}
+
+// The length of the UTF-8 sequence at p (its lead byte at or above 0x80), or 0 when it is none; in
+// valid the bytes of it that were valid (at least 1), which one U+FFFD then replaces.
+size_t SequenceLength(const unsigned char* p, const unsigned char* end, size_t& valid) {
+    const unsigned char c = *p;
+    size_t n;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        valid = 1;
+        return 0;
+    }
+    valid = 1;
+    for (size_t i = 1; i < n; ++i, low = 0x80, high = 0xBF) {
+        if (p + i >= end || p[i] < low || p[i] > high) return 0;
+        ++valid;
+    }
+    return n;
+}
+
+// The text needs no mending.
+bool PageSafe(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (PrintableAscii(word)) {
+                p += 8;
+                continue;
+            }
+        }
+        if (*p < 0x80) {
+            if (DroppedControl(*p)) return false;
+            ++p;
+            continue;
+        }
+        size_t valid;
+        const size_t n = SequenceLength(p, end, valid);
+        if (n == 0) return false;
+        p += n;
+    }
+    return true;
+}
+
+// The text mended: each invalid sequence one U+FFFD, the dropped controls left out. At most three
+// bytes per byte of the text.
+std::string PageText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            if (!DroppedControl(*p)) out += char(*p);
+            ++p;
+            continue;
+        }
+        size_t valid;
+        const size_t n = SequenceLength(p, end, valid);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            p += valid;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(p), n);
+        p += n;
+    }
+    return out;
+}
+
 // The byte-by-byte form, for the few bytes around a special character.
 char* EscapeBytes(char* out, const char* in, size_t count) {
     static constexpr auto kEntities = [] {
@@ -192,9 +287,18 @@ char* EscapeBytes(char* out, const char* in, size_t count) {
     return out;
 }
 
-// Writes text to out with &, <, > and " as entities; out has room for kMaxEntity bytes per byte of
-// text and 8 more. Returns the end of what was written.
+char* EscapePlainInto(char* out, std::string_view text);
+
+// Writes text to out with &, <, > and " as entities, mended for a page in UTF-8 (PageText); out has
+// room for kMaxEntity bytes per byte of text and 8 more. Returns the end of what was written.
 char* EscapeInto(char* out, std::string_view text) {
+    if (PageSafe(text)) return EscapePlainInto(out, text);
+    // A byte becomes at most the three of U+FFFD, none of them one that has an entity.
+    return EscapePlainInto(out, PageText(text));
+}
+
+// EscapeInto of a text that needs no mending.
+char* EscapePlainInto(char* out, std::string_view text) {
     const char* in = text.data();
     size_t left = text.size();
     if (left >= 8) {
@@ -556,7 +660,10 @@ bool ExportHtml(const TRecordList& list, const THtmlOptions& options, const std:
         constexpr size_t kRoom = kPiece + 64 * 1024;
         TPageBuffer page(kRoom);
         TPieceWriter writer(out, kRoom);
-        page.Put("<html>\r\n<Head>\r\n");
+        page.PutLine("<!DOCTYPE html>");
+        page.Put("<html lang=\"");
+        page.Put(HtmlEscape(LanguageQtName()));
+        page.Put("\">\r\n<Head>\r\n");
         page.PutLine("<meta charset=\"utf-8\">");
         page.Put("<Title>");
         page.Put(baseName);

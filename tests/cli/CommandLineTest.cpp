@@ -632,7 +632,7 @@ TEST_F(CommandLineTest, ExportWritesEachFormat) {
          "\xEF\xBB\xBF"
          "Artist,Title"},
         {"json", "out.json", "[\n  {\"Artist\": \"Bill Evans\""},
-        {"html", "out.html", "<html>"},
+        {"html", "out.html", "<!DOCTYPE html>\r\n<html lang="},
         {"xlsx", "out.xlsx", "PK"},
         {"ics", "out.ics", "BEGIN:VCALENDAR\r\n"},
     };

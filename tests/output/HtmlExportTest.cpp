@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -36,7 +37,8 @@ struct HtmlExportTest : OutputTest {
 };
 
 const char kHead[] =
-    "<html>\r\n<Head>\r\n<meta charset=\"utf-8\">\r\n<Title>Music &amp; more</Title>\r\n\r\n"
+    "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<Head>\r\n<meta charset=\"utf-8\">\r\n<Title>Music &amp; "
+    "more</Title>\r\n\r\n"
     "<link rel=\"stylesheet\" type=\"text/css\" href=\"list.files/css.css\">\r\n</head>\r\n\r\n<body>\r\n"
     "<center><h1 class=\"name\">Music &amp; more</h1></center><br>\r\n";
 const char kTail[] = "</body>\r\n</html>\r\n";
@@ -81,12 +83,24 @@ TEST_F(HtmlExportTest, FolderBesideThePage) {
 }
 
 // The escaping works on words of several bytes: each special character is found at every place
-// of texts of every length around the word sizes, also next to another one and in multi-byte text.
+// of texts of every length around the word sizes, also next to another one and in multi-byte text
+// (where a special byte in a two-byte letter, or a cut one, leaves a byte that is no UTF-8: U+FFFD).
 TEST_F(HtmlExportTest, EscapingFindsEveryCharacterAtEveryPlace) {
     auto expected = [](const std::string& text) {
         std::string out;
-        for (char c : text) {
-            if (c == '&')
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                const bool pair = byte >= 0xC2 && byte <= 0xDF && i + 1 < text.size() &&
+                                  (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80;
+                if (pair) {
+                    out += text.substr(i, 2);
+                    ++i;
+                } else {
+                    out += "\xEF\xBF\xBD";
+                }
+            } else if (c == '&')
                 out += "&amp;";
             else if (c == '<')
                 out += "&lt;";
@@ -103,7 +117,7 @@ TEST_F(HtmlExportTest, EscapingFindsEveryCharacterAtEveryPlace) {
     for (const std::string& filler : fillers) {
         for (size_t length = 0; length <= 20; ++length) {
             const std::string plain = filler.substr(0, length);
-            EXPECT_EQ(HtmlEscape(plain), plain);
+            EXPECT_EQ(HtmlEscape(plain), expected(plain));
             for (size_t at = 0; at < length; ++at) {
                 for (char special : {'&', '<', '>', '"'}) {
                     std::string text = plain;
@@ -155,6 +169,57 @@ TEST_F(HtmlExportTest, PageByteForByteWithEveryTextEscaped) {
     EXPECT_TRUE(shown.contains(QStringLiteral("<b>x</b> & \"y\""))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("<script>alert(1)</script>")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Tom & Jerry")));
+}
+
+// A base's bytes that are no UTF-8 become U+FFFD and its control characters are left out, at every
+// place of a text (the escaping goes eight bytes at a time), so that the page holds what it declares.
+TEST_F(HtmlExportTest, TextsAreMendedToTheUtf8ThePageDeclares) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    struct TCase {
+        std::string text, page;
+    };
+    const TCase cases[] = {
+        {"Жук \xF0\x9F\x98\x80 ok", "Жук \xF0\x9F\x98\x80 ok"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\xC3", r},     // cut after its lead byte
+        {"\xE2\x82", r}, // one replacement for a cut sequence
+        {"\xE2\x82x", r + "x"},
+        {"\xC0\xAF", r + r},                 // an overlong form
+        {"\xED\xA0\x80", r + r + r},         // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r}, // above U+10FFFF
+        {"\x80\xBF", r + r},                 // continuation bytes alone
+        {"a\x01"
+         "b\x1F\x7F"
+         "c\td\re\nf",
+         "abc\td\re\nf"}, // tab and line breaks stay
+        {"<\x02&\xFF>", "&lt;&amp;" + r + "&gt;"},
+        {"abcdefgh\xFFijklmnop\x7F", "abcdefgh" + r + "ijklmnop"},
+        {"abcdefghijklmno\xD0", "abcdefghijklmno" + r},
+        {"\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C", ""},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(HtmlEscape(c.text), c.page) << c.text;
+
+    Music({{{"Art\xE9", "Tab\x01le", "", "a\x1B[31mred"}, {"line\x7F\xC0"}}}, "Base \xFF");
+    ASSERT_TRUE(Export());
+    const std::string page = ReadFileBytes(Page());
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n", 0), 0u);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(QByteArray::fromStdString(page));
+    EXPECT_FALSE(decoder.hasError());
+    for (const QChar ch : decoded) {
+        const ushort u = ch.unicode();
+        EXPECT_TRUE(u >= 0x20 ? u != 0x7F : u == '\t' || u == '\r' || u == '\n') << u;
+    }
+    for (const std::string& shown :
+         std::vector<std::string>{"Art" + r, "Table", "a[31mred", "line" + r, "Base " + r})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+
+    // The page's language is the interface's.
+    LoadLanguageFromBytes(std::string(kOutputLanguage) + "\nQtLanguage = ru\n");
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(ReadFileBytes(Page()).rfind("<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n", 0), 0u);
 }
 
 // The page as a browser shows it: headless Chromium where it is installed (its DOM after the page's
