@@ -324,6 +324,14 @@ std::vector<int32_t> RecordNumbers(const TIniFile& ini, int32_t lastRecord) {
     return numbers;
 }
 
+// Digits a double holds exactly (up to 15 of them); a longer value stays text, as typed.
+bool IsNumberText(std::string_view text) {
+    if (text.empty() || text.size() > 15) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 struct TRecordRef {
     uint32_t section = 0;
     int32_t lines = 0;
@@ -411,6 +419,18 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
         if (!book.WriteCell(row, column, shown, style)) failed = true;
     };
 
+    // A digits value as a number cell, so that the spreadsheet sums and sorts it; typed with leading
+    // zeros, it shows as many digits as it has.
+    auto putNumber = [&](int32_t row, int32_t column, std::string_view digits, TCellStyle style) {
+        if (failed) return;
+        uint64_t value = 0;
+        for (const char d : digits) value = value * 10 + uint64_t(d - '0');
+        style.integerFormat = true;
+        style.zeroDigits = digits.size() > 1 && digits[0] == '0' ? uint8_t(digits.size()) : 0;
+        widths.Note(column, digits, false);
+        if (!book.WriteNumber(row, column, double(value), style)) failed = true;
+    };
+
     // Header.
     TCellStyle header;
     header.bold = true;
@@ -451,9 +471,10 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
         for (int32_t c = 1; c <= total; ++c) {
             const int32_t t = base.columnTypes[size_t(c - 1)];
             texts.CellText(t, values[size_t(c - 1)], text);
-            TCellStyle style = cell;
-            style.integerFormat = t == ctDigits;
-            put(row, c, text, style);
+            if (t == ctDigits && IsNumberText(text))
+                putNumber(row, c, text, cell);
+            else
+                put(row, c, text, cell);
         }
         TCellStyle infoCell;
         infoCell.wrap = wrapInfo;
@@ -525,6 +546,13 @@ TExportResult WriteExport(const TExportBase& base, const TExportOptions& options
             result.error = book.Error();
             return result;
         }
+    }
+    // Over every row written, the wrapped one after the records included: a workbook written row by
+    // row refuses a range that ends above its last row.
+    const int32_t lastRow = wrapInfo && row <= kMaxSheetRows ? row : std::max<int32_t>(1, row - 1);
+    if (!book.SetListLayout(lastRow, wrapInfo ? infoColumn : total)) {
+        result.error = book.Error();
+        return result;
     }
     if (!book.Close()) {
         result.error = book.Error();

@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,19 +72,68 @@ std::string TTabulorSession::SuggestedWorkbookPath(const std::string& basePath) 
         .toStdString();
 }
 
+bool IsTemporaryWorkbookName(std::string_view name) {
+    // ".~" + the workbook's name + "." + the six characters mkstemp chose.
+    if (name.size() < 2 + 1 + 1 + 6 || name.substr(0, 2) != ".~" || name[name.size() - 7] != '.')
+        return false;
+    for (const char c : name.substr(name.size() - 6))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    const std::string_view workbook = name.substr(2, name.size() - 2 - 7);
+    if (workbook.size() < 5) return false;
+    std::string extension(workbook.substr(workbook.size() - 5));
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".xlsx";
+}
+
+int RemoveStaleWorkbooks(const std::string& folder) {
+    int removed = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryWorkbookName(entry->d_name)) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        // Ours, a plain file, held by no running export, and still the file under that name.
+        struct stat st, now;
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+                           now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+        if (stale && ::unlink(path.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 std::string TTabulorSession::WriteWorkbookFile(const std::string& target) {
     const QFileInfo targetInfo(QString::fromStdString(target));
     const std::string folder = targetInfo.absolutePath().toStdString();
-    // A name of its own in the same folder, so that the rename replaces the target in one step.
-    std::string temp = folder + "/.~" + targetInfo.fileName().toStdString() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
+    // What an export killed on its way left behind, up to a whole workbook each.
+    RemoveStaleWorkbooks(folder);
+    // A name of its own in the same folder, so that the rename replaces the target in one step. The
+    // file stays locked while it is written, so that another export leaves it alone.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder + "/.~" + targetInfo.fileName().toStdString() + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return std::strerror(errno);
+        // Another export's clean-up may have taken it between its making and its lock.
+        struct stat st, now;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
+            ::lstat(temp.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return "no temporary workbook could be made";
     std::unique_ptr<TWorkbook> book = makeWorkbook(temp);
     lastResult = WriteExport(*base, options, *book);
     book.reset();
     if (!lastResult.ok) {
         ::unlink(temp.c_str());
+        ::close(fd);
         return lastResult.error.empty() ? TabText(kTabNotWritten) : lastResult.error;
     }
     // The temporary file was made for the owner alone; the workbook gets the usual permissions.
@@ -91,8 +143,10 @@ std::string TTabulorSession::WriteWorkbookFile(const std::string& target) {
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(temp.c_str());
+        ::close(fd);
         return reason;
     }
+    ::close(fd);
     return {};
 }
 

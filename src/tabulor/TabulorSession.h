@@ -13,9 +13,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvisto::tabulor {
+
+// A temporary workbook's name as the export makes it: ".~" + a name ending in ".xlsx" + "." + six
+// letters and digits.
+bool IsTemporaryWorkbookName(std::string_view name);
+// Removes the temporary workbooks in folder that exports killed on their way left behind: regular
+// files of this user under such a name that no running export holds locked. How many went.
+int RemoveStaleWorkbooks(const std::string& folder);
 
 class TTabulorSession {
 public:

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvisto::tabulor {
@@ -18,7 +19,8 @@ struct TCellStyle {
     bool bold = false;
     bool border = false;
     bool wrap = false;
-    bool integerFormat = false; // number format "0"
+    bool integerFormat = false; // number format "0" (zeroDigits zeros when set)
+    uint8_t zeroDigits = 0;     // a number typed with leading zeros shows this many digits
     TFill fill = TFill::None;
 
     bool operator==(const TCellStyle&) const = default;
@@ -32,8 +34,13 @@ public:
     // An empty text with a look that is not plain makes a blank cell of that look; an empty text of
     // plain look writes nothing. False when the cell was refused; Error() says why.
     virtual bool WriteCell(int32_t row, int32_t column, std::string_view text, const TCellStyle& style) = 0;
+    // A number cell: a spreadsheet sums and sorts it as a number.
+    virtual bool WriteNumber(int32_t row, int32_t column, double value, const TCellStyle& style) = 0;
     // Width in the spreadsheet's unit (characters of the standard font).
     virtual bool SetColumnWidth(int32_t column, double width) = 0;
+    // The sheet as a printed list: landscape, fitted to the page's width, row 1 repeated on every
+    // page and frozen on screen, an autofilter on it over rows 1 to lastRow, columns 1 to lastColumn.
+    virtual bool SetListLayout(int32_t lastRow, int32_t lastColumn) = 0;
     // Finishes the workbook; false when it could not be written, Error() says why.
     virtual bool Close() = 0;
     virtual std::string Error() const = 0;
@@ -46,12 +53,23 @@ public:
         int32_t column = 0;
         std::string text;
         TCellStyle style;
+        bool number = false;
+        double value = 0;
     };
 
     bool WriteCell(int32_t row, int32_t column, std::string_view text, const TCellStyle& style) override {
         if (failAtCell >= 0 && int64_t(cells.size()) >= failAtCell) return false;
         if (text.empty() && style.Plain()) return true;
         cells.push_back({row, column, std::string(text), style});
+        return true;
+    }
+    bool WriteNumber(int32_t row, int32_t column, double value, const TCellStyle& style) override {
+        if (failAtCell >= 0 && int64_t(cells.size()) >= failAtCell) return false;
+        cells.push_back({row, column, std::string(), style, true, value});
+        return true;
+    }
+    bool SetListLayout(int32_t lastRow, int32_t lastColumn) override {
+        layout = {lastRow, lastColumn};
         return true;
     }
     bool SetColumnWidth(int32_t column, double width) override {
@@ -78,6 +96,7 @@ public:
 
     std::vector<TCell> cells;
     std::map<int32_t, double> widths;
+    std::pair<int32_t, int32_t> layout{0, 0}; // SetListLayout's rows and columns; 0 0 when not set
     bool closed = false;
     // Failure injection: refuse from this cell on (-1: never), or at Close.
     int64_t failAtCell = -1;

@@ -2,9 +2,11 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace orvisto::tabulor {
 
@@ -122,7 +124,7 @@ lxw_format* TXlsxWorkbook::Format(const TCellStyle& style) {
     if (style.Plain()) return nullptr;
     const unsigned fill = style.fill == TFill::Grey ? 1 : style.fill == TFill::Green ? 2 : 0;
     const unsigned index = (style.bold ? 1u : 0u) | (style.border ? 2u : 0u) | (style.wrap ? 4u : 0u) |
-                           (style.integerFormat ? 8u : 0u) | (fill << 4);
+                           (style.integerFormat ? 8u : 0u) | (fill << 4) | (unsigned(style.zeroDigits) << 8);
     lxw_format*& format = formats[index];
     if (format) return format;
     format = workbook_add_format(book);
@@ -130,7 +132,10 @@ lxw_format* TXlsxWorkbook::Format(const TCellStyle& style) {
     // Weight 1 with line style 7 of the automation interface: the hair border, style 7 of the file format.
     if (style.border) format_set_border(format, LXW_BORDER_HAIR);
     if (style.wrap) format_set_text_wrap(format);
-    if (style.integerFormat) format_set_num_format(format, "0");
+    if (style.integerFormat) {
+        const std::string zeros(std::max<size_t>(1, style.zeroDigits), '0');
+        format_set_num_format(format, zeros.c_str());
+    }
     if (fill != 0) {
         format_set_pattern(format, LXW_PATTERN_SOLID);
         format_set_bg_color(format, fill == 1 ? 0xC0C0C0 : 0xCCFFCC);
@@ -138,10 +143,35 @@ lxw_format* TXlsxWorkbook::Format(const TCellStyle& style) {
     return format;
 }
 
-bool TXlsxWorkbook::WriteCell(int32_t row, int32_t column, std::string_view text, const TCellStyle& style) {
+bool TXlsxWorkbook::Cell(int32_t row, int32_t column) {
     if (!sheet) return false;
     if (row < 1 || column < 1 || row > int32_t(LXW_ROW_MAX) || column > int32_t(LXW_COL_MAX))
         return Fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    return true;
+}
+
+bool TXlsxWorkbook::WriteNumber(int32_t row, int32_t column, double value, const TCellStyle& style) {
+    if (!Cell(row, column)) return false;
+    const lxw_error rc =
+        worksheet_write_number(sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), value, Format(style));
+    return rc == LXW_NO_ERROR || Fail(rc);
+}
+
+bool TXlsxWorkbook::SetListLayout(int32_t lastRow, int32_t lastColumn) {
+    if (!sheet) return false;
+    if (lastRow < 1 || lastColumn < 1 || lastRow > int32_t(LXW_ROW_MAX) || lastColumn > int32_t(LXW_COL_MAX))
+        return Fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0); // one page wide, as many pages long as it takes
+    lxw_error rc = worksheet_repeat_rows(sheet, 0, 0);
+    if (rc != LXW_NO_ERROR) return Fail(rc);
+    worksheet_freeze_panes(sheet, 1, 0);
+    rc = worksheet_autofilter(sheet, 0, 0, lxw_row_t(lastRow - 1), lxw_col_t(lastColumn - 1));
+    return rc == LXW_NO_ERROR || Fail(rc);
+}
+
+bool TXlsxWorkbook::WriteCell(int32_t row, int32_t column, std::string_view text, const TCellStyle& style) {
+    if (!Cell(row, column)) return false;
     lxw_format* format = Format(style);
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);

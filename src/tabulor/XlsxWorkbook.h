@@ -7,7 +7,7 @@
 
 #include "tabulor/Workbook.h"
 
-#include <array>
+#include <map>
 #include <string>
 
 struct lxw_workbook;
@@ -25,17 +25,20 @@ public:
     TXlsxWorkbook& operator=(const TXlsxWorkbook&) = delete;
 
     bool WriteCell(int32_t row, int32_t column, std::string_view text, const TCellStyle& style) override;
+    bool WriteNumber(int32_t row, int32_t column, double value, const TCellStyle& style) override;
     bool SetColumnWidth(int32_t column, double width) override;
+    bool SetListLayout(int32_t lastRow, int32_t lastColumn) override;
     bool Close() override;
     std::string Error() const override { return error; }
 
 private:
     lxw_format* Format(const TCellStyle& style);
     bool Fail(int code);
+    bool Cell(int32_t row, int32_t column);
 
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
-    std::array<lxw_format*, 64> formats{};
+    std::map<unsigned, lxw_format*> formats;
     std::string tmpdir; // the library's temporary files, beside the workbook
     std::string safe;   // the text being written, made safe
     std::string error;

@@ -160,15 +160,28 @@ TEST(TabulorExport, HeaderAndCellTextsOfEachColumnType) {
     // between; digits as stored; yes; the date as stored.
     const std::vector<std::string> beatles = {"Beatles",        "Abbey Road", "7 Tape", "Rock",
                                               "France; Россия", "12",         "Yes",    "26-09-1969"};
-    for (int c = 1; c <= 8; ++c) EXPECT_EQ(book.TextAt(2, c), beatles[size_t(c - 1)]) << c;
+    for (int c = 1; c <= 8; ++c) {
+        if (c != 6) {
+            EXPECT_EQ(book.TextAt(2, c), beatles[size_t(c - 1)]) << c;
+        }
+    }
+    // The digits as a number cell, so that the spreadsheet sums and sorts them.
+    ASSERT_TRUE(book.At(2, 6));
+    EXPECT_TRUE(book.At(2, 6)->number);
+    EXPECT_EQ(book.At(2, 6)->value, 12.0);
     EXPECT_TRUE(book.At(2, 6)->style.integerFormat);
+    EXPECT_EQ(book.At(2, 6)->style.zeroDigits, 0);
     EXPECT_FALSE(book.At(2, 5)->style.integerFormat);
+    EXPECT_FALSE(book.At(2, 5)->number);
     // Zappa (rows 5 and 6 after Beatles' three description rows): no carrier, entries without texts, "00123".
     EXPECT_EQ(book.TextAt(5, 1), "Zappa");
     EXPECT_EQ(book.TextAt(5, 3), "");
     EXPECT_EQ(book.TextAt(5, 4), "");
     EXPECT_EQ(book.TextAt(5, 5), "");
-    EXPECT_EQ(book.TextAt(5, 6), "00123");
+    ASSERT_TRUE(book.At(5, 6));
+    EXPECT_TRUE(book.At(5, 6)->number);
+    EXPECT_EQ(book.At(5, 6)->value, 123.0);
+    EXPECT_EQ(book.At(5, 6)->style.zeroDigits, 5) << "shown with its leading zeros";
     // Miles Davis: carrier kind 4 (DVD), item 7; "0" is not yes.
     EXPECT_EQ(book.TextAt(7, 3), "7 DVD");
     EXPECT_EQ(book.TextAt(7, 7), "");
@@ -294,6 +307,44 @@ TEST(TabulorExport, EqualKeysKeepRecordOrder) {
                                                 {"Col1=Группа крови", "Col1=C"},
                                                 {"Col1=Abbey Road", "Col1=A"}});
     EXPECT_THAT(FirstNames(Export(path, {}, 1).book), ElementsAre("Zappa", "Beatles", "Miles Davis", "Кино"));
+}
+
+TEST(TabulorExport, DigitsAreNumberCellsUnlessADoubleCannotHoldThem) {
+    struct TCase {
+        const char* stored;
+        bool number;
+        double value;
+        int zeroDigits;
+    };
+    const TCase cases[] = {
+        {"12", true, 12, 0},
+        {"0", true, 0, 0},
+        {"007", true, 7, 3}, // shown with its zeros
+        {"123456789012345", true, 123456789012345.0, 0},
+        {"1234567890123456", false, 0, 0}, // more digits than a double holds: text, as typed
+        {"12a", false, 0, 0},              // not digits (a damaged value): text
+        {"-5", false, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TTempFolder folder;
+        const TExported out =
+            Export(SmallBase(folder, {{"Col5=12", std::string("Col5=") + c.stored}}), {}, 0);
+        const auto* cell = out.book.At(2, 6); // Beatles, sorted first by artist
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(out.book.TextAt(2, 1), "Beatles");
+        EXPECT_EQ(cell->number, c.number);
+        EXPECT_EQ(cell->style.integerFormat, c.number);
+        if (c.number) {
+            EXPECT_EQ(cell->value, c.value);
+            EXPECT_EQ(cell->style.zeroDigits, c.zeroDigits);
+        } else {
+            EXPECT_EQ(cell->text, c.stored);
+        }
+        // Laid out for printing and filtering over every row and column written (the description
+        // column wraps in the row after the last record too).
+        EXPECT_EQ(out.book.layout, std::make_pair(out.result.rows + 1, 9));
+    }
 }
 
 TEST(TabulorExport, HeaderOnlyForAnEmptyBase) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -181,6 +185,49 @@ TEST(TabulorSession, FailedWritesLeaveNothingAndStayChecked) {
     EXPECT_TRUE(f.session.Finished());
 }
 
+// An export killed on its way leaves its temporary workbook, up to a whole workbook; the next
+// export in that folder removes such leftovers, but not one a running export holds, nor files that
+// only look alike.
+TEST(TabulorSession, LaterExportRemovesStaleTemporaryWorkbooks) {
+    struct TName {
+        const char* name;
+        bool temporary;
+    };
+    const TName names[] = {
+        {".~small.xlsx.AbC123", true}, {".~Other Book.XLSX.zz99zz", true}, {".~small.xlsx.AB12", false},
+        {".~lock.small.xlsx#", false}, {"small.xlsx.AbC123", false},       {".~small.ods.AbC123", false},
+        {".~.xlsx.AbC123", true},      {".~small.xlsx.Ab-123", false},     {".~small.xlsx.AbC1234", false},
+    };
+    for (const TName& n : names) EXPECT_EQ(IsTemporaryWorkbookName(n.name), n.temporary) << n.name;
+
+    TSessionFixture f;
+    for (const char* stale : {".~small.xlsx.AbC123", ".~Other Book.XLSX.zz99zz"})
+        orvisto::test::WriteFileBytes(f.folder.File(stale), std::string(100000, 'x'));
+    for (const char* alike : {".~lock.small.xlsx#", "small.xlsx.AbC123", ".~small.xlsx.AB12"})
+        orvisto::test::WriteFileBytes(f.folder.File(alike), "not a workbook of ours");
+    // A running export holds its file locked; a folder and a link under such names are no leftovers.
+    const std::string running = f.folder.File(".~small.xlsx.RuN001");
+    orvisto::test::WriteFileBytes(running, "being written");
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(f.folder.File(".~dir.xlsx.ABCDEF"))));
+    ASSERT_EQ(::symlink(f.base.c_str(), f.folder.File(".~link.xlsx.ABCDEF").c_str()), 0);
+
+    f.Check(f.base);
+    f.port.workbookAnswers.push_back(f.folder.File("small.xlsx"));
+    f.session.btExportClick();
+    ASSERT_EQ(f.port.messages.back(), "Export completed.");
+    EXPECT_THAT(FolderFiles(f.folder),
+                ElementsAre(".~link.xlsx.ABCDEF", ".~lock.small.xlsx#", ".~small.xlsx.AB12",
+                            ".~small.xlsx.RuN001", "small.ovb", "small.xlsx", "small.xlsx.AbC123"));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(f.folder.File(".~dir.xlsx.ABCDEF"))).isDir());
+    ::close(held);
+    // Once the other export has ended (its lock gone), its leftover goes with the next export.
+    EXPECT_EQ(RemoveStaleWorkbooks(f.folder.Path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(running)));
+}
+
 TEST(TabulorSession, CompletionTellsOfCutCellsAndAWorkbookNoProgramOpens) {
     std::string huge(40000, 'x');
     TSessionFixture f({{"Col0=Zappa", "Col0=" + huge}});
@@ -251,14 +298,27 @@ TEST(TabulorWorkbookFile, RealReaderSeesTheLayout) {
     ASSERT_FALSE(sheet.isEmpty()) << errors.toStdString();
     EXPECT_EQ(sheet[QStringLiteral("sheets")].toInt(), 1);
 
-    // Values: texts stay texts, digits included.
+    // Values: texts stay texts; digits are numbers, which sum and sort as numbers, shown as typed.
     EXPECT_EQ(Value(sheet, 1, 2), "Title");
     EXPECT_EQ(Value(sheet, 2, 3), "7 Tape");
     EXPECT_EQ(Value(sheet, 2, 5), "France; Россия");
-    EXPECT_EQ(Value(sheet, 2, 6), "12");
-    EXPECT_EQ(CellAt(sheet, 2, 6)[QStringLiteral("type")].toString(), QStringLiteral("s"));
+    EXPECT_EQ(CellAt(sheet, 2, 6)[QStringLiteral("value")].toDouble(), 12.0);
+    EXPECT_EQ(CellAt(sheet, 2, 6)[QStringLiteral("type")].toString(), QStringLiteral("n"));
     EXPECT_EQ(CellAt(sheet, 2, 6)[QStringLiteral("format")].toString(), QStringLiteral("0"));
-    EXPECT_EQ(Value(sheet, 5, 6), "00123");
+    EXPECT_EQ(CellAt(sheet, 5, 6)[QStringLiteral("value")].toDouble(), 123.0);
+    EXPECT_EQ(CellAt(sheet, 5, 6)[QStringLiteral("type")].toString(), QStringLiteral("n"));
+    EXPECT_EQ(CellAt(sheet, 5, 6)[QStringLiteral("format")].toString(), QStringLiteral("00000"));
+
+    // Printed: landscape, one page wide, the header row on every page; on screen the header row
+    // stays and filters the list.
+    const QJsonObject layout = sheet[QStringLiteral("layout")].toObject();
+    EXPECT_EQ(layout[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
+    EXPECT_TRUE(layout[QStringLiteral("fitToPage")].toBool());
+    EXPECT_EQ(layout[QStringLiteral("fitToWidth")].toInt(), 1);
+    EXPECT_EQ(layout[QStringLiteral("fitToHeight")].toInt(), 0);
+    EXPECT_EQ(layout[QStringLiteral("titleRows")].toString(), QStringLiteral("$1:$1"));
+    EXPECT_EQ(layout[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(layout[QStringLiteral("autofilter")].toString(), QStringLiteral("A1:I9"));
     EXPECT_EQ(Value(sheet, 2, 7), "Yes");
     EXPECT_EQ(Value(sheet, 3, 9), "Second line");
     EXPECT_EQ(Value(sheet, 7, 1), "Miles\x01\x1f"

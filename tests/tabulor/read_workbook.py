@@ -1,5 +1,5 @@
 # Reads a workbook with openpyxl and prints what the exporter's test checks, as JSON:
-# every cell that has a value or a look, and the widths of the columns.
+# every cell that has a value or a look, the widths of the columns and the sheet's print layout.
 import json
 import re
 import sys
@@ -39,4 +39,16 @@ for column in range(1, sheet.max_column + 1):
     dimension = sheet.column_dimensions.get(get_column_letter(column))
     if dimension is not None and dimension.customWidth:
         widths[str(column)] = dimension.width
-json.dump({"cells": cells, "widths": widths, "sheets": len(book.worksheets)}, sys.stdout, ensure_ascii=False)
+setup = sheet.page_setup
+layout = {
+    "orientation": setup.orientation,
+    "fitToPage": bool(sheet.sheet_properties.pageSetUpPr is not None and sheet.sheet_properties.pageSetUpPr.fitToPage),
+    # A missing count is the file format's default, 1.
+    "fitToWidth": 1 if setup.fitToWidth is None else int(setup.fitToWidth),
+    "fitToHeight": 1 if setup.fitToHeight is None else int(setup.fitToHeight),
+    "titleRows": sheet.print_title_rows,
+    "freeze": sheet.freeze_panes,
+    "autofilter": sheet.auto_filter.ref,
+}
+json.dump({"cells": cells, "widths": widths, "sheets": len(book.worksheets), "layout": layout}, sys.stdout,
+          ensure_ascii=False)
