@@ -18,7 +18,7 @@ namespace orvisto::lexara {
 
 namespace texts {
 std::string HelpText() {
-    return "/n - переход на новую строку. Актуально только для подсказок. (n - в нижнем регистре!)\r\n"
+    return "\\n - переход на новую строку. Актуально только для подсказок. (n - в нижнем регистре!)\r\n"
            "%Date% - Заменяется на дату (время)        %BaseFile% - Заменяется на имя базы\r\n"
            "%User% - Заменяется на имя контакта      %RecName% - Заменяется на название записи\r\n"
            "Для информации о количестве записей:\r\n"
@@ -157,10 +157,8 @@ void TLanguageEditor::LoadEntries(std::string_view bytes, bool asMaster) {
             firstOfKey.try_emplace(UpperText(line.key), entries.size());
             entries.push_back({std::string(line.key), std::string(line.value), {}});
         } else if (const auto it = firstOfKey.find(UpperText(line.key)); it != firstOfKey.end()) {
-            // The first of a repeated key wins, as in the catalogue, so the editor shows the text
-            // the program shows and saving keeps it.
-            std::string& text = entries[it->second].NewText;
-            if (text.empty()) text = std::string(line.value);
+            // Of a key the translation holds twice the later text wins: the translator's last word.
+            entries[it->second].NewText = std::string(line.value);
         }
         return true;
     });

@@ -34,8 +34,9 @@ inline constexpr const char* kNewTitle = "Фраза нового языка";
 inline constexpr const char* kNotLanguageFile =
     "Файл  не является языковым файлом программы Orvistocatalog 2";
 inline constexpr const char* kMasterNotEditable = "Нельзя редактировать мастер-файл.";
+// Names the button as it is captioned (kLoadNew).
 inline constexpr const char* kFileExists = "Для редактирования существующего языкового файла воспользуйтесь\r"
-                                           "кнопкой \"Загрузить редактируемый языковый файл\"";
+                                           "кнопкой \"Загрузить редактируемый файл\"";
 inline constexpr const char* kNoLangName = "Не введено название языка!";
 inline constexpr const char* kNoAuthor = "Не введен копирайт автора!";
 inline constexpr const char* kCannotSave = "Невозможно сохранить!";

@@ -146,8 +146,8 @@ TEST_F(LanguageEditorTest, TranslationFillsTheMasterEntriesByKeyInAnyCase) {
         {"ButtonOk", "ОК", "OK"},
         {"ButtonCancel", "Отмена", ""},
         {"$hdr$Главное меню", "$hdr$Главное меню", ""},
-        // Of the two lines of one key the first holds, as in the catalogue.
-        {"MenuBase", "База", "Base"},
+        // Of the two lines of one key the later holds.
+        {"MenuBase", "База", "A later Base"},
         {"MenuRecord", "Запись", "Record"},
         {"MessageExit", "Выйти из программы?\\nВсе базы будут сохранены.",
          "Quit the program?\\nAll bases will be saved."},
@@ -168,6 +168,37 @@ TEST_F(LanguageEditorTest, RepeatedMasterKeyGivesTheFirstEntryTheTranslation) {
     EXPECT_EQ(editor.Entries()[1].NewText, "");
     EXPECT_EQ(editor.NewName(), "C");
     EXPECT_EQ(editor.NewCredit(), "D");
+}
+
+TEST_F(LanguageEditorTest, WindowTextsTellTheFormatsLineBreakAndNameTheRealButton) {
+    // Translators write what the files hold: a backslash and n.
+    EXPECT_EQ(texts::HelpText().rfind("\\n - ", 0), 0u) << texts::HelpText();
+    EXPECT_EQ(texts::HelpText().find("/n"), std::string::npos);
+    const std::string refusal = texts::kFileExists;
+    EXPECT_NE(refusal.find(std::string("\"") + texts::kLoadNew + "\""), std::string::npos) << refusal;
+    for (const char* button : {texts::kLoadMaster, texts::kLoadNew, texts::kCreateNew, texts::kSave})
+        if (refusal.find(button) != std::string::npos) return;
+    ADD_FAILURE() << "the refusal names no button of the window";
+}
+
+TEST_F(LanguageEditorTest, KeyTranslatedTwiceKeepsTheLaterText) {
+    struct TCase {
+        const char* translation;
+        const char* key;
+        const char* other;
+    };
+    const TCase cases[] = {
+        {"Key = first\nkey = second\n", "second", ""},
+        {"KEY = first\nOther = x\nKey = third\n", "third", "x"},
+        {"Key = only\n", "only", ""},
+        {"Key = first\nKey =\n", "first", ""}, // a line that ends in its "=" is no entry
+    };
+    for (const TCase& c : cases) {
+        editor.LoadEntries("LanguageName = A\nCopyright = B\nKey = one\nOther = two\n", true);
+        editor.LoadEntries(std::string("LanguageName = C\nCopyright = D\n") + c.translation, false);
+        EXPECT_EQ(editor.Entries()[0].NewText, c.key) << c.translation;
+        EXPECT_EQ(editor.Entries()[1].NewText, c.other) << c.translation;
+    }
 }
 
 TEST_F(LanguageEditorTest, MasterTextThatLooksLikeAHeadingIsAnOrdinaryEntry) {
