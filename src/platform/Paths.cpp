@@ -99,7 +99,19 @@ std::string FileNameInFolder(const std::string& folder, const std::string& name)
     return std::string();
 }
 
+namespace {
+std::string& runSettingsFolder() {
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void SetRunSettingsFolder(const std::string& folder) {
+    runSettingsFolder() = folder.empty() ? std::string() : withSeparator(QString::fromStdString(folder));
+}
+
 std::string SettingsFilePath() {
+    if (overrideFolder().empty() && !runSettingsFolder().empty()) return runSettingsFolder() + "Orvisto2.ini";
     const TProgramFolder found = FindProgramFolder();
     const QString program = QString::fromStdString(found.folder);
     const QString inProgram = program + QStringLiteral("Orvisto2.ini");

@@ -29,6 +29,11 @@ std::string StoredPathHere(std::string path);
 // of the older platform name "ENGLISH.LNG" what is installed as english.lng); empty when none does.
 std::string FileNameInFolder(const std::string& folder, const std::string& name);
 
+// While the program folder is not pointed elsewhere, a run may keep its settings file in a folder of
+// its own: the test programs do, so that no test leaves a settings file beside the built programs
+// (the first real start would then be no first start). An empty folder restores the rule below.
+void SetRunSettingsFolder(const std::string& folder);
+
 // "Orvisto2.ini": in the program folder when that folder is writable, else in the user's
 // configuration folder. An installation's data folder keeps it only when one was put there.
 std::string SettingsFilePath();

@@ -3,6 +3,9 @@
 // of the desktop's, then GoogleTest.
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/Paths.h"
 
 #include "storage/StrongBox.h"
 
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
+    // The settings file of windows and commands goes to a folder of this run, never beside the
+    // programs; a test that points the program folder at its own folder gets it there.
+    QTemporaryDir settings;
+    orvisto::SetRunSettingsFolder(settings.path().toStdString());
     // Strong keys derive at the lowest cost, so the suite stays fast; each container records the
     // cost it was sealed with, so reading them back is the same code as for the tuned cost.
     orvisto::SetDefaultKdfParams({1, 8192});
