@@ -21,6 +21,7 @@
 #include "texts/LanguageTexts.h"
 #include "window/CatalogueSession.h"
 
+#include "SessionWindow.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -33,19 +34,6 @@ using namespace orvisto::test;
 namespace {
 
 const QDate kToday(2025, 3, 14);
-
-class TSessionWindow : public TRecordingMainWindow {
-public:
-    TCatalogueSession* session = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        session->list.ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*session->catalogue.Bases[size_t(b)], session->Setup(), session->UserInterface());
-    }
-};
 
 // One run of the program: its settings, the session and the scripted windows.
 struct TRun {

@@ -9,26 +9,13 @@
 #include "storage/MyIniFiles.h"
 #include "texts/LanguageTexts.h"
 
+#include "SessionWindow.h"
 #include "SmallBase.h"
 
 using namespace orvisto;
 using namespace orvisto::test;
 
 namespace {
-
-class TSessionWindow : public TRecordingMainWindow {
-public:
-    TCatalogueSession* session = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        current = b;
-        session->list.ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*session->catalogue.Bases[size_t(b)], session->Setup(), session->UserInterface());
-    }
-};
 
 struct ImportCommandTest : ::testing::Test {
     TTempFolder program;

@@ -16,6 +16,7 @@
 #include "storage/Sorting.h"
 #include "texts/LanguageTexts.h"
 
+#include "SessionWindow.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -55,19 +56,6 @@ void WriteBase(const std::string& path, const std::string& name, const std::vect
 }
 
 // The recording window, with the list shown and the base sorted as the main window does.
-class TSessionWindow : public TRecordingMainWindow {
-public:
-    TCatalogueSession* session = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        session->list.ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*session->catalogue.Bases[size_t(b)], session->Setup(), session->UserInterface());
-    }
-};
-
 struct CatalogueSession : ::testing::Test {
     TTempFolder program;
     TTempFolder data;

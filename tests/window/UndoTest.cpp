@@ -16,6 +16,7 @@
 #include "storage/UndoStack.h"
 #include "texts/LanguageTexts.h"
 
+#include "SessionWindow.h"
 #include "SmallBase.h"
 
 #include <random>
@@ -31,19 +32,6 @@ struct TAgreeingUser : TScriptedUserInterface {
     bool AskYesNo(const std::string&) override { return true; }
     std::optional<std::vector<int>> ChooseEntries(TBase&, int, bool, const std::vector<int>&) override {
         return std::vector<int>{contact};
-    }
-};
-
-class TSessionWindow : public TRecordingMainWindow {
-public:
-    TCatalogueSession* session = nullptr;
-    void ShowBase(int b, int previous, bool first) override {
-        TRecordingMainWindow::ShowBase(b, previous, first);
-        session->list.ShowBase(b, previous, first);
-    }
-    void SortBase(int b) override {
-        TRecordingMainWindow::SortBase(b);
-        orvisto::SortBase(*session->catalogue.Bases[size_t(b)], session->Setup(), session->UserInterface());
     }
 };
 
